@@ -1,0 +1,3 @@
+#include "analysis/resid_triage.hpp"
+
+void Resid_Triage() {}

@@ -1,0 +1,161 @@
+#include "console/number.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace fnum {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Parses the real syntax of s (no blanks).  `implied` and `scale` apply the
+// fixed-field rules; a free-format read passes 0 for both.
+bool parse_real(std::string_view s, int implied, int scale, double& out) {
+  std::size_t i = 0, n = s.size();
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = (s[i++] == '-');
+  const std::size_t mantissa_begin = i;
+  bool point = false;
+  int digits = 0;
+  long long lead = 0;         // digits before the point, leading zeros dropped
+  long long zeros_after = 0;  // zeros between the point and the first non-zero digit
+  bool nonzero = false;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (is_digit(c)) {
+      ++digits;
+      if (c != '0') nonzero = true;
+      if (!point) {
+        if (nonzero) ++lead;
+      } else if (!nonzero) {
+        ++zeros_after;
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  const std::size_t mantissa_end = i;
+  long long exponent = 0;
+  bool has_exponent = false;
+  if (i < n) {
+    char c = s[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    bool eneg = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) eneg = (s[i++] == '-');
+    if (i >= n) return false;
+    for (; i < n; ++i) {
+      if (!is_digit(s[i])) return false;
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+    }
+    if (eneg) exponent = -exponent;
+    has_exponent = true;
+  }
+  if (!point) exponent -= implied;
+  if (!has_exponent) exponent -= scale;
+  if (!nonzero) {
+    out = negative ? -0.0 : 0.0;
+    return true;
+  }
+  // The value lies in [10^(mag-1), 10^mag): decide the range before converting.
+  long long mag = (lead > 0 ? lead : -zeros_after) + exponent;
+  if (mag > 310) return false;
+  if (mag < -330) {
+    out = negative ? -0.0 : 0.0;
+    return true;
+  }
+  char small[96];
+  std::string large;
+  char* buf = small;
+  std::size_t cap = sizeof small;
+  std::size_t mlen = mantissa_end - mantissa_begin;
+  if (mlen + 24 > cap) {
+    large.resize(mlen + 24);
+    buf = large.data();
+    cap = large.size();
+  }
+  std::memcpy(buf, s.data() + mantissa_begin, mlen);
+  std::size_t len = mlen;
+  buf[len++] = 'e';
+  auto er = std::to_chars(buf + len, buf + cap, exponent);
+  len = static_cast<std::size_t>(er.ptr - buf);
+  double v = 0;
+  auto r = std::from_chars(buf, buf + len, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (mag > 0) return false;
+    v = 0;
+  } else if (r.ec != std::errc() || r.ptr != buf + len) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
+  out = negative ? -v : v;
+  return true;
+}
+
+bool parse_int(std::string_view s, std::int32_t& out) {
+  std::size_t i = 0, n = s.size();
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = (s[i++] == '-');
+  if (i >= n) return false;
+  long long v = 0;
+  for (; i < n; ++i) {
+    if (!is_digit(s[i])) return false;
+    v = v * 10 + (s[i] - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL || v < -2147483648LL) return false;
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// The field with its blanks removed (or turned into zeros).  Returns false
+// when the field is all blank.
+bool squeeze(std::string_view field, bool blank_zero, std::string& s) {
+  s.clear();
+  bool any = false;
+  for (char c : field) {
+    if (c == ' ') {
+      if (blank_zero && any) s.push_back('0');
+      continue;
+    }
+    any = true;
+    s.push_back(c);
+  }
+  return any;
+}
+
+}  // namespace
+
+bool read_real(std::string_view token, double& out) { return parse_real(token, 0, 0, out); }
+
+bool read_int(std::string_view token, std::int32_t& out) { return parse_int(token, out); }
+
+bool read_real_field(std::string_view field, int decimals, int scale, bool blank_zero, double& out) {
+  std::string s;
+  if (!squeeze(field, blank_zero, s)) {
+    out = 0;
+    return true;
+  }
+  return parse_real(s, decimals, scale, out);
+}
+
+bool read_int_field(std::string_view field, bool blank_zero, std::int32_t& out) {
+  std::string s;
+  if (!squeeze(field, blank_zero, s)) {
+    out = 0;
+    return true;
+  }
+  return parse_int(s, out);
+}
+
+}  // namespace fnum

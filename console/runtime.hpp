@@ -1,0 +1,60 @@
+// Run-time support shared by every subsystem: the console record layer,
+// the designed stops, the run-time error report and the floating-point mode.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// ---------------------------------------------------------------- console --
+// The console is a carriage-control device: every record starts with a control
+// character that is not shown.  A ' ' record starts a new line ("\n" + text), a
+// '+' record overwrites the current line ("\r" + text).  A prompt record is a
+// ' ' record followed by a flush, leaving the cursor after its text.  One final
+// "\n" is written when the run ends.
+struct Console {
+  std::istream* in;
+  std::ostream* out;
+  std::ostream* err;       // run-time support reports
+  bool out_is_terminal;    // a beep is sounded only on a real terminal
+  long beep_count;         // beeps requested (test seam)
+};
+Console& console();
+
+// Points the console at other streams (tests, end-to-end runs); returns the old set.
+Console redirect_console(std::istream& in, std::ostream& out, std::ostream& err);
+void restore_console(const Console& saved);
+
+void write_record(std::string_view record);   // record[0] is the control character
+void write_prompt(std::string_view record);   // same, then flush
+void end_console();                           // the final "\n" at exit
+// Reads one console line, trailing CR removed.  End of input is a run-time error.
+std::string read_console_line();
+// A tone of the given frequency and duration: BEL on a terminal, nothing otherwise.
+void beep(int frequency_hz, int duration_ms);
+
+// ------------------------------------------------------------------ stops --
+// Every designed stop unwinds to main, which writes the closing line, lets the
+// destructors flush and close the files, and returns the status.
+struct RunStop {
+  int status;             // 0 for designed stops, 2 for run-time errors
+  std::string closing;    // the stop line written by main ("" writes an empty line)
+  bool write_closing;     // false when the report was already written
+};
+
+[[noreturn]] void stop_terminated();   // "Stop - Program terminated.", status 0
+[[noreturn]] void stop_silently();     // an empty stop line, status 0 (Traceback)
+// Run-time support failure: writes " RUNTIME ERROR: " + what and stops with status 2.
+[[noreturn]] void runtime_error(std::string_view what);
+
+// Writes the closing of a stop to the console; used by main and by tests.
+void write_stop(const RunStop& stop);
+
+// ------------------------------------------------------- floating point --
+// Flush-to-zero, denormals-are-zero, traps on invalid, divide-by-zero and
+// overflow; a trap writes a report and ends the process with status 2.
+void set_fp_mode();
+
+}  // namespace rt

@@ -1,0 +1,54 @@
+// Sequential reading of a text file, line by line, from big buffered reads.
+// Files are opened read-only.  A trailing CR is removed from every line, so
+// LF and CRLF files read alike.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+class TextFile {
+ public:
+  enum class Status { Ok, End, Error };
+
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Opens an existing file for reading; false when it cannot be opened.
+  bool open(const std::string& path);
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  // The next line, valid until the next call.  At End or Error the line is empty.
+  Status next(std::string_view& line);
+  // The next line as text of exactly `width` characters: cut, or blank-padded.
+  Status next(std::string& line, std::size_t width);
+  // Lines read so far (the number of the line last returned).
+  long line_number() const { return line_number_; }
+  // Back to the first line.
+  void rewind();
+
+ private:
+  bool fill();
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::vector<char> buf_;
+  std::size_t begin_ = 0, end_ = 0;   // unread bytes in buf_
+  bool eof_ = false;
+  bool error_ = false;
+  long line_number_ = 0;
+};
+
+// Pads with blanks or cuts to exactly `width` characters.
+std::string pad_cut(std::string_view s, std::size_t width);
+// The text without its trailing blanks.
+std::string_view trim_right(std::string_view s);
+
+}  // namespace rt

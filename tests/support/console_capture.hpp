@@ -1,0 +1,32 @@
+// Points the console at string streams for one test and restores it after.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "console/runtime.hpp"
+
+struct ConsoleCapture {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  rt::Console saved;
+
+  explicit ConsoleCapture(const std::string& input = "")
+      : in(input), saved(rt::redirect_console(in, out, err)) {}
+  ~ConsoleCapture() { rt::restore_console(saved); }
+
+  std::string text() const { return out.str(); }
+};
+
+// Runs f and returns the stop it ended with; fails the test when it returns.
+template <class F>
+rt::RunStop expect_stop(F&& f) {
+  try {
+    f();
+  } catch (const rt::RunStop& stop) {
+    return stop;
+  }
+  ADD_FAILURE() << "expected the run to stop";
+  return rt::RunStop{-1, "", false};
+}
