@@ -21,8 +21,6 @@ inline constexpr double kRadToDeg = 57.2957795130823;
 // ------------------------------------------------------------- zoom --
 // Typographic points per metre (not 72 / 0.0254 = 2834.645669).
 inline constexpr double kPointsPerMeter = 2834.645688;
-inline constexpr double kWindowXCenterInitial = 397.5;
-inline constexpr double kWindowYCenterInitial = 305.0;
 
 // ------------------------------------------------- unit-vector geometry --
 // Within x*x + y*y <= this (about 0.05 degree from a geographic pole) the
