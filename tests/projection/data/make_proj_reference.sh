@@ -116,8 +116,19 @@ oblique("ccon_oblique", 5, (20.0, 35.0), (40.0, 75.0), 0.0, "+proj=ccon +lat_1={
         [(0, 5), (0, 30), (40, 20), (-90, 10), (150, 60), (-170, 40), (10, 70), (60, 10)])
 
 # 6 to 10: the azimuthals, oblique and polar.
+def travel(start, azimuth, distance):
+    """lon/lat reached from start (lon/lat) at azimuth by distance (degrees)."""
+    lo, la = math.radians(start[0]), math.radians(start[1])
+    a, d = math.radians(azimuth), math.radians(distance)
+    lat = math.asin(math.sin(la) * math.cos(d) + math.cos(la) * math.sin(d) * math.cos(a))
+    lon = lo + math.atan2(math.sin(a) * math.sin(d) * math.cos(la),
+                          math.cos(d) - math.sin(la) * math.sin(lat))
+    return (math.degrees(math.atan2(math.sin(lon), math.cos(lon))), math.degrees(lat))
+
 hemisphere = [(25, 55), (-5, 25), (10, 40), (99, 40), (-79, 40), (10, -49), (-170, 50), (60, 0)]
+hemisphere += [travel(P, a, 89.0) for a in (30.0, 160.0, 290.0)]
 near = [(25, 55), (-5, 25), (10, 40), (50, 20), (-30, 60), (10, 0), (-170, 80), (70, 45)]
+near += [travel(P, a, 60.0) for a in (30.0, 160.0, 290.0)]
 for name, number, proj in [("stere", 6, "stere +k_0=1"), ("laea", 7, "laea"), ("aeqd", 8, "aeqd"),
                            ("ortho", 9, "ortho"), ("gnom", 10, "gnom")]:
     direct(name, number, P, N, 0.0, "+proj=%s +lat_0=40 +lon_0=10" % proj,
