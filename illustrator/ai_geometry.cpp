@@ -4,21 +4,21 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
-#include "console/stops.hpp"
+#include "illustrator/ai_error.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
 
 namespace {
 
 constexpr double kPi_Over_2 = 1.5707963267949;
 constexpr double kTwo_Pi = 6.28318530717959;
 
-[[noreturn]] void fail(const std::string& message) {
-  rt::write_record(message);
-  Traceback();
-}
+[[noreturn]] void fail(const std::string& message) { ai_error(message); }
 
 bool in_unit(double t) { return t >= 0.0 && t <= 1.0; }   // false for NaN
 
@@ -272,4 +272,79 @@ void DSort_Ascending(std::int32_t n, std::span<double> a, std::span<double> b,
       }
     }
   }
+}
+
+char DWindow_InOut(double x, double y) {
+  const ai_Page& p = ai_page();
+  if (y > p.ai_window_top || x < p.ai_window_left || x > p.ai_window_right ||
+      y < p.ai_window_bottom) {
+    return 'O';
+  }
+  if (y == p.ai_window_top || x == p.ai_window_left || x == p.ai_window_right ||
+      y == p.ai_window_bottom) {
+    return 'B';
+  }
+  return 'I';
+}
+
+char DPath_InOut(double x, double y, std::int32_t slot) {
+  const ai_Paths& a = ai_paths();
+  const std::vector<std::array<double, 6>>& pts = a.ai_points[slot];
+  const std::int32_t count = a.ai_point_count[slot];
+  const double fx = (x > pts[0][0]) ? 90730.09269 : -90730.09269;
+  const double fy = (y > pts[0][1]) ? 105362.646363 : -105362.646363;
+  std::int32_t crossings = 0;
+  double px = pts[0][0], py = pts[0][1];
+  for (std::int32_t k = 1; k <= count; ++k) {
+    const std::array<double, 6>& q = pts[k];
+    std::int32_t n = 0;
+    if (a.ai_curve[slot][k]) {
+      std::array<double, 3> t{}, s{}, xs{}, ys{};
+      DBezier_Segment_Intersect(px, py, q[0], q[1], q[2], q[3], q[4], q[5], x, y, fx, fy, n, t, s,
+                                xs, ys);
+      for (std::int32_t i = 0; i < n; ++i) {
+        if (xs[i] == x && ys[i] == y) return 'B';
+      }
+      px = q[4];
+      py = q[5];
+    } else {
+      double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
+      DSegments_Intersect(x, y, fx, fy, px, py, q[0], q[1], n, xa, ya, xb, yb, t1a, t2a, t1b, t2b);
+      if (n >= 1 && xa == x && ya == y) return 'B';
+      if (n == 2 && xb == x && yb == y) return 'B';
+      px = q[0];
+      py = q[1];
+    }
+    crossings += n;
+  }
+  return (crossings % 2 == 1) ? 'I' : 'O';
+}
+
+void DPath_Area(std::int32_t slot, double& area, bool& negative) {
+  const ai_Paths& a = ai_paths();
+  const std::vector<std::array<double, 6>>& pts = a.ai_points[slot];
+  const std::int32_t count = a.ai_point_count[slot];
+  double sum = 0.0;
+  double xp = pts[0][0], yp = pts[0][1];
+  for (std::int32_t k = 1; k <= count; ++k) {
+    const std::array<double, 6>& q = pts[k];
+    if (a.ai_curve[slot][k]) {
+      const Power px(xp, q[0], q[2], q[4]), py(yp, q[1], q[3], q[5]);
+      const double x0 = xp;
+      const double a1x = px.a1, a2x = px.a2, a3x = px.a3;
+      const double a1y = py.a1, a2y2 = 2.0 * py.a2, a3y = py.a3;
+      sum += x0 * a1y + (x0 * a2y2 + a1x * a1y) / 2.0 +
+             (3.0 * x0 * a3y + a1x * a2y2 + a2x * a1y) / 3.0 +
+             (3.0 * a1x * a3y + a2x * a2y2 + a3x * a1y) / 4.0 +
+             (3.0 * a2x * a3y + a3x * a2y2) / 5.0 + 3.0 * a3x * a3y / 6.0;
+      xp = q[4];
+      yp = q[5];
+    } else {
+      sum += (xp + q[0]) / 2.0 * (q[1] - yp);
+      xp = q[0];
+      yp = q[1];
+    }
+  }
+  negative = sum < 0.0;
+  area = std::fabs(sum);
 }

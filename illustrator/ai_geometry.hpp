@@ -71,3 +71,21 @@ void DCircle_Segment_Intersect(double cx, double cy, double r,
 void DSort_Ascending(std::int32_t n, std::span<double> a,
                      std::span<double> b = {}, std::span<double> c = {},
                      std::span<double> d = {}, std::span<double> e = {});
+
+// InOut code of (x, y) against the closed map window: 'O' outside, 'B' on
+// one of its four edge lines, 'I' inside.
+char DWindow_InOut(double x, double y);
+
+// InOut code of (x, y) against the closed path stored in the slot (levels 1
+// to 3 layout), by a ray to a far point; the path must end at its start.
+char DPath_InOut(double x, double y, std::int32_t slot);
+
+// Area enclosed by the path stored in the slot (the integral of x dy along
+// it); negative is true for a clockwise path.
+void DPath_Area(std::int32_t slot, double& area, bool& negative);
+
+// Appends to the open level-1 or level-2 path the window corners met when
+// walking the window boundary from (x1, y1) to (x2, y2), clockwise or
+// counter-clockwise, then (x2, y2).  Both points should lie within 1 point of
+// the boundary.
+void DTrace_Window(double x1, double y1, bool clockwise, double x2, double y2);
