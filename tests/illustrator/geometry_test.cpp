@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
 #include "tests/support/console_capture.hpp"
 
 namespace {
@@ -241,6 +243,66 @@ TEST(SortAscending, ExchangeOrderAndCompanions) {
   DSort_Ascending(2, k, p, q, r, s);
   EXPECT_EQ(p, (std::vector<double>{2, 1}));
   EXPECT_EQ(s, (std::vector<double>{8, 7}));
+}
+
+TEST(WindowInOut, EdgesCornersAndOutside) {
+  DSet_Map_Window(25.5, 769.5, 25.5, 583.0);
+  struct { double x, y; char code; } cases[] = {
+      {400, 300, 'I'},   {25.5, 25.5, 'B'}, {769.5, 583, 'B'}, {25.5, 300, 'B'},
+      {400, 583, 'B'},   {25.499, 300, 'O'}, {400, 583.001, 'O'}, {769.501, 300, 'O'},
+      {400, 25.499, 'O'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DWindow_InOut(c.x, c.y), c.code) << c.x << " " << c.y;
+}
+
+// Stores a path of straight segments, or of curves when given six values a point.
+void store_path(std::int32_t slot, const std::vector<std::array<double, 6>>& pts, bool curves) {
+  ai_Paths& a = ai_paths();
+  a.ai_path_level[slot] = 1;
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    a.set_point(slot, static_cast<std::int32_t>(k), pts[k], curves && k > 0);
+  }
+  a.ai_point_count[slot] = static_cast<std::int32_t>(pts.size()) - 1;
+}
+
+std::vector<std::array<double, 6>> circle(double x, double y, double r) {
+  const double k = 0.5523 * r;
+  return {{x + r, y, 0, 0, 0, 0},
+          {x + r, y + k, x + k, y + r, x, y + r},
+          {x - k, y + r, x - r, y + k, x - r, y},
+          {x - r, y - k, x - k, y - r, x, y - r},
+          {x + k, y - r, x + r, y - k, x + r, y}};
+}
+
+TEST(PathAreaAndInOut, SquaresAndCircles) {
+  const std::vector<std::array<double, 6>> ccw = {
+      {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
+  const std::vector<std::array<double, 6>> cw(ccw.rbegin(), ccw.rend());
+  double area = 0;
+  bool negative = true;
+  store_path(1, ccw, false);
+  DPath_Area(1, area, negative);
+  EXPECT_DOUBLE_EQ(area, 1.0);
+  EXPECT_FALSE(negative);
+  store_path(2, cw, false);
+  DPath_Area(2, area, negative);
+  EXPECT_DOUBLE_EQ(area, 1.0);
+  EXPECT_TRUE(negative);
+
+  store_path(3, circle(50, 50, 10), true);
+  DPath_Area(3, area, negative);
+  EXPECT_NEAR(area, 314.2499, 1e-4);
+  EXPECT_FALSE(negative);
+
+  struct { std::int32_t slot; double x, y; char code; } cases[] = {
+      {1, 0.5, 0.5, 'I'}, {1, 1.5, 0.5, 'O'}, {1, 1.0, 0.5, 'B'}, {1, 0.0, 0.0, 'B'},
+      {1, 0.5, -0.5, 'O'}, {2, 0.25, 0.75, 'I'}, {2, -0.25, 0.75, 'O'},
+      {3, 50, 50, 'I'},   {3, 59.9, 50, 'I'}, {3, 60.1, 50, 'O'},
+      {3, 50, 70, 'O'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DPath_InOut(c.x, c.y, c.slot), c.code) << c.slot << ": " << c.x << " " << c.y;
+  }
 }
 
 }  // namespace
