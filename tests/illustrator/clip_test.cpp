@@ -148,6 +148,16 @@ TEST(ClipFilled, SquaresAgainstTheWindow) {
   }
 }
 
+TEST(ClipFilled, CircleCutByTheRightEdge) {
+  Lines body = drawn([] { DCircle_on_L12(2, 769.5, 300, 50, false, true); });
+  ASSERT_EQ(body.size(), 5u);
+  EXPECT_EQ(body[0], " 769.5  350.0 m");
+  EXPECT_EQ(body[1].substr(body[1].size() - 15), " 719.5  300.0 c");
+  EXPECT_EQ(body[2].substr(body[2].size() - 15), " 769.5  250.0 c");
+  EXPECT_EQ(body[3], " 769.5  350.0 l");
+  EXPECT_EQ(body[4], "f");
+}
+
 // A comb hanging from above the top edge, its teeth dipping into the window.
 Points comb(int teeth, double pitch = 60.0) {
   Points pts{{50, 700}};
