@@ -292,6 +292,14 @@ TEST(RindRegions, TurningSense) {
   DEnd_L45_Path(true, true, false);
 }
 
+TEST(RindRegions, ALonLatBoxTouchingThePole) {
+  // Its side along the pole is a step from the pole to itself; the part
+  // below the cap wall is drawn, closed along the wall.
+  Lines body = drawn(mercator_default, [] { path7({{-10, 60}, {10, 60}, {10, 90}, {-10, 90}}, true, true, true); });
+  EXPECT_EQ(count_of(body, "b"), 1u);
+  EXPECT_EQ(paint_count(body), 1u);
+}
+
 TEST(RindRegions, TurningSenseRefusals) {
   stops_with(stereographic, [] {
     DNew_L67_Path(7, 0, 0);
