@@ -139,6 +139,31 @@ TEST(RindLines, SinglePoints) {
   }
 }
 
+TEST(RindLines, NothingShownNothingDrawn) {
+  std::string console;
+  Lines body = drawn(mercator_default, [] { path7({{0, 75}, {40, 80}, {80, 75}}, false, false); }, &console);
+  EXPECT_TRUE(body.empty());
+  EXPECT_TRUE(console.empty());
+}
+
+TEST(RindLines, LevelFourPathsAreNotClipped) {
+  // A level-4 path is taken as inside: the region option has no effect and
+  // its vertex beyond the cap is projected as it is.
+  const LonLats pts{{0, 60}, {0, 75}};
+  auto draw4 = [&](std::optional<bool> region) {
+    DNew_L45_Path(4, ll(pts[0].first, pts[0].second));
+    DGreat_To_L45(ll(pts[1].first, pts[1].second));
+    DEnd_L45_Path(false, true, false, region);
+  };
+  auto set_up = [] { mercator(5e8); };
+  Lines plain = drawn(set_up, [&] { draw4(std::nullopt); });
+  Lines region = drawn(set_up, [&] { draw4(true); });
+  EXPECT_EQ(plain, region);
+  set_up();
+  ASSERT_EQ(plain.size(), 4u);
+  EXPECT_EQ(plain[2], page_of(ll(0, 75), "l"));
+}
+
 TEST(RindLines, Visibility) {
   ConsoleCapture con;
   geom_test::Page page("page.ai", paths_test::model());
