@@ -1,4 +1,4 @@
-// A page built through the page writer on AI7Frame.ai, rendered with Ghostscript.
+// Pages built through the page writer on the model .ai files, rendered with Ghostscript.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,7 +31,7 @@ void line(std::int32_t level, double x0, double y0, double x1, double y1) {
 
 // Letter landscape: printable box 14, 781, 14, 596, map window
 // 25.5, 769.5, 25.5, 583.0.
-fs::path write_page(const fs::path& dir, bool black) {
+fs::path write_page(const fs::path& dir, const char* model, bool black) {
   const fs::path file = dir / "writer_page.ai";
   ConsoleCapture con;
   Select_Paper(792.0, 612.0);
@@ -39,7 +39,7 @@ fs::path write_page(const fs::path& dir, bool black) {
   DDefine_Margins(16.0, 14.0, 11.0, 14.0);  // top, left, right, bottom
   bool model_ok = false;
   bool new_ok = false;
-  DBegin_Page((fs::path(RT_TEMPLATES_DIR) / "AI7Frame.ai").string(), model_ok, file.string(), new_ok, true, false,
+  DBegin_Page((fs::path(RT_TEMPLATES_DIR) / model).string(), model_ok, file.string(), new_ok, true, false,
               false, false);
   EXPECT_TRUE(model_ok);
   EXPECT_TRUE(new_ok);
@@ -83,13 +83,19 @@ bool mid_blue(const Rgb& p) { return p.r < 60 && p.g > 140 && p.b > 200; }
 bool dark(const Rgb& p) { return p.r < 60 && p.g < 60 && p.b < 60; }
 bool white(const Rgb& p) { return p.r > 245 && p.g > 245 && p.b > 245; }
 
-class WriterPage : public ::testing::TestWithParam<bool> {};
+struct Case {
+  const char* model;
+  bool black;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.model << (c.black ? ", black page" : ", white page"); }
+
+class WriterPage : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WriterPage, RendersWithItsColoursAndBackground) {
   RT_REQUIRE_GHOSTSCRIPT();
-  const bool black = GetParam();
+  const bool black = GetParam().black;
   const rt_test::TempDir dir;
-  const fs::path file = write_page(dir.path(), black);
+  const fs::path file = write_page(dir.path(), GetParam().model, black);
   const rt_test::Rendered page = rt_test::render_ai(file);
   ASSERT_TRUE(rt_test::rendered_cleanly(page, 767, 582));
 
@@ -123,7 +129,9 @@ TEST_P(WriterPage, RendersWithItsColoursAndBackground) {
   EXPECT_GT(page.count(42, 302, 138, 398, [](const Rgb& p) { return p.g < 180; }), 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, WriterPage, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "BlackPage" : "WhitePage"; });
+const Case kCases[] = {{"AI7Frame.ai", false}, {"AI7Frame.ai", true}, {"AI4Frame.ai", false}};
+INSTANTIATE_TEST_SUITE_P(Templates, WriterPage, ::testing::ValuesIn(kCases), [](const auto& info) {
+  return std::string(info.param.model).substr(0, 3) + (info.param.black ? "BlackPage" : "WhitePage");
+});
 
 }  // namespace
