@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/format.hpp"
-#include "console/number.hpp"
+#include "console/free_format.hpp"
 #include "console/runtime.hpp"
 #include "console/text_file.hpp"
 #include "illustrator/ai_error.hpp"
@@ -64,15 +64,14 @@ Window map_window(const ai_Page& p, bool titles_top, bool legend_right, bool leg
 }
 
 // The Adobe Illustrator version at the end of the creator line: its last
-// three non-blank characters as a free-format real, truncated.
-std::int32_t creator_version(std::string_view line) {
+// three non-blank characters read as a free-format real, truncated ("7.0"
+// gives 7, and "10.0" gives 0 from its "0.0").  Without a number there the
+// run cannot go on.
+std::int32_t creator_version(std::string_view line, std::int32_t version) {
   std::string_view text = rt::trim_right(line);
   std::string_view last = text.substr(text.size() >= 3 ? text.size() - 3 : 0);
-  std::size_t b = last.find_first_not_of(' ');
-  std::string_view token = b == std::string_view::npos ? std::string_view() : last.substr(b);
-  token = token.substr(0, token.find_first_of(" ,/"));
-  double v = 0;
-  if (!fnum::read_real(token, v) || !std::isless(std::fabs(v), 2147483648.0)) {
+  double v = version;
+  if (rt::read_free(last, {v}) != rt::FreeStatus::Ok || !std::isless(std::fabs(v), 2147483648.0)) {
     rt::runtime_error("DBegin_Page cannot read the Adobe Illustrator version from the model line \"" +
                       std::string(text) + "\".");
   }
@@ -184,7 +183,7 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
     const std::string_view line = m.lines[i];
     if (starts(line, "%%Creator: Adobe Illustrator(TM)")) {
       ai_line(line);
-      p.ai_version = creator_version(line);
+      p.ai_version = creator_version(line, p.ai_version);
     } else if (starts(line, "%%Title: (")) {
       ai_line("%%Title: (" + new_file + ")");
     } else if (starts(line, "%%BoundingBox:")) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,12 +17,28 @@
 
 inline std::string fixture(const char* name) { return std::string(RT_TEST_DATA) + "/" + name; }
 
-// Each test runs in its own process: work in a fresh folder of its own.
+// Each test runs in its own process: work in a fresh folder of its own,
+// removed when the process ends.
+inline std::vector<std::string>& scratch_folders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
 inline std::string enter_scratch_folder() {
   char pattern[] = "/tmp/rt_ai_XXXXXX";
   const char* dir = mkdtemp(pattern);
-  if (dir == nullptr || chdir(dir) != 0) ADD_FAILURE() << "no scratch folder";
-  return dir == nullptr ? std::string() : std::string(dir);
+  if (dir == nullptr || chdir(dir) != 0) {
+    ADD_FAILURE() << "no scratch folder";
+    return std::string();
+  }
+  if (scratch_folders().empty()) {
+    std::atexit([] {
+      std::error_code ignored;
+      for (const std::string& f : scratch_folders()) std::filesystem::remove_all(f, ignored);
+    });
+  }
+  scratch_folders().push_back(dir);
+  return dir;
 }
 
 inline std::string file_bytes(const std::string& path) {
