@@ -3,11 +3,14 @@
 #include <new>
 #include <string>
 
+#include <optional>
+
 #include "analysis/gp2_reader.hpp"
 #include "analysis/run_log.hpp"
 #include "console/format.hpp"
 #include "console/free_format.hpp"
 #include "console/prompters.hpp"
+#include "console/record_reader.hpp"
 #include "console/runtime.hpp"
 
 std::string Parameter_Token(std::string_view line) {
@@ -158,6 +161,152 @@ void Read_GP2_File(Triage_Run& run) {
       break;
   }
   both(" .GP2 file " + run.GP2_file + " has also been read.");
+}
+
+}  // namespace triage
+
+namespace triage {
+
+namespace {
+
+// The number of the last line holding anything but blanks (0 for none).
+long last_nonblank_line(const std::string& path) {
+  rt::TextFile f;
+  if (!f.open(path)) return 0;
+  long last = 0;
+  std::string_view line;
+  while (f.next(line) == rt::TextFile::Status::Ok) {
+    if (line.find_first_not_of(" \t") != std::string_view::npos) last = f.line_number();
+  }
+  return last;
+}
+
+// The title, layout and column-header lines of a .GPS or .tdo file; the
+// layout is that of line 2 (nullopt when it cannot be used).
+std::optional<rt::RecordLayout> read_frame(rt::TextFile& f) {
+  std::string lines[3];
+  for (std::string& line : lines) {
+    if (f.next(line, 132) != rt::TextFile::Status::Ok) {
+      rt::runtime_error("Unexpected end of file " + f.path() + " after line " + std::to_string(f.line_number()) +
+                        ".");
+    }
+  }
+  return rt::RecordLayout::compile(lines[1]);
+}
+
+// Pass 1 of a benchmark file: the records whose first two reals can be read,
+// up to the first that cannot; trailing blank lines are not records.  A
+// stop before the last non-blank line is reported.
+std::int32_t count_records(const std::string& path, const char* what) {
+  const long last = last_nonblank_line(path);
+  rt::TextFile f;
+  if (!f.open(path)) rt::runtime_error("Cannot open " + path + " again for reading.");
+  const std::optional<rt::RecordLayout> layout = read_frame(f);
+  std::int32_t count = 0;
+  double lon = 0, lat = 0;
+  while (f.line_number() < last) {
+    const long first = f.line_number() + 1;
+    if (!layout || rt::read_record(f, *layout, {lon, lat}) != rt::RecordStatus::Ok) {
+      both(" WARNING: Line " + std::to_string(first) + " of " + path +
+           " cannot be read with the record layout of its line 2;");
+      both("          reading stopped there, and " + std::to_string(count) + " " + what + " records were kept.",
+           "         reading stopped there, and " + std::to_string(count) + " " + what + " records were kept.");
+      break;
+    }
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+void Read_GPS_File(Triage_Run& run) {
+  {
+    rt::TextFile probe;
+    if (!probe.open(run.GPS_file)) {
+      both(" ERROR: This .GPS file was not found (in current folder).");
+      error_stop();
+    }
+  }
+  const std::int32_t N = count_records(run.GPS_file, "benchmark");
+  run.n_GPS = N;
+  const std::size_t n = static_cast<std::size_t>(N);
+  run.GPS_Elon.assign(n, 0.0);
+  run.GPS_Nlat.assign(n, 0.0);
+  run.GPS_site.assign(n, std::string());
+
+  rt::TextFile f;
+  if (!f.open(run.GPS_file)) rt::runtime_error("Cannot open " + run.GPS_file + " again for reading.");
+  const std::optional<rt::RecordLayout> layout = read_frame(f);
+  double unused[5] = {};
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    const rt::RecordStatus st =
+        rt::read_record(f, *layout,
+                        {run.GPS_Elon[i], run.GPS_Nlat[i], unused[0], unused[1], unused[2], unused[3], unused[4],
+                         {text, 80}, {run.GPS_site[i], 80}});
+    if (st != rt::RecordStatus::Ok) {
+      both(ff::format("(' ERROR while reading (Elon, Nlat) and SITE name of benchmark #',I6)",
+                      {static_cast<long>(i + 1)}));
+      error_stop();
+    }
+  }
+  f.close();
+  rt::write_record(" ");
+  rt::write_record(ff::format("(' ',I8,' GPS sites were read from ',A)", {N, run.GPS_file}));
+  log_line(ff::format("(I8,' GPS sites were read from ',A)", {N, run.GPS_file}));
+}
+
+void Read_tdo_File(Triage_Run& run) {
+  run.tdo_file = "g" + run.name_token + ".tdo";
+  rt::write_record(" ");
+  rt::write_record(" NOTE that the following output file, created by Tessadyn, must be available:");
+  rt::write_record("     " + run.tdo_file);
+  rt::write_record(" (If it is not in the current folder, please move it in now.)");
+  Pause_Until_Enter();
+  log_line("");
+  log_line("NOTE that the following output file, created by Tessadyn, must be available:");
+  log_line("    " + run.tdo_file);
+  log_line("(If it is not in the current folder, please move it in now.)");
+  {
+    rt::TextFile probe;
+    if (!probe.open(run.tdo_file)) {
+      both(" ERROR: This expected file was not found (in current folder).");
+      error_stop();
+    }
+  }
+  const std::int32_t M = count_records(run.tdo_file, "benchmark");
+  run.n_bench = M;
+  rt::write_record(" ");
+  rt::write_record(ff::format("(' ',I6,' benchmarks found in file ',A)", {M, run.tdo_file}));
+  log_line(ff::format("(I6,' benchmarks found in file ',A)", {M, run.tdo_file}));
+
+  const std::size_t m = static_cast<std::size_t>(M);
+  for (std::vector<double>* v : {&run.Elon, &run.Nlat, &run.err_E, &run.err_N, &run.vEsig_3, &run.vNsig_3,
+                                 &run.corre_3}) {
+    v->assign(m, 0.0);
+  }
+  run.sitename.assign(m, std::string());
+  rt::TextFile f;
+  if (!f.open(run.tdo_file)) rt::runtime_error("Cannot open " + run.tdo_file + " again for reading.");
+  const std::optional<rt::RecordLayout> layout = read_frame(f);
+  double unused[2] = {};
+  std::string text;
+  for (std::size_t i = 0; i < m; ++i) {
+    const rt::RecordStatus st = rt::read_record(
+        f, *layout,
+        {run.Elon[i], run.Nlat[i], unused[0], unused[1], run.vEsig_3[i], run.vNsig_3[i], run.corre_3[i], {text, 9},
+         {run.sitename[i], 80}, run.err_E[i], run.err_N[i]});
+    if (st != rt::RecordStatus::Ok) {
+      both(ff::format("(' ERROR reading (Elon, Nlat), sitename, (err_E, err_N) of benchmark #',I6)",
+                      {static_cast<long>(i + 1)}));
+      error_stop();
+    }
+    std::string& s = run.sitename[i];
+    const std::size_t first = s.find_first_not_of(' ');
+    s = first == std::string::npos ? std::string() : std::string(rt::trim_right(s.substr(first)));
+  }
+  f.close();
 }
 
 }  // namespace triage
