@@ -1,6 +1,8 @@
 #include "illustrator/ai_page.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 

@@ -45,6 +45,7 @@ struct ai_Page {
   bool ai_page_open = false;
   std::int32_t ai_version = 4;   // Adobe Illustrator version of the model file
 };
+// The one page state; assigning ai_Page{} restores the values before any call.
 ai_Page& ai_page();
 
 void Select_Paper(double width, double height);

@@ -1,5 +1,6 @@
 #include "illustrator/ai_paths.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/format.hpp"
@@ -15,14 +16,14 @@ ai_Paths& ai_paths() {
 
 void ai_Paths::reserve_point(std::int32_t s, std::int32_t k) {
   const std::size_t need = static_cast<std::size_t>(k) + 1;
-  if (ai_points[s].size() < need) {
-    // Grow geometrically; a slot keeps its capacity for the next path.
-    std::size_t size = std::max<std::size_t>(need, 2 * ai_points[s].size());
-    size = std::min<std::size_t>(std::max<std::size_t>(size, 64), ai_longest + 1);
-    size = std::max(size, need);
-    ai_points[s].resize(size);
-    ai_curve[s].resize(size);
-  }
+  const std::size_t have = ai_points[s].size();
+  if (have >= need) return;
+  // Grow geometrically up to the longest path; a slot keeps its size for the
+  // paths that reuse it.
+  const std::size_t cap = static_cast<std::size_t>(ai_longest) + 1;
+  const std::size_t size = std::max(need, std::min(cap, std::max<std::size_t>(64, 2 * have)));
+  ai_points[s].resize(size);
+  ai_curve[s].resize(size);
 }
 
 void ai_Paths::set_point(std::int32_t s, std::int32_t k, const std::array<double, 6>& p, bool curve) {

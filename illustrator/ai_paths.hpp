@@ -41,6 +41,7 @@ struct ai_Paths {
   // Stores point k of slot s, making room for it.
   void set_point(std::int32_t s, std::int32_t k, const std::array<double, 6>& p, bool curve);
 };
+// The one path store; assigning ai_Paths{} restores the values before any call.
 ai_Paths& ai_paths();
 
 void DNew_L12_Path(std::int32_t level, double x, double y);

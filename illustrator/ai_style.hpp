@@ -44,6 +44,7 @@ struct ai_Style {
   std::string ai_written_fill = "undefined_";
   bool ai_written_pattern = false;
 };
+// The one paint style; assigning ai_Style{} restores the values before any call.
 ai_Style& ai_style();
 
 // Groups and compound paths.  A just-begun flag means that nothing has been

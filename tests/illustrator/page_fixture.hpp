@@ -15,6 +15,8 @@
 #include "illustrator/ai_page.hpp"
 #include "tests/support/console_capture.hpp"
 
+namespace ai_test {
+
 inline std::string fixture(const char* name) { return std::string(RT_TEST_DATA) + "/" + name; }
 
 // Each test runs in its own process: work in a fresh folder of its own,
@@ -115,3 +117,5 @@ void expect_error(F&& f, const std::string& message) {
   const std::size_t at = con.text().find("\nERROR: ");
   EXPECT_EQ(con.text().substr(at == std::string::npos ? 0 : at, notice.size()), notice) << con.text();
 }
+
+}  // namespace ai_test

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace ai_test;
+
 const std::string open_banner =
     "\n"
     "\n---------------------------------------------------------"

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace ai_test;
+
 using Lines = std::vector<std::string>;
 
 class Store : public ::testing::Test {

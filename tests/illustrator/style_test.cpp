@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace ai_test;
+
 using Lines = std::vector<std::string>;
 
 // A short stroked level-1 path: its lines are "  10.0   10.0 m", "  20.0   10.0 l", "S"

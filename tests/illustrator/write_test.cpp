@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace ai_test;
+
 using Lines = std::vector<std::string>;
 
 // The lines that `draw` adds to a fresh page.
