@@ -7,6 +7,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_style.hpp"
+#include "illustrator/ai_text.hpp"
 #include "tests/support/console_capture.hpp"
 #include "tests/support/render_ai.hpp"
 
@@ -71,6 +72,25 @@ fs::path write_page(const fs::path& dir, const char* model, bool black) {
 
   DSet_Fill_or_Pattern(false, "mid_blue__");
   DCircle_on_L12(2, 370, 350, 40, false, true);
+
+  // A filled square overhanging the left edge of the map window, and a line across the bottom
+  // edge: both cut at the window.
+  DSet_Fill_or_Pattern(false, "green_____");
+  square(2, 0, 200, 100, 260, false, true);
+  DSet_Line_Style(6.0, false);
+  line(2, 700, 0, 700, 100);
+
+  // Texts in the foreground: turned a quarter turn, right-aligned, and a large degree sign.
+  DSet_Fill_or_Pattern(false, "foreground");
+  Write_L1_Text(500, 300, 1.5707963267949, 24, 0.0, 0.0, "(90\\260)");
+  Write_L1_Text(760, 250, 0.0, 18, 1.0, 0.0, "right\\260");
+  Write_L1_Text(620, 300, 0.0, 100, 0.0, 0.0, "\\260");
+
+  // A 2 x 2 raster (row 1 red, green; row 2 blue, white); version 7 models only.
+  if (ai_page().ai_version >= 5) {
+    const RGB_code pixels[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    DBitmap_on_L1(pixels, 2, 2, 40, 140, 60, 160);
+  }
   DEnd_Page();
   return file;
 }
@@ -82,6 +102,10 @@ bool yellow(const Rgb& p) { return p.r > 200 && p.g > 200 && p.b < 80; }
 bool mid_blue(const Rgb& p) { return p.r < 60 && p.g > 140 && p.b > 200; }
 bool dark(const Rgb& p) { return p.r < 60 && p.g < 60 && p.b < 60; }
 bool white(const Rgb& p) { return p.r > 245 && p.g > 245 && p.b > 245; }
+bool green(const Rgb& p) { return p.r < 60 && p.g > 100 && p.b < 120; }
+bool pure_red(const Rgb& p) { return p.r > 245 && p.g < 10 && p.b < 10; }
+bool pure_green(const Rgb& p) { return p.r < 10 && p.g > 245 && p.b < 10; }
+bool pure_blue(const Rgb& p) { return p.r < 10 && p.g < 10 && p.b > 245; }
 
 struct Case {
   const char* model;
@@ -119,6 +143,10 @@ TEST_P(WriterPage, RendersWithItsColoursAndBackground) {
       {"hole of the compound path", 230, 350, background},
       {"circle", 370, 350, mid_blue},
       {"outside the circle", 370 + 36, 350 + 36, background},
+      {"overhanging fill inside the window", 50, 230, green},
+      {"overhanging fill cut at the window", 20, 230, background},
+      {"line inside the window", 700, 60, red},
+      {"line cut at the window", 700, 20, background},
   };
   for (const Probe& probe : probes) {
     const Rgb seen = page.at(probe.x, probe.y);
@@ -127,6 +155,23 @@ TEST_P(WriterPage, RendersWithItsColoursAndBackground) {
   // Gray5: textured, with the mean tone of K = 0.10 + 4 x 0.40 / 11.
   EXPECT_NEAR(page.mean_gray(42, 302, 138, 398), 255.0 * (1.0 - (0.10 + 1.60 / 11.0)), 8.0);
   EXPECT_GT(page.count(42, 302, 138, 398, [](const Rgb& p) { return p.g < 180; }), 500);
+
+  // Texts in the foreground colour; rectangles are (x0, y0, x1, y1).
+  bool (*ink)(const Rgb&) = black ? white : dark;
+  auto inked = [&](double x0, double y0, double x1, double y1) { return page.count(x0, y0, x1, y1, ink); };
+  EXPECT_GT(inked(478, 300, 500, 372), 60) << "the turned text runs up from its anchor";
+  EXPECT_EQ(inked(510, 290, 600, 330), 0) << "where the text would be unturned";
+  EXPECT_GT(inked(680, 248, 760, 270), 40) << "right-aligned: left of its anchor";
+  EXPECT_EQ(inked(762, 240, 768, 280), 0);
+  EXPECT_GT(inked(620, 335, 680, 380), 100) << "a degree sign: a ring above the base line";
+  EXPECT_EQ(inked(610, 285, 700, 330), 0);
+
+  if (GetParam().model == std::string("AI7Frame.ai")) {
+    EXPECT_TRUE(pure_red(page.at(65, 135))) << "row 1, column 1: " << page.at(65, 135);
+    EXPECT_TRUE(pure_green(page.at(115, 135))) << "row 1, column 2: " << page.at(115, 135);
+    EXPECT_TRUE(pure_blue(page.at(65, 85))) << "row 2, column 1: " << page.at(65, 85);
+    EXPECT_TRUE(white(page.at(115, 85))) << "row 2, column 2: " << page.at(115, 85);
+  }
 }
 
 const Case kCases[] = {{"AI7Frame.ai", false}, {"AI7Frame.ai", true}, {"AI4Frame.ai", false}};
