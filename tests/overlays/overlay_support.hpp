@@ -4,14 +4,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_style.hpp"
 #include "tests/support/console_capture.hpp"
 
 namespace ov_test {
@@ -27,6 +32,15 @@ inline std::filesystem::path scratch_dir() {
   return dir;
 }
 
+// After a stop in the middle of a page: the file closed, no page, path or
+// group open, so that the next case can begin a page.
+inline void abandon_page() {
+  ai_sink().close();
+  ai_page().ai_page_open = false;
+  ai_paths() = ai_Paths{};
+  ai_grouping() = ai_Grouping{};
+}
+
 struct Reserve {
   bool titles = false;
   bool right = false;
@@ -38,6 +52,7 @@ struct Reserve {
 class Page {
  public:
   explicit Page(Reserve r = {}) : dir_(scratch_dir()), file_(dir_ / "legend.ai") {
+    con_.emplace();   // the page banners stay out of the test log
     std::filesystem::remove(file_);
     Select_Paper(792.0, 612.0);
     Black_Background(false);
@@ -48,6 +63,8 @@ class Page {
     ok_ = model_ok && new_ok;
   }
   ~Page() {
+    if (ai_page().ai_page_open) abandon_page();
+    con_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -58,6 +75,7 @@ class Page {
   // Ends the page; the lines drawn after the background, up to the trailer.
   Lines finish() {
     DEnd_Page();
+    con_.reset();
     std::ifstream in(file_, std::ios::binary);
     Lines lines;
     std::string line;
@@ -75,7 +93,9 @@ class Page {
   std::filesystem::path dir_;
   std::filesystem::path file_;
   bool ok_ = false;
+  std::optional<ConsoleCapture> con_;
 };
+
 
 // Runs code that must stop through the fatal-error notice after the message
 // record (its first character is the control character); gives the console.
