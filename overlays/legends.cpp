@@ -1,11 +1,11 @@
 #include "overlays/legends.hpp"
 
+#include "overlays/legend_bar.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "console/format.hpp"
-#include "console/label_text.hpp"
 #include "console/numeric.hpp"
 #include "console/text_file.hpp"
 #include "illustrator/ai_error.hpp"
@@ -42,81 +42,11 @@ void DTop_Titles(std::string_view line1, std::string_view line2) {
             line2);
 }
 
-namespace ck_legend {
-
-std::string label(double v, bool four_digits) {
-  const std::string text = four_digits ? DReal_To_Text10(v) : DReal_To_Text9(v);
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : std::string(rt::trim_right(text.substr(first)));
-}
-
-bool needs_four_digits(std::int64_t first, std::int64_t last, double step) {
-  for (std::int64_t j = first; j < last; ++j) {
-    if (DReal_To_Text9(static_cast<double>(j) * step) == DReal_To_Text9(static_cast<double>(j + 1) * step)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-[[noreturn]] void too_tight(double lo, double hi, char axis, std::string_view routine) {
-  ai_error(" ERROR: " + ff::F(lo, 6, 0) + " < " + axis + " < " + ff::F(hi, 6, 0) + " points is too tight for " +
-           std::string(routine) + ".");
-}
-
-}  // namespace ck_legend
 
 namespace {
 
+using ck_legend::Bar;
 using ck_legend::label;
-
-// A bar on the page: values run along it from its low end, and it spans a
-// fixed width across.  Bottom bars run along x, right bars along y.
-struct Bar {
-  bool along_x;
-  double start;       // page coordinate of the low end
-  double length;      // points along
-  double across0;     // page coordinate of the lower (bottom bar) or left (right bar) side
-  double thickness;   // points across
-  double low;
-  double per_unit;    // points per value unit
-
-  double at(double v) const { return start + (v - low) * per_unit; }
-  double end() const { return start + length; }
-  double across1() const { return across0 + thickness; }
-  // A page point from a position along the bar and one across it.
-  void point(double along, double across, double& x, double& y) const {
-    x = along_x ? along : across;
-    y = along_x ? across : along;
-  }
-  void move(double along, double across) const {
-    double x, y;
-    point(along, across, x, y);
-    DNew_L12_Path(1, x, y);
-  }
-  void line(double along, double across) const {
-    double x, y;
-    point(along, across, x, y);
-    DLine_To_L12(x, y);
-  }
-  // The closed rectangle from a0 to a1 along the bar, full width across,
-  // counter-clockwise from its lower-left corner.
-  void rectangle(double a0, double a1) const {
-    if (along_x) {
-      DNew_L12_Path(1, a0, across0);
-      DLine_To_L12(a1, across0);
-      DLine_To_L12(a1, across1());
-      DLine_To_L12(a0, across1());
-      DLine_To_L12(a0, across0);
-    } else {
-      DNew_L12_Path(1, across0, a0);
-      DLine_To_L12(across1(), a0);
-      DLine_To_L12(across1(), a1);
-      DLine_To_L12(across0, a1);
-      DLine_To_L12(across0, a0);
-    }
-  }
-};
 
 void box_band(const Bar& bar, double v0, double v1, double interval, double mid_value, bool low_blue) {
   DSet_Fill_by_Value(0.5 * (v0 + v1), interval, mid_value, low_blue);
@@ -126,47 +56,37 @@ void box_band(const Bar& bar, double v0, double v1, double interval, double mid_
 
 void colour_bar(bool bottom, double low, double high, double interval, double mid_value, bool low_blue,
                 std::string_view units_text) {
-  const char* routine = bottom ? "DBar_in_BottomLegend" : "DBar_in_RightLegend";
+  const std::string routine = bottom ? "DBar_in_BottomLegend" : "DBar_in_RightLegend";
   const ai_Page& page = ai_page();
   if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
     ai_error(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
                     : " ERROR: No space reserved (in DBegin_Page) for right legend.");
   }
-  if (!(interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in " + std::string(routine) + ".");
+  if (!(interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in " + routine + ".");
   // A reversed range would draw the bar far off the page.
-  if (low > high) ai_error(" ERROR: low_value > high_value in " + std::string(routine) + ".");
+  if (low > high) ai_error(" ERROR: low_value > high_value in " + routine + ".");
 
   const double gap = page.ai_legend_gap;
   const std::string units(rt::trim_right(units_text));
   const double n_units = static_cast<double>(units.size());
-  double x_left, x_right, y_bottom, y_top;
-  if (bottom) {
-    DBottomLegend_Box(x_left, x_right, y_bottom, y_top);
-    if (7.0 + 2.0 * gap > y_top - y_bottom) ck_legend::too_tight(y_bottom, y_top, 'y', routine);
-    if (0.5 * gap * (n_units + 19.0) + 7.0 > x_right - x_left) ck_legend::too_tight(x_left, x_right, 'x', routine);
-  } else {
-    DRightLegend_Box(x_left, x_right, y_bottom, y_top);
-    if (9.0 + 4.5 * gap > x_right - x_left) ck_legend::too_tight(x_left, x_right, 'x', routine);
-    if (6.0 * gap + 36.0 > y_top - y_bottom) ck_legend::too_tight(y_bottom, y_top, 'y', routine);
-  }
+  const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
 
   // Multiples of the interval inside the range.
   const std::int64_t first = std::int64_t{Int_Floor(low / interval)} + 1;
   const std::int64_t last = Int_Floor(high / interval);
   const double range = high - low;
 
-  Bar bar{};
+  Bar bar;
   bar.along_x = bottom;
   bar.low = low;
   if (bottom) {
-    const double room = x_right - x_left - 0.5 * gap * (n_units + 19.0);
+    const double room = box.x_right - box.x_left - 0.5 * gap * (n_units + 19.0);
     bar.length = std::min({5.0 * gap * range / interval, room, 1152.0});
-    bar.start = bar.length == room ? (x_left + x_right - 0.5 * gap * (n_units + 1.0) - bar.length) / 2.0
-                                   : (x_left + x_right - bar.length) / 2.0;
+    bar.start = ck_legend::bottom_start(box, bar.length, room, n_units);
   } else {
-    const double room = y_top - y_bottom - 6.0 * gap;
+    const double room = box.y_top - box.y_bottom - 6.0 * gap;
     bar.length = std::min({28.0 * range / interval, room, 1152.0});
-    bar.start = (y_bottom + y_top - bar.length) / 2.0 + (bar.length == room ? 1.5 * gap : 0.0);
+    bar.start = (box.y_bottom + box.y_top - bar.length) / 2.0 + (bar.length == room ? 1.5 * gap : 0.0);
   }
   bar.per_unit = bar.length / std::max(range, 1e-60);
 
@@ -183,13 +103,7 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
       fit = gap <= spacing;
     }
   }
-  if (bottom) {
-    bar.across0 = y_bottom + (fit ? gap : 2.0 * gap);
-    bar.thickness = std::min(28.0, y_top - (fit ? gap : 2.0 * gap) - y_bottom);
-  } else {
-    bar.across0 = x_left + 4.5 * gap;
-    bar.thickness = std::min(28.0, x_right - x_left - 4.5 * gap);
-  }
+  ck_legend::place_across(bar, box, fit);
 
   DBegin_Group();
 
@@ -212,13 +126,10 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
     const double v = static_cast<double>(j) * interval;
     DSet_Stroke_by_Value(v, interval, mid_value, low_blue);
     if (bottom) {
-      bar.move(bar.at(v), bar.across1());
-      bar.line(bar.at(v), bar.across0);
+      bar.stroke_line(bar.at(v), bar.across1(), bar.at(v), bar.across0);
     } else {
-      bar.move(bar.at(v), bar.across0);
-      bar.line(bar.at(v), bar.across1());
+      bar.stroke_line(bar.at(v), bar.across0, bar.at(v), bar.across1());
     }
-    DEnd_L12_Path(false, true, false);
   }
   DEnd_Group();
 
@@ -229,55 +140,37 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
   DEnd_L12_Path(true, true, false);
 
   // Labels.
-  const auto size = static_cast<std::int32_t>(std::lround(gap));
   DBegin_Group();
   DSet_Fill_or_Pattern(false, "foreground");
-  const double centre = bar.across0 + 0.5 * bar.thickness;
-  if (bottom) {
-    DL12_Text(1, bar.start, bar.across0, 0.0, size, 1.0, 1.0, label(low, four));
-    DL12_Text(1, bar.end(), bar.across0, 0.0, size, 0.0, 1.0, label(high, four) + " " + units);
-  } else {
-    DL12_Text(1, bar.across0 - 2.0, bar.start, 0.0, size, 1.0, 0.7, label(low, four));
-    DL12_Text(1, bar.across0 - 2.0, bar.end(), 0.0, size, 1.0, 0.0, label(high, four));
-    DL12_Text(1, bar.across0, bar.end() + 2.0, 0.0, size, 0.0, 0.0, units);
-  }
-  auto tick_label = [&](double v, const std::string& text) {
-    if (bottom) {
-      DL12_Text(1, bar.at(v), bar.across0, 0.0, size, 0.5, 1.0, text);
-    } else {
-      DL12_Text(1, bar.across0 - 2.0, bar.at(v), 0.0, size, 1.0, 0.35, text);
-    }
-  };
+  ck_legend::end_labels(bar, label(low, four), label(high, four), units);
   if (fit) {
     for (std::int64_t j = first; j <= last; ++j) {
       const double v = static_cast<double>(j) * interval;
-      if (v != high) tick_label(v, label(v, four));
+      if (v != high) ck_legend::tick_label(bar, v, label(v, four));
     }
   } else {
     // One labelled line at the middle multiple, and the interval stated.
     if (first <= last) {
       const double m = std::round(0.5 * (static_cast<double>(first) + static_cast<double>(last)));
       const double v = m * interval;
-      tick_label(v, label(v, false));
+      ck_legend::tick_label(bar, v, label(v, false));
       DSet_Stroke_by_Value(v, interval, mid_value, low_blue);
       if (bottom) {
-        bar.move(bar.at(v), bar.across1() + 2.0);
-        bar.line(bar.at(v), bar.across0 - 2.0);
+        bar.stroke_line(bar.at(v), bar.across1() + 2.0, bar.at(v), bar.across0 - 2.0);
       } else {
-        bar.move(bar.at(v), bar.across0 - 2.0);
-        bar.line(bar.at(v), bar.across1() + 2.0);
+        bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across1() + 2.0);
       }
-      DEnd_L12_Path(false, true, false);
     }
+    const std::int32_t size = ck_legend::label_size();
     const std::string step = label(interval, false);
-    const double middle = bottom ? bar.start + 0.5 * bar.length : centre;
-    const double below = bottom ? bar.across0 : bar.start;
     if (bottom) {
-      DL12_Text(1, middle, below - gap, 0.0, size, 0.5, 1.0, "contour interval " + step + " " + units);
+      DL12_Text(1, bar.start + 0.5 * bar.length, bar.across0 - gap, 0.0, size, 0.5, 1.0,
+                "contour interval " + step + " " + units);
     } else {
-      DL12_Text(1, middle, below - gap, 0.0, size, 0.5, 1.0, "contour");
-      DL12_Text(1, middle, below - 2.0 * gap, 0.0, size, 0.5, 1.0, "interval");
-      DL12_Text(1, middle, below - 3.0 * gap, 0.0, size, 0.5, 1.0, step + " " + units);
+      const double middle = bar.across0 + 0.5 * bar.thickness;
+      DL12_Text(1, middle, bar.start - gap, 0.0, size, 0.5, 1.0, "contour");
+      DL12_Text(1, middle, bar.start - 2.0 * gap, 0.0, size, 0.5, 1.0, "interval");
+      DL12_Text(1, middle, bar.start - 3.0 * gap, 0.0, size, 0.5, 1.0, step + " " + units);
     }
   }
   DEnd_Group();

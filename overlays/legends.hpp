@@ -7,7 +7,6 @@
 // wide per character when room is checked.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,20 +25,3 @@ void DBar_in_BottomLegend(const double& low_value, const double& high_value, con
                           const double& mid_value, const bool& low_blue, std::string_view units);
 void DBar_in_RightLegend(const double& low_value, const double& high_value, const double& contour_interval,
                          const double& mid_value, const bool& low_blue, std::string_view units);
-
-// Shared by the colour bars and the spectrum legends.
-namespace ck_legend {
-
-// A label: the number in 3 (or, with four_digits, 4) significant digits,
-// without blanks.
-std::string label(double v, bool four_digits);
-
-// True when two consecutive multiples first..last of step give the same
-// 3-digit label, so that every label needs 4 digits.
-bool needs_four_digits(std::int64_t first, std::int64_t last, double step);
-
-// Refusal when the bottom or right box is too tight: the bounds of the
-// failing direction in F6.0 and the routine's name.
-[[noreturn]] void too_tight(double lo, double hi, char axis, std::string_view routine);
-
-}  // namespace ck_legend
