@@ -1,7 +1,5 @@
 #include "overlays/legends.hpp"
 
-#include "overlays/legend_bar.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_style.hpp"
 #include "illustrator/ai_text.hpp"
+#include "overlays/legend_bar.hpp"
 #include "overlays/value_colors.hpp"
 
 void DBottomLegend_Box(double& x_left, double& x_right, double& y_bottom, double& y_top) {
@@ -41,7 +40,6 @@ void DTop_Titles(std::string_view line1, std::string_view line2) {
   DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 2.0 - p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
             line2);
 }
-
 
 namespace {
 

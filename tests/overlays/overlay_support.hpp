@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -71,6 +72,18 @@ class Page {
   Page(const Page&) = delete;
   Page& operator=(const Page&) = delete;
   bool ok() const { return ok_; }
+
+  // After finish: true when Ghostscript renders the file without error.
+  bool renders() const {
+    const std::string log = (dir_ / "gs.log").string();
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r72 -g792x612 -sDEVICE=nullpage '" +
+                                file_.string() + "' >'" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return status == 0 && text.str().find("Error") == std::string::npos;
+  }
 
   // Ends the page; the lines drawn after the background, up to the trailer.
   Lines finish() {
