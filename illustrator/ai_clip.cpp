@@ -22,10 +22,8 @@
 
 namespace {
 
-constexpr std::int32_t kLongest = 100000;       // the store's points per path
 constexpr std::int32_t kInout_List_Limit = 400;  // transitions of one filled path
 constexpr std::int32_t kPolygon_Count = 10;      // polygons before a warning
-
 
 struct Point {
   double x, y;
@@ -44,7 +42,9 @@ struct Piece {
   Point end() const { return curve ? Point{p[4], p[5]} : Point{p[0], p[1]}; }
 };
 
-// Working state for the path being clipped, reused from path to path.
+// Working state for the path being clipped, reused from path to path.  The
+// working slot is reserved in the store while the path is clipped; its pieces
+// are kept here with their classification.
 struct Clip_State {
   std::int32_t source = 0;       // the level-2 slot
   std::int32_t work = 0;         // the reserved working slot
@@ -84,8 +84,10 @@ char code_before(const Clip_State& st, std::size_t k) {
 }
 
 void append_piece(Clip_State& st, const Piece& piece) {
-  if (static_cast<std::int32_t>(st.pieces.size()) + 1 >= kLongest) {
-    ai_error(" ERROR: Path length > ai_longest =" + ff::I(kLongest, 6));
+  // The pieces, as the points after the working slot's start, stay below
+  // the store's longest path.
+  if (static_cast<std::int32_t>(st.pieces.size()) + 1 >= ai_Paths::ai_longest) {
+    ai_error(" ERROR: Path length > ai_longest =" + ff::I(ai_Paths::ai_longest, 6));
   }
   st.pieces.push_back(piece);
 }

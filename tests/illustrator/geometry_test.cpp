@@ -82,6 +82,23 @@ TEST(SolveCubic, BranchesAndRootOrder) {
   }
 }
 
+TEST(SolveCubic, DoubleRootsNeverGiveNaN) {
+  // (t-1)^2 (t-2) and (t-1)^2 (t+1): the discriminant is 0 up to rounding.
+  const double cases[][4] = {{1, -4, 5, -2}, {1, -1, -1, 1}, {3, -12, 15, -6}};
+  for (const auto& c : cases) {
+    std::int32_t n = -1;
+    std::array<double, 3> roots{};
+    DSolve_Cubic(c[0], c[1], c[2], c[3], n, roots);
+    ASSERT_GE(n, 1);
+    for (int i = 0; i < n; ++i) {
+      const double t = roots[i];
+      ASSERT_FALSE(std::isnan(t));
+      const double residual = ((c[0] * t + c[1]) * t + c[2]) * t + c[3];
+      EXPECT_NEAR(residual, 0.0, 1e-5) << t;
+    }
+  }
+}
+
 TEST(BezierSegmentIntersect, CrossingsOfAnArchWithALine) {
   // The arch (300,500) (350,700) (450,700) (500,500) over the line y = 583,
   // given right to left as a window's top edge is.
