@@ -79,12 +79,13 @@ double band_position(double value, double contour_interval, double mid_value) {
   return (value - m0) / contour_interval;
 }
 
-}  // namespace
-
-int ck_band_index(double value, double contour_interval, double mid_value, bool low_blue) {
+// The band index 0..13 of a value: the entry of ai_color_table.
+int band_index(double value, double contour_interval, double mid_value, bool low_blue) {
   const double k = std::floor(band_position(value, contour_interval, mid_value));
   return static_cast<int>(limit(low_blue ? 6.0 - k : k + 7.0, 0.0, 13.0));
 }
+
+}  // namespace
 
 void DSet_Fill_by_Value(const double& value, const double& contour_interval, const double& mid_value,
                         const bool& low_blue) {
@@ -96,7 +97,7 @@ void DSet_Fill_by_Value(const double& value, const double& contour_interval, con
     DSet_Fill_or_Pattern(false, "foreground");
     return;
   }
-  const int index = ck_band_index(value, contour_interval, mid_value, low_blue);
+  const int index = band_index(value, contour_interval, mid_value, low_blue);
   if (ai_page().ai_using_color) {
     DSet_Fill_or_Pattern(false, ai_color_table[index].name);
   } else {
@@ -117,7 +118,7 @@ void DSet_Stroke_by_Value(const double& value, const double& contour_interval, c
 RGB_code DRGB_AI(const double& value, const double& contour_interval, const double& mid_value,
                  const bool& low_blue, const double& brightness) {
   if (!(contour_interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in DRGB_AI.");
-  const ai_Color& c = ai_color_table[ck_band_index(value, contour_interval, mid_value, low_blue)];
+  const ai_Color& c = ai_color_table[band_index(value, contour_interval, mid_value, low_blue)];
   return shade(Rgb{c.red, c.green, c.blue}, brightness);
 }
 

@@ -34,6 +34,3 @@ RGB_code DRGB_UNAVCO(const double& elevation_m, const double& brightness);
 RGB_code DRGB_Kansas(const double& fraction, const double& brightness);
 // Smooth spectrum through 10 anchor colours of a fraction 0..1 (clamped).
 RGB_code DRGB_Munsell(const double& fraction, const double& brightness);
-
-// The band index 0..13 of a value (the entry of ai_color_table).
-int ck_band_index(double value, double contour_interval, double mid_value, bool low_blue);

@@ -34,6 +34,8 @@ std::string anchor(const std::string& x, const std::string& y) {
   return "  1.000  0.000 -0.000  1.000 " + x + " " + y + " 0 Tp";
 }
 
+std::string label_of(double v) { return std::to_string(static_cast<int>(v)); }
+
 long count(const Lines& lines, const std::string& line) { return std::count(lines.begin(), lines.end(), line); }
 
 // The start lines ("x y m") of the paths drawn.
@@ -135,6 +137,30 @@ TEST(BottomBar, TwoBandsTranscript) {
       "(20 mm/a) Tx", "(\\r) TX", "TO", "0 To", "  1.000  0.000 -0.000  1.000   360.8    14.0 0 Tp", "TP", "1 Ta",
       "0 Tr", "0 O", "/_Helvetica   10 Tf", "(10) Tx", "(\\r) TX", "TO", "U", "U"};
   EXPECT_EQ(page.finish(), expected);
+}
+
+TEST(BottomBar, BlackAndWhiteBandsArePatterns) {
+  Page page({.titles = true, .right = true, .bottom = true, .color = false});
+  ASSERT_TRUE(page.ok());
+  DBar_in_BottomLegend(0.0, 20.0, 10.0, 0.0, false, "mm/a");
+  const Lines lines = page.finish();
+  EXPECT_EQ(count(lines, "(Gray7) 0 0 1 1 0 0 0 0 0 [1 0 0 1 0 0] p"), 1);
+  EXPECT_EQ(count(lines, "(Gray8) 0 0 1 1 0 0 0 0 0 [1 0 0 1 0 0] p"), 1);
+  EXPECT_TRUE(page.renders());
+}
+
+TEST(BottomBar, EmptyRangeHasOnlyItsEndLabels) {
+  for (double v : {10.0, 12.0}) {
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    DBar_in_BottomLegend(v, v, 5.0, 0.0, false, "m");
+    const Lines lines = page.finish();
+    const std::vector<TextObject> t = texts(lines);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[1].text, "(" + label_of(v) + " m) Tx");
+    EXPECT_EQ(count(lines, "S"), 0);
+    EXPECT_TRUE(page.renders());
+  }
 }
 
 TEST(BottomBar, TenBandsFiftyPointsEach) {
