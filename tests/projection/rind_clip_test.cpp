@@ -297,6 +297,37 @@ TEST(RindRegions, RegionsEnclosingAPole) {
   EXPECT_EQ(pts.front(), pts.back());
 }
 
+// A filled disc: one whole turn of a small circle.
+void disc(const Uvec& centre, double degrees) {
+  Uvec pole, start;
+  DTravel_Uvec(0, centre, degrees * 0.0174532925199433, pole, start);
+  DNew_L45_Path(5, start);
+  DSmall_To_L45(centre, start);
+  DEnd_L45_Path(true, true, true, true);
+}
+
+TEST(RindRegions, DiscsAcrossTheRindTheSeamAndAPole) {
+  struct Case {
+    const char* name;
+    void (*set_up)();
+    Uvec centre;
+    double degrees;
+    std::size_t polygons;
+  } cases[] = {
+      {"on the stereographic rim", stereographic, ll(90, 0), 15, 1},
+      {"round the pole below the rim", stereographic, ll(0, -90), 25, 1},
+      {"across the Mercator seam", mercator_default, ll(180, 0), 15, 2},
+      {"round the pole, through cap and seam", mercator_default, ll(0, 90), 25, 1},
+      {"across the seam and the cap", mercator_default, ll(179.5, -62), 10, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines body = drawn(c.set_up, [&] { disc(c.centre, c.degrees); });
+    EXPECT_EQ(count_of(body, "b"), c.polygons);
+    EXPECT_EQ(paint_count(body), c.polygons);
+  }
+}
+
 TEST(RindRegions, TurningSense) {
   ConsoleCapture con;
   geom_test::Page page("page.ai", paths_test::model());
