@@ -354,13 +354,22 @@ void DProcess_L5_Regions() {
         }
         append(small, circle.pole, E, {e_code, e_code, 0.0});
       } else {
+        // A crossing exactly at the vertex before it (a vertex on a wall)
+        // marks that vertex instead of adding a step of no length, which a
+        // small circle would take for a whole turn.
         double g1 = circle.gs;
         for (const Crossing& x : found) {
           const double g2 = circle.angle_at(x.t);
-          append(small, circle.pole, x.point, {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
+          if (x.point == vertex(a, w, a.ai_point_count[w])) {
+            work.back().vc = 'B';
+            work.back().rp = x.position;
+          } else {
+            append(small, circle.pole, x.point,
+                   {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
+          }
           g1 = g2;
         }
-        if (found.back().t < 1.0) {
+        if (found.back().t < 1.0 && !(E == vertex(a, w, a.ai_point_count[w]))) {
           append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
         }
       }
