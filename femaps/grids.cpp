@@ -79,9 +79,7 @@ std::vector<std::uint32_t> position_numbers(std::span<const Point> positions) {
 struct Side {
   std::uint64_t key;  // position numbers of its first and second node
   std::int32_t element;
-  bool operator<(const Side& o) const {
-    return key != o.key ? key < o.key : element < o.element;
-  }
+  bool operator<(const Side& o) const { return key != o.key ? key < o.key : element < o.element; }
 };
 
 std::uint64_t side_key(std::uint32_t from, std::uint32_t to) {
@@ -245,7 +243,9 @@ void DLearn_3Node_Sphere_Grid(const std::int32_t& numel, std::span<const ck_Corn
     area[i] = 0.5 * DVec_Length(cross(p2 - p1, p3 - p2));
     Uvec sum = p1 + p2 + p3;
     DMake_Uvec(Uvec{sum.x / 3.0, sum.y / 3.0, sum.z / 3.0}, center[i]);
-    for (int k = 0; k < 3; ++k) corners[i][static_cast<std::size_t>(k)] = position[static_cast<std::size_t>(n[static_cast<std::size_t>(k)]) - 1];
+    for (int k = 0; k < 3; ++k)
+      corners[i][static_cast<std::size_t>(k)] =
+          position[static_cast<std::size_t>(n[static_cast<std::size_t>(k)]) - 1];
     progress.element(e);
   }
   find_neighbors(numel, corners, neighbor);
@@ -269,13 +269,14 @@ void DLearn_6Node_Plane_Grid(const std::int32_t& numel, std::span<const ck_Nodes
     for (std::size_t k = 0; k < 6; ++k) p[k] = node_at(node_xy, n[k], e);
     // The 6-node interpolation at s1 = s2 = 0.33333333, s3 = 1 - s1 - s2.
     auto middle = [](double v1, double v2, double v3, double v4, double v5, double v6) {
-      return -0.1111111122222222 * (v1 + v2) - 0.11111110888888881 * v3 +
-             0.4444444355555556 * v4 + 0.44444444888888873 * (v5 + v6);
+      return -0.1111111122222222 * (v1 + v2) - 0.11111110888888881 * v3 + 0.4444444355555556 * v4 +
+             0.44444444888888873 * (v5 + v6);
     };
     const std::size_t i = static_cast<std::size_t>(e) - 1;
     center[i].x = middle(p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x);
     center[i].y = middle(p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y);
-    for (std::size_t k = 0; k < 3; ++k) corners[i][k] = position[static_cast<std::size_t>(n[k]) - 1];
+    for (std::size_t k = 0; k < 3; ++k)
+      corners[i][k] = position[static_cast<std::size_t>(n[k]) - 1];
     progress.element(e);
   }
   find_neighbors(numel, corners, neighbor);
@@ -339,8 +340,8 @@ void DClamp_s123(std::array<double, 3>& s) {
 
 // --------------------------------------------------------------- locating --
 
-void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start,
-                                  const std::int32_t& numel, std::span<const ck_Corners> nodes,
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
                                   std::span<const Uvec> node_uvec, std::span<const Uvec> center,
                                   std::span<const double> area,
                                   std::span<const ck_Neighbors> neighbor, bool& found,
@@ -370,7 +371,7 @@ void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start,
   // back and forth and three-element rounds are caught at once; a longer
   // round is caught once the walk has made more moves than there are
   // elements.
-  std::int32_t came_from = 0;   // the element before current
+  std::int32_t came_from = 0;  // the element before current
   std::int32_t before_that = 0;
   std::int64_t moves = 0;
   auto finish = [&](std::int32_t at, std::array<double, 3> s) {
@@ -406,8 +407,8 @@ void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const
                                  std::span<const ck_XY> center,
                                  std::span<const ck_Neighbors> neighbor,
                                  std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
-                                 std::span<const ck_XY> node_xy, std::int32_t& element,
-                                 double& s1, double& s2, double& s3, bool& found) {
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found) {
   found = false;
   if (fresh_start) {
     require_elements(numel, center.size(), "DLocate_in_6Node_Plane_Grid");
@@ -432,8 +433,7 @@ void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const
   for (;;) {
     if (element < 1 || element > numel || static_cast<std::size_t>(element) > nodes.size() ||
         static_cast<std::size_t>(element) > neighbor.size())
-      stop_with(" ERROR: element = " + std::to_string(element) +
-                " in DLocate_in_6Node_Plane_Grid");
+      stop_with(" ERROR: element = " + std::to_string(element) + " in DLocate_in_6Node_Plane_Grid");
     visited.push_back(element);
     const std::size_t entered = visited.size();
     if (entered >= 9 && visited[entered - 1] == visited[entered - 3]) return;

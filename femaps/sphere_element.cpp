@@ -157,9 +157,8 @@ void DNodal_Functions_3Node_Sphere(const std::int32_t& element, const Uvec& u1, 
   }
 }
 
-void DNodal_Derivatives_3Node_Sphere(const std::int32_t& element, const Uvec& u1,
-                                     const Uvec& u2, const Uvec& u3, const Uvec& p,
-                                     ck_Nodal_Derivatives& dnf) {
+void DNodal_Derivatives_3Node_Sphere(const std::int32_t& element, const Uvec& u1, const Uvec& u2,
+                                     const Uvec& u3, const Uvec& p, ck_Nodal_Derivatives& dnf) {
   ck_Nodal_Cache& cache = ck_nodal_derivative_cache();
   fill_nodal(cache, element, u1, u2, u3);
   Frame f = frame_at(p);
@@ -192,9 +191,9 @@ void DNodal_Derivatives_3Node_Sphere(const std::int32_t& element, const Uvec& u1
 
 void DVelocity_Size_in_3Node_Sphere(const std::int32_t& element, const Uvec& u1, const Uvec& u2,
                                     const Uvec& u3, const double& south1, const double& east1,
-                                    const double& south2, const double& east2,
-                                    const double& south3, const double& east3, const Uvec& p,
-                                    double& speed, double& speed_south, double& speed_east) {
+                                    const double& south2, const double& east2, const double& south3,
+                                    const double& east3, const Uvec& p, double& speed,
+                                    double& speed_south, double& speed_east) {
   const double south[3] = {south1, south2, south3};
   const double east[3] = {east1, east2, east3};
 
@@ -228,8 +227,10 @@ void DVelocity_Size_in_3Node_Sphere(const std::int32_t& element, const Uvec& u1,
   double dvs[2] = {0.0, 0.0}, dve[2] = {0.0, 0.0};
   for (int x = 1; x <= 2; ++x)
     for (int i = 1; i <= 3; ++i) {
-      dvs[x - 1] += dnf[dnf_index(i, 1, 1, x)] * south[i - 1] + dnf[dnf_index(i, 2, 1, x)] * east[i - 1];
-      dve[x - 1] += dnf[dnf_index(i, 1, 2, x)] * south[i - 1] + dnf[dnf_index(i, 2, 2, x)] * east[i - 1];
+      dvs[x - 1] +=
+          dnf[dnf_index(i, 1, 1, x)] * south[i - 1] + dnf[dnf_index(i, 2, 1, x)] * east[i - 1];
+      dve[x - 1] +=
+          dnf[dnf_index(i, 1, 2, x)] * south[i - 1] + dnf[dnf_index(i, 2, 2, x)] * east[i - 1];
     }
   speed_south = (vs * dvs[0] + ve * dve[0]) / speed;
   speed_east = (vs * dvs[1] + ve * dve[1]) / (speed * std::sqrt(p.x * p.x + p.y * p.y));

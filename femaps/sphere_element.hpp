@@ -5,8 +5,9 @@
 // An element is three node vectors u1, u2, u3, counter-clockwise seen from
 // outside the sphere, named by a caller-chosen element number.  The work per
 // element is kept in caches under that number: a call with the cached
-// number uses the cached geometry without looking at the node arguments, so
-// a caller that moves on to another triangle must pass another number.
+// number uses the cached plane, node directions and frames and does not
+// check them against its node arguments, so a caller that moves on to
+// another triangle must pass another number.
 // Valid numbers are positive; a call with a number below 1 always works from
 // its node arguments.
 //
@@ -67,15 +68,14 @@ void DNodal_Functions_3Node_Sphere(const std::int32_t& element, const Uvec& u1, 
                                    const Uvec& u3, const Uvec& p, ck_Nodal_Functions& nf);
 
 // Derivatives of that table with respect to colatitude and longitude.
-void DNodal_Derivatives_3Node_Sphere(const std::int32_t& element, const Uvec& u1,
-                                     const Uvec& u2, const Uvec& u3, const Uvec& p,
-                                     ck_Nodal_Derivatives& dnf);
+void DNodal_Derivatives_3Node_Sphere(const std::int32_t& element, const Uvec& u1, const Uvec& u2,
+                                     const Uvec& u3, const Uvec& p, ck_Nodal_Derivatives& dnf);
 
 // Speed at p of the velocity interpolated from the node velocities, and its
 // gradient (south and east components, per radian of arc).  Where the
 // velocity vanishes the speed is 0 and the gradient outputs are not set.
 void DVelocity_Size_in_3Node_Sphere(const std::int32_t& element, const Uvec& u1, const Uvec& u2,
                                     const Uvec& u3, const double& south1, const double& east1,
-                                    const double& south2, const double& east2,
-                                    const double& south3, const double& east3, const Uvec& p,
-                                    double& speed, double& speed_south, double& speed_east);
+                                    const double& south2, const double& east2, const double& south3,
+                                    const double& east3, const Uvec& p, double& speed,
+                                    double& speed_south, double& speed_east);

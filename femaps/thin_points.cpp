@@ -16,8 +16,8 @@ double squared_distance(const Uvec& a, const Uvec& b) {
 
 }  // namespace
 
-void DThin_Points(std::span<const Uvec> points, const std::int32_t& n,
-                  const std::int32_t& thinner, std::vector<bool>& keep) {
+void DThin_Points(std::span<const Uvec> points, const std::int32_t& n, const std::int32_t& thinner,
+                  std::vector<bool>& keep) {
   if (n < 2) return;
   if (thinner < 1) {
     rt::write_record(" Error: thinner must be a positive integer.");

@@ -13,5 +13,5 @@
 // last of equal distances winning.  With fewer than two points keep is not
 // touched; otherwise its first n flags are set (keep grows to n when
 // shorter).  A thinner below 1 stops the run.
-void DThin_Points(std::span<const Uvec> points, const std::int32_t& n,
-                  const std::int32_t& thinner, std::vector<bool>& keep);
+void DThin_Points(std::span<const Uvec> points, const std::int32_t& n, const std::int32_t& thinner,
+                  std::vector<bool>& keep);

@@ -78,8 +78,8 @@ TEST_F(SphereTriangleS123, CodesAtNodesSidesInsideOutsideAndFarSide) {
       {{1, 1, 1}, 'I', 1.0 / 3, 1.0 / 3, 1.0 / 3},
       {{2, 1, 1}, 'I', 0.5, 0.25, 0.25},
       {{-0.01, 1, 1}, 'O', -0.01 / 1.99, 1 / 1.99, 1 / 1.99},  // just across that side
-      {{-1, -1, -1}, 'O', -444, -555, 1000},                 // far side
-      {{1, -1, 0}, 'O', -444, -555, 1000},                   // p . nu = 0 exactly
+      {{-1, -1, -1}, 'O', -444, -555, 1000},                   // far side
+      {{1, -1, 0}, 'O', -444, -555, 1000},                     // p . nu = 0 exactly
   };
   for (const auto& c : cases) {
     S123 r = s123(1, kX, kY, kZ, c.p);
@@ -227,9 +227,8 @@ TEST_F(NodalFunctions, ReproduceNodalValuesAtTheNodes) {
     EXPECT_NEAR(got.east, v[k].east, 1e-12);
     // The speed routine takes the node's own value, exactly.
     double speed, ss, se;
-    DVelocity_Size_in_3Node_Sphere(1, el.u[0], el.u[1], el.u[2], v[0].south, v[0].east,
-                                   v[1].south, v[1].east, v[2].south, v[2].east, el.u[k], speed,
-                                   ss, se);
+    DVelocity_Size_in_3Node_Sphere(1, el.u[0], el.u[1], el.u[2], v[0].south, v[0].east, v[1].south,
+                                   v[1].east, v[2].south, v[2].east, el.u[k], speed, ss, se);
     EXPECT_EQ(speed, std::sqrt(v[k].south * v[k].south + v[k].east * v[k].east));
   }
 }
@@ -263,8 +262,8 @@ TEST_F(NodalDerivatives, MatchFiniteDifferences) {
         EXPECT_NEAR(dnf[k + 12 * (x - 1)], (fp[k] - fm[k]) / (2 * h), 1e-7) << k << " " << x;
       double sp, sm, dummy1, dummy2;
       DVelocity_Size_in_3Node_Sphere(t + 1, el.u[0], el.u[1], el.u[2], v[0].south, v[0].east,
-                                     v[1].south, v[1].east, v[2].south, v[2].east, plus, sp,
-                                     dummy1, dummy2);
+                                     v[1].south, v[1].east, v[2].south, v[2].east, plus, sp, dummy1,
+                                     dummy2);
       DVelocity_Size_in_3Node_Sphere(t + 1, el.u[0], el.u[1], el.u[2], v[0].south, v[0].east,
                                      v[1].south, v[1].east, v[2].south, v[2].east, minus, sm,
                                      dummy1, dummy2);
@@ -279,8 +278,8 @@ TEST_F(NodalDerivatives, MatchFiniteDifferences) {
 
 TEST_F(VelocitySize, NoVelocityLeavesTheGradientAlone) {
   double speed = 5, ss = 11, se = 12;
-  DVelocity_Size_in_3Node_Sphere(1, kX, kY, lonlat(45, 45), 0, 0, 0, 0, 0, 0, lonlat(30, 20),
-                                 speed, ss, se);
+  DVelocity_Size_in_3Node_Sphere(1, kX, kY, lonlat(45, 45), 0, 0, 0, 0, 0, 0, lonlat(30, 20), speed,
+                                 ss, se);
   EXPECT_EQ(speed, 0.0);
   EXPECT_EQ(ss, 11);
   EXPECT_EQ(se, 12);
@@ -330,9 +329,9 @@ TEST_F(NodalFunctions, Refusals) {
     Uvec n1, p;
     std::string message;
   } cases[] = {
-      {1, kZ, inside, pole},          // node at the pole
-      {2, a, kZ, pole},               // point at the pole
-      {3, a, Uvec{0, 0, 0}, zero},    // no point
+      {1, kZ, inside, pole},        // node at the pole
+      {2, a, kZ, pole},             // point at the pole
+      {3, a, Uvec{0, 0, 0}, zero},  // no point
       {4, Uvec{0, 0, 0}, inside, zero},
   };
   for (const auto& k : cases) {

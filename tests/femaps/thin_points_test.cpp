@@ -30,11 +30,11 @@ TEST(ThinPoints, FarthestFirstWithTheLastOfEqualDistances) {
   } cases[] = {
       // m = 3: x = 0, then 9, then x = 4 and 5 tie at 16 and the later wins.
       {10, 3, {1, 6, 10}},
-      {10, 4, {1, 6, 10}},       // 2.5 rounds up to 3
-      {10, 20, {1}},             // 0.5 rounds up to 1
+      {10, 4, {1, 6, 10}},  // 2.5 rounds up to 3
+      {10, 20, {1}},        // 0.5 rounds up to 1
       {10, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-      {2, 5, {1}},               // m = 0: point 1 only
-      {10, 2, {1, 4, 6, 8, 10}},     // then x = 7 (ties 2, 3, 7), then x = 3 (ties 2, 3)
+      {2, 5, {1}},                // m = 0: point 1 only
+      {10, 2, {1, 4, 6, 8, 10}},  // then x = 7 (ties 2, 3, 7), then x = 3 (ties 2, 3)
   };
   for (const auto& c : cases) {
     std::vector<Uvec> p = line(c.n);
