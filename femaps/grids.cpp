@@ -8,6 +8,7 @@
 #include "console/format.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
+#include "femaps/centre_index.hpp"
 
 ck_Plane_Walk& ck_plane_walk() {
   static ck_Plane_Walk state;
@@ -340,28 +341,50 @@ void DClamp_s123(std::array<double, 3>& s) {
 
 // --------------------------------------------------------------- locating --
 
-void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
-                                  std::span<const ck_Corners> nodes,
-                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
-                                  std::span<const double> area,
-                                  std::span<const ck_Neighbors> neighbor, bool& found,
-                                  std::int32_t& element, double& s1, double& s2, double& s3) {
+namespace {
+
+// Fresh starts: the first element whose centre has the smallest squared
+// distance below the limit, by a scan of every centre or from an index.
+template <std::size_t D, class Centre>
+struct Nearest_Centre {
+  std::span<const Centre> center;
+  const ck_Centre_Index<D>* index;
+  std::int32_t operator()(const typename ck_Centre_Index<D>::Point& q, std::int32_t numel,
+                          double limit) const {
+    if (index) return index->nearest(q, limit);
+    double best = limit;
+    std::int32_t found = 0;
+    for (std::int32_t j = 1; j <= numel; ++j) {
+      double d = ck_Centre_Index<D>::squared_distance(
+          q, point_of(center[static_cast<std::size_t>(j) - 1]));
+      if (d < best) {
+        best = d;
+        found = j;
+      }
+    }
+    return found;
+  }
+  static std::array<double, 3> point_of(const Uvec& c) { return {c.x, c.y, c.z}; }
+  static std::array<double, 2> point_of(const ck_XY& c) { return {c.x, c.y}; }
+};
+
+void require_index(std::int32_t numel, std::int32_t indexed, const char* routine) {
+  if (indexed != numel)
+    throw std::invalid_argument(std::string(routine) + ": the centre index is not of this grid");
+}
+
+void locate_on_sphere(const Uvec& u, bool fresh_start, std::int32_t numel,
+                      std::span<const ck_Corners> nodes, std::span<const Uvec> node_uvec,
+                      std::span<const Uvec> center, std::span<const double> area,
+                      std::span<const ck_Neighbors> neighbor, bool& found, std::int32_t& element,
+                      double& s1, double& s2, double& s3, const Nearest_Centre<3, Uvec>& nearest) {
   found = false;
   std::int32_t current = element;
   if (fresh_start) {
     element = 0;
     s1 = s2 = s3 = 0.0;
     require_elements(numel, center.size(), "DLocate_in_3Node_Sphere_Grid");
-    double best = 4.01;
-    current = 0;
-    for (std::int32_t j = 1; j <= numel; ++j) {
-      Uvec d = u - center[static_cast<std::size_t>(j) - 1];
-      double d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-      if (d2 < best) {
-        best = d2;
-        current = j;
-      }
-    }
+    current = nearest({u.x, u.y, u.z}, numel, 4.01);
     if (current == 0) return;
     if (dot(u, center[static_cast<std::size_t>(current) - 1]) < 0.54) return;
   }
@@ -403,27 +426,15 @@ void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const 
   }
 }
 
-void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
-                                 std::span<const ck_XY> center,
-                                 std::span<const ck_Neighbors> neighbor,
-                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
-                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
-                                 double& s2, double& s3, bool& found) {
+void locate_in_plane(bool fresh_start, double x, double y, std::span<const ck_XY> center,
+                     std::span<const ck_Neighbors> neighbor, std::span<const ck_Nodes6> nodes,
+                     std::int32_t numel, std::span<const ck_XY> node_xy, std::int32_t& element,
+                     double& s1, double& s2, double& s3, bool& found,
+                     const Nearest_Centre<2, ck_XY>& nearest) {
   found = false;
   if (fresh_start) {
     require_elements(numel, center.size(), "DLocate_in_6Node_Plane_Grid");
-    double best = 3.3e38;
-    element = 0;
-    for (std::int32_t j = 1; j <= numel; ++j) {
-      const ck_XY& c = center[static_cast<std::size_t>(j) - 1];
-      double dx = x - c.x;
-      double dy = y - c.y;
-      double d2 = dx * dx + dy * dy;
-      if (d2 < best) {
-        best = d2;
-        element = j;
-      }
-    }
+    element = nearest({x, y}, numel, 3.3e38);
     s1 = s2 = s3 = 1.0 / 3.0;
     if (element == 0) return;
   }
@@ -468,4 +479,50 @@ void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const
     element = next;
     s1 = s2 = s3 = 1.0 / 3.0;
   }
+}
+
+}  // namespace
+
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
+                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
+                                  std::span<const double> area,
+                                  std::span<const ck_Neighbors> neighbor, bool& found,
+                                  std::int32_t& element, double& s1, double& s2, double& s3) {
+  locate_on_sphere(u, fresh_start, numel, nodes, node_uvec, center, area, neighbor, found, element,
+                   s1, s2, s3, Nearest_Centre<3, Uvec>{center, nullptr});
+}
+
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
+                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
+                                  std::span<const double> area,
+                                  std::span<const ck_Neighbors> neighbor, bool& found,
+                                  std::int32_t& element, double& s1, double& s2, double& s3,
+                                  const ck_Centre_Index<3>& index) {
+  if (fresh_start) require_index(numel, index.size(), "DLocate_in_3Node_Sphere_Grid");
+  locate_on_sphere(u, fresh_start, numel, nodes, node_uvec, center, area, neighbor, found, element,
+                   s1, s2, s3, Nearest_Centre<3, Uvec>{center, &index});
+}
+
+void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
+                                 std::span<const ck_XY> center,
+                                 std::span<const ck_Neighbors> neighbor,
+                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found) {
+  locate_in_plane(fresh_start, x, y, center, neighbor, nodes, numel, node_xy, element, s1, s2, s3,
+                  found, Nearest_Centre<2, ck_XY>{center, nullptr});
+}
+
+void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
+                                 std::span<const ck_XY> center,
+                                 std::span<const ck_Neighbors> neighbor,
+                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found,
+                                 const ck_Centre_Index<2>& index) {
+  if (fresh_start) require_index(numel, index.size(), "DLocate_in_6Node_Plane_Grid");
+  locate_in_plane(fresh_start, x, y, center, neighbor, nodes, numel, node_xy, element, s1, s2, s3,
+                  found, Nearest_Centre<2, ck_XY>{center, &index});
 }

@@ -14,11 +14,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "projection/uvec.hpp"
+
+template <std::size_t D>
+class ck_Centre_Index;  // femaps/centre_index.hpp
 
 // A point of the plane.
 struct ck_XY {
@@ -99,6 +103,24 @@ void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const
                                  std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
                                  std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
                                  double& s2, double& s3, bool& found);
+
+// The same two locators with the nearest centre of a fresh start taken from
+// an index of the grid's centres: the same answers, without a scan of every
+// centre.
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
+                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
+                                  std::span<const double> area,
+                                  std::span<const ck_Neighbors> neighbor, bool& found,
+                                  std::int32_t& element, double& s1, double& s2, double& s3,
+                                  const ck_Centre_Index<3>& index);
+void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
+                                 std::span<const ck_XY> center,
+                                 std::span<const ck_Neighbors> neighbor,
+                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found,
+                                 const ck_Centre_Index<2>& index);
 
 // Internal coordinates of u in a spherical element with no inside test:
 // areas across the element's centre direction over its learnt flat area.
