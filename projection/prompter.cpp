@@ -91,13 +91,16 @@ void set_xy_unit(std::int32_t choice) {
 
 // ------------------------------------------------------- questions --
 
-// Prompt_Real, asked again while the answer is beyond largest_value.
+// Prompt_Real, asked again (with the same default) while the answer is
+// beyond largest_value.  def and answer may be one variable.
 void ask_real(std::string_view prompt, const double& def, double& answer) {
+  double value = def;
   for (;;) {
-    Prompt_Real(prompt, def, answer);
-    if (std::fabs(answer) <= largest_value) return;
+    Prompt_Real(prompt, def, value);
+    if (std::fabs(value) <= largest_value) break;
     write_record(" ERROR: Enter a number of magnitude 1.0E300 or less.");
   }
+  answer = value;
 }
 
 // An angle kept in radians, shown and asked in degrees.
@@ -415,8 +418,12 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   // A planet without size would divide by zero in every projection.
   for (;;) {
     write_record(" ");
-    ask_real("Radius of planet, in meters?", s.radius_meters, s.radius_meters);
-    if (s.radius_meters > 0.0) break;
+    double radius = s.radius_meters;
+    ask_real("Radius of planet, in meters?", radius, radius);
+    if (radius > 0.0) {
+      s.radius_meters = radius;
+      break;
+    }
     write_record(" ERROR: Enter a positive number.");
   }
   about_the_projection_point();

@@ -626,6 +626,71 @@ TEST(Prompter, RoundEarthOnly) {
   EXPECT_EQ(mp_state().mp_projection_number, 6);
 }
 
+// Answers that no unit conversion could carry, and a planet without size,
+// are asked again.
+TEST(Prompter, HugeAndZeroAnswersAreAskedAgain) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\nn\n\n"          // name, page not acceptable, unit
+      "1e301\n\n"         // width beyond 1E300 refused, then the default
+      "\n\n\n\n\n\n\n\n\n\n\n\n"
+      "\n"                 // page accepted
+      "n\n\n\n\n"          // projection not acceptable; round-Earth, scale, Mercator
+      "0\n\n"             // radius 0 refused, then the default
+      "\n\n\n\n"            // lon, lat, rotation, belt
+      "\n");               // accepted
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nWidth of paper? [11.]: "
+                   "\nERROR: Enter a number of magnitude 1.0E300 or less."
+                   "\nWidth of paper? [11.]: "
+                   "\nHeight of paper? [8.5]: "),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\nRadius of planet, in meters? [6371000.]: "
+                   "\nERROR: Enter a positive number."
+                   "\n"
+                   "\nRadius of planet, in meters? [6371000.]: "),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_default.ini")));
+}
+
+// When the caller refuses (lon,lat) data the data are flat-Earth, and
+// projection 0 is offered.
+TEST(Prompter, FlatEarthOnly) {
+  folder_with_model();
+  ConsoleCapture con("\n\nn\n\n\n\n\n\n0\n\n");
+  bool any_xy = false;
+  RUN_DIALOGUE(con, DPrompter(true, false, any_xy));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nSOME OR ALL OF YOUR INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
+                   "\n(If you have (lon,lat) data files, use REMAPPER to convert them.)"
+                   "\nYour digitised (x,y) data are in units of: meters"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("IS THIS CORRECT?"), std::string::npos) << t;
+  EXPECT_TRUE(any_xy);
+  EXPECT_FALSE(mp_state().mp_projection_set);
+  EXPECT_EQ(ini_line(16), "           F = default_xy");
+  EXPECT_EQ(ini_line(21), "           0 = projection_choice");
+}
+
+// A folder that carries the new file's name is no file to overwrite.
+TEST(Prompter, OutputNamedLikeAFolder) {
+  folder_with_model();
+  std::filesystem::create_directory("map.ai");
+  ConsoleCapture con("\n\n\nmap2.ai\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nApparently, the file name you requested: map.ai is illegal."
+            "\nNew .ai (output) file name? []"
+            "\n?: ");
+  EXPECT_TRUE(std::filesystem::is_directory("map.ai"));
+  EXPECT_TRUE(file_exists("map2.ai"));
+}
+
 // Flash-by answers every question with its default.
 TEST(Prompter, FlashByRunsThroughTheDefaults) {
   folder_with_model();
