@@ -252,18 +252,25 @@ TEST(Prompter, ExistingOutputFileKeptAndANewNameAsked) {
   EXPECT_EQ(ini_line(14), "other.ai");
 }
 
-// The model itself is never offered for overwriting.
-TEST(Prompter, OutputNamedLikeTheModel) {
-  folder_with_model();
-  ConsoleCapture con("AI7Frame.ai\n\n\nnew.ai\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\nERROR: The new .ai file may not replace the model .ai file or Chart_Kit.ini."
-            "\nNew .ai (output) file name? []"
-            "\n?: ");
-  EXPECT_EQ(file_bytes("AI7Frame.ai"), file_bytes(model_fixture));
-  EXPECT_TRUE(file_exists("new.ai"));
+// Neither the model nor the settings file is ever offered for overwriting.
+TEST(Prompter, OutputNamedLikeTheModelOrTheSettings) {
+  for (const char* name : {"AI7Frame.ai", "Chart_Kit.ini"}) {
+    SCOPED_TRACE(name);
+    folder_with_model();
+    Write_Chart_Kit_Ini(ck_Settings{});
+    const std::string settings = file_bytes("Chart_Kit.ini");
+    ConsoleCapture con(std::string(name) + "\n\n\nnew.ai\n");
+    RUN_DIALOGUE(con, DPrompter(true, true));
+    EXPECT_EQ(recovery(con.text()),
+              "\n"
+              "\nERROR: The new .ai file may not replace the model .ai file or Chart_Kit.ini."
+              "\nNew .ai (output) file name? []"
+              "\n?: ");
+    EXPECT_EQ(file_bytes("AI7Frame.ai"), file_bytes(model_fixture));
+    EXPECT_TRUE(file_exists("new.ai"));
+    EXPECT_EQ(ini_line(14), "new.ai");
+    DEnd_Page();
+  }
 }
 
 // The folder takes files, so the name is at fault; a file named like the
