@@ -178,6 +178,34 @@ TEST(Prompter, DefaultsFromTheSettingsFile) {
   EXPECT_TRUE(ai_page().ai_black_background);
 }
 
+// A stored unit outside the list gives no factor to show lengths with; the
+// stored points are written back unchanged.
+TEST(Prompter, StoredUnitOutsideTheList) {
+  folder_with_model();
+  std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
+  bytes.replace(0, 12, "           7");
+  write_file("Chart_Kit.ini", bytes);
+  ConsoleCapture con("\n\n\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_NE(con.text().find("\nPage-definition entries are in units of:            "
+                            "\nPaper width is:  ******** " + std::string(11, ' ') + "\n"),
+            std::string::npos)
+      << con.text();
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), bytes);
+}
+
+TEST(Prompter, ProjectionNames) {
+  std::string name = "kept";
+  DProjection_Name(11, name);
+  EXPECT_EQ(name, "kept");
+  DProjection_Name(-1, name);
+  EXPECT_EQ(name, "kept");
+  DProjection_Name(7, name);
+  EXPECT_EQ(name, "Lambert Azimuthal Equal-Area");
+  DProjection_Name(0, name);
+  EXPECT_EQ(name.size(), 43u);
+}
+
 TEST(Prompter, UnreadableSettingsFileEndsTheRun) {
   enter_scratch_folder();
   std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
