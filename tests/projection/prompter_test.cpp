@@ -282,11 +282,16 @@ TEST(Prompter, ExistingOutputFileKeptAndANewNameAsked) {
 
 // Neither the model nor the settings file is ever offered for overwriting.
 TEST(Prompter, OutputNamedLikeTheModelOrTheSettings) {
-  for (const char* name : {"AI7Frame.ai", "Chart_Kit.ini"}) {
+  struct Case {
+    const char* name;
+    bool settings_exist;
+  };
+  for (const Case c : {Case{"AI7Frame.ai", true}, Case{"Chart_Kit.ini", true}, Case{"Chart_Kit.ini", false},
+                       Case{"./Chart_Kit.ini", false}}) {
+    const char* name = c.name;
     SCOPED_TRACE(name);
     folder_with_model();
-    Write_Chart_Kit_Ini(ck_Settings{});
-    const std::string settings = file_bytes("Chart_Kit.ini");
+    if (c.settings_exist) Write_Chart_Kit_Ini(ck_Settings{});
     ConsoleCapture con(std::string(name) + "\n\n\nnew.ai\n");
     RUN_DIALOGUE(con, DPrompter(true, true));
     EXPECT_EQ(recovery(con.text()),
