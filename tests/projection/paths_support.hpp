@@ -49,7 +49,12 @@ Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr) {
   EXPECT_TRUE(page.ok());
   set_up();
   const std::size_t before = con.text().size();
-  draw();
+  try {
+    draw();
+  } catch (const rt::RunStop&) {
+    ADD_FAILURE() << "the drawing stopped:" << con.text().substr(before);
+    throw;
+  }
   if (console != nullptr) *console = con.text().substr(before);
   EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
   EXPECT_FALSE(ai_paths().ai_path_open);
