@@ -8,6 +8,7 @@
 
 #include "console/format.hpp"
 #include "illustrator/ai_style.hpp"
+#include "projection/setup.hpp"
 #include "projection/sphere_paths.hpp"
 #include "tests/overlays/symbols_support.hpp"
 
@@ -179,6 +180,32 @@ TEST(BorderTicks, TheDateLineIsLabelledOnce) {
   EXPECT_EQ(std::count(bottom.begin(), bottom.end(), "(180\\260) Tx"), 1);
   EXPECT_EQ(*(at - 1), "(179\\26030') Tx");
   EXPECT_EQ(*(at + 1), "(179\\26030') Tx");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Graticule, SevenMinutesLeaveOutTheDateLine) {
+  // 10800 is not a multiple of 7: the meridians nearest the date line lie at
+  // +-1542 x 7' = +-179.9 degrees, and none at 180.  A Mercator strip about
+  // (180, 0) one degree wide shows the meridians as vertical lines.
+  const double scale = 1.0 * 111194.9 * 2834.645688 / 744.0;
+  Lines body = drawn([&] {
+    DSet_Zoom(scale);
+    DSet_Mercator(sym_test::kR, sym_test::ll(180, 0), 1.5707963267949);
+  }, [] { DGraticule(7); });
+  Lines verticals;
+  for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+    if (body[i].ends_with(" m") && body[i + 1].ends_with(" l") && body[i].substr(0, 6) == body[i + 1].substr(0, 6)) {
+      verticals.push_back(body[i].substr(0, 6));
+    }
+  }
+  EXPECT_GE(verticals.size(), 8u);
+  const double offset = 0.1 * 111194.9 * 2834.645688 / scale;   // 0.1 degree in points
+  EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 - offset, 6, 1)), verticals.end());
+  EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 + offset, 6, 1)), verticals.end());
+  EXPECT_EQ(std::find(verticals.begin(), verticals.end(), ff::F(397.5, 6, 1)), verticals.end());
 }
 
 }  // namespace
