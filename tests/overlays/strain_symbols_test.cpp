@@ -46,6 +46,17 @@ TEST(Strain, UniaxialShorteningIsAThrust) {
                          xy(101.414, 208.586, "l"), xy(100, 210, "l"), "f", "U"}));
 }
 
+TEST(Strain, Mode0SymbolDoesNotDependOnTheRateScale) {
+  // Rates whose products would underflow or overflow draw the same symbol.
+  const Lines unit = drawn(plane_zoom, [] { DStrain_in_Plane(1, 100, 200, -1, 0.3, 0.5, 0, 20, 0); });
+  for (double scale : {1e-200, 1e200}) {
+    SCOPED_TRACE(scale);
+    Lines body = drawn(plane_zoom, [&] { DStrain_in_Plane(1, 100, 200, -scale, 0.3 * scale, 0.5 * scale, 0, 20, 0); });
+    EXPECT_EQ(body, unit);
+  }
+  EXPECT_GT(unit.size(), 3u);
+}
+
 TEST(Strain, PureShearIsAStrikeSlipCross) {
   Lines body = drawn(plane_zoom, [] { DStrain_in_Plane(2, 100, 200, 1, 0, -1, 0, 20, 0); });
   EXPECT_EQ(body, (Lines{"u", xy(95.803, 209.076, "m"), xy(104.197, 190.924, "l"), "S",
