@@ -122,7 +122,11 @@ void DGraticule(const std::int32_t& minutes) {
   }
   const ai_Style written = ai_style();
   DSet_Line_Style(written.ai_written_width, false);
-  for (double lat : {-90.0 + 0.2 * m / 60.0, 90.0 - 0.2 * m / 60.0}) {
+  // Arms of 90 degrees or more would end at antipodes (or past the other
+  // pole): a spacing that coarse gets no pole crosses.
+  const double arm = 0.2 * m / 60.0;
+  for (double lat : {-90.0 + arm, 90.0 - arm}) {
+    if (arm >= 90.0) break;
     DBegin_Group();
     DNew_L67_Path(7, 0.0, lat);
     DGreat_To_L67(180.0, lat);

@@ -142,4 +142,15 @@ TEST(DigPlot, GridOutlineOnTheSphere) {
   EXPECT_EQ(body[3], anchor(px, py - 4.0));
 }
 
+TEST(DigPlot, RegionOptionFillsSegmentsOnTheSphere) {
+  // Closed and filled as a region: one closed, stroked and filled polygon.
+  Lines body = drawn(globe, [] {
+    bool done = false;
+    DPlot_Dig(7, dig("outline.dig"), true, 11, done, 0, true);
+    EXPECT_TRUE(done);
+  });
+  EXPECT_EQ(paths_test::count_of(body, "b"), 1u);
+  EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
+}
+
 }  // namespace

@@ -84,6 +84,24 @@ TEST(Graticule, PoleCrossesAreSolidAndTheDashesComeBack) {
   EXPECT_EQ(paths_test::count_of(body, "[]0 d"), 1u);
 }
 
+TEST(Graticule, CoarseSpacingDrawsTheEquatorWithoutPoleCrosses) {
+  // 500 degrees apart: the equator is the only parallel, the meridian of
+  // longitude 0 shrinks to its start point, and crosses reaching past the
+  // equator are left out.
+  Lines body = drawn(globe, [] { DGraticule(30000); });
+  Lines want = drawn(globe, [] {
+    DBegin_Group();
+    DNew_L67_Path(7, 0.0, 0.0);
+    for (int j = 1; j <= 72; ++j) DSmall_To_L67(0.0, 90.0, 5.0 * j, 0.0);
+    DEnd_L67_Path(true, true, false);
+    DNew_L67_Path(7, 0.0, 0.0);
+    DEnd_L67_Path(false, true, false);
+    DEnd_Group();
+  });
+  EXPECT_EQ(body, want);
+  EXPECT_FALSE(body.empty());
+}
+
 TEST(Graticule, Refusals) {
   stops_with(globe, [] { DGraticule(0); },
              " ERROR: Integer parameter minutes sent to DGraticule must be >= 1");
