@@ -110,6 +110,12 @@ TEST(DigPlot, TitlesCentredOnTheMeanOfThePoints) {
                          "(Third) Tx", "(\\r) TX", "TO", "U", "U", "0 j"}));
 }
 
+TEST(DigPlot, TitleIsTheFirst26CharactersLeftAdjusted) {
+  // Any line beginning "***" ends a segment.
+  Lines body = plot("long_title.dig", 3, false, 1);
+  EXPECT_EQ(paths_test::count_of(body, "(A long title that goes) Tx"), 1u);
+}
+
 TEST(DigPlot, TitlesAlongTheFirstLeg) {
   // One title: offset 1 - 0.2 - 1 = -0.2 font sizes, across the text's
   // downward side; the text starts at the first point and runs along the
