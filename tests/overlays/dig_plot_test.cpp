@@ -59,7 +59,7 @@ TEST(DigPlot, LastSegmentWithoutEndLineIsDrawn) {
 TEST(DigPlot, FlatEarthUnitsScaleThePoints) {
   // Kilometre data: 1.5, 2.0 is (1500 m, 2000 m), 15 and 20 points from the
   // centre at 100 m per point.
-  ck_xy_meters_per_unit = 1000.0;
+  ck_xy_meters_per_unit() = 1000.0;
   Lines body = drawn([] { DSet_Zoom(283464.5688); }, [] {
     bool done = false;
     DPlot_Dig(3, dig("km_units.dig"), false, 11, done);
