@@ -15,6 +15,7 @@
 #include "overlays/graticule.hpp"
 #include "overlays/legends.hpp"
 #include "projection/mp_state.hpp"
+#include "projection/prompter.hpp"
 
 namespace triage {
 
@@ -200,6 +201,47 @@ void Draw_Map_Layers(const Triage_Run& run, Graphics_Settings& settings, Class_M
   Overlay_Loop(run, settings, map);
   Graticule_Step(settings);
   Title_Step(settings, map);
+}
+
+}  // namespace triage
+
+namespace triage {
+
+void Graphics_Section(const Triage_Run& run) {
+  rt::write_record(" ");
+  rt::write_record(" ========================== BEGIN GRAPHICS SECTION ==============================");
+  rt::write_record(" The last part of this program uses code from Tessamap to produce 3 maps of");
+  rt::write_record(" the 3 components of the residual GPS velocity misfit in the Tessadyn solution.");
+  rt::write_record(" ");
+  rt::write_record(" For success, you need to have 2 more files available in the current folder:");
+  rt::write_record("   * AI7frame.ai (Adobe Illustrator template file, from Lorne Vesey)");
+  rt::write_record("   * Chart_Kit.ini, copied from your Tessamap folder;");
+  rt::write_record("                    this will give you the same map-projection as in other plots.");
+  rt::write_record(" PLEASE copy these files into the current folder NOW if they are not present.");
+  rt::write_record(" ");
+  rt::write_record(" NOTE that each plot will begin with the unfit velocity residual vectors");
+  rt::write_record(" (and their associated benchmarks, and uncertainty ellipses),");
+  rt::write_record(" but that you will have a chance to add additional overlays,");
+  rt::write_record(" such as lines from a .DIG file, faults, and/or the outline of the .FEG.");
+  Pause_Until_Enter();
+
+  Graphics_Settings settings;
+  for (std::int32_t map_class = 1; map_class <= 3; ++map_class) {
+    if (map_class == 1 && !run.any_frame_pert) continue;
+    if (map_class == 2 && !run.any_local_pert) continue;
+    Class_Map map = New_Class_Map(map_class);
+    rt::write_record(" ");
+    rule(79);
+    rt::write_record(" In next question, CHANGE the output .AI filename to " + map.map_ai_name);
+    rule(79);
+    Pause_Until_Enter();
+    DPrompter(true, true, settings.path, map.any_xy);
+    Draw_Map_Layers(run, settings, map);
+    DEnd_Page();
+  }
+  rt::write_record(" ");
+  rt::write_record(" Graphics section completed.");
+  Pause_Until_Enter();
 }
 
 }  // namespace triage
