@@ -41,12 +41,10 @@ void basemap_title_scan(const std::string& name, Class_Map& map) {
   }
 }
 
-// One outline point line: a blank, then longitude and latitude as signed
-// scientific fields.
 std::string outline_point(const Uvec& u) {
   double lon = 0.0, lat = 0.0;
   DUvec_to_LonLat(u, lon, lat);
-  return ff::format("(1X,SP,ES12.5,',',ES12.5)", {lon, lat});
+  return Outline_Point_Line(lon, lat);
 }
 
 [[noreturn]] void bad_grid(const std::string& name, const rt::TextFile& file) {
@@ -123,6 +121,10 @@ std::vector<Side> boundary_sides(const Grid& g) {
 }
 
 }  // namespace
+
+std::string Outline_Point_Line(double lon, double lat) {
+  return ff::format("(1X,SP,ES12.5,',',ES12.5)", {lon, lat});
+}
 
 void Dig_Type(const std::string& file_name, const std::int32_t& unit, bool& dig_lonlat, bool& dig_has_titles) {
   (void)unit;

@@ -195,6 +195,15 @@ void key_sample(const Key_Entry& e, double x1, double x2, double xc, double y, d
 
 }  // namespace
 
+void Fault_Kind_of(char letter, bool dip_known, double dip, std::string& color, char& symbol) {
+  Fault_Header h;
+  h.dip_known = dip_known;
+  h.fault_dip = dip;
+  const Fault_Kind kind = fault_kind(letter, h);
+  color = kind.color;
+  symbol = kind.symbol;
+}
+
 void Missing_Input_File(std::optional<std::string_view> name) {
   if (name) {
     rt::write_record(" ERROR: Could not find a necessary input file:");

@@ -25,9 +25,14 @@ std::vector<std::string> Speed_Histogram(const std::vector<double>& visible_spee
 void Misfit_Vector_Layer(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map);
 
 // ------------------------------------------------------------ volcanoes --
+// Longitude and latitude of one line of the volcano list (taken as 132
+// columns); false when a field does not read.
+bool Volcano_Position(std::string_view line, double& lon, double& lat);
 void Volcano_Overlay(Graphics_Settings& settings, Class_Map& map);
 
 // --------------------------------------------------------- fault traces --
+// Trace colour (with colour on) and tick symbol (' ' none) of a type letter.
+void Fault_Kind_of(char letter, bool dip_known, double dip, std::string& color, char& symbol);
 void Fault_Trace_Overlay(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map);
 void Plot_Fault_Traces(const Graphics_Settings& settings);
 void Fault_Key_Right(double& right_legend_used, const double& dip_tick_points);
@@ -40,6 +45,9 @@ void Basemap_Overlay(Graphics_Settings& settings, Class_Map& map);
 // Scans a .dig file: whether its latitudes (second numbers) look like
 // degrees, and whether it has title lines.
 void Dig_Type(const std::string& file_name, const std::int32_t& unit, bool& dig_lonlat, bool& dig_has_titles);
+// One point line of the outline file: a blank, then longitude and latitude
+// as signed scientific fields.
+std::string Outline_Point_Line(double lon, double lat);
 void Grid_Outline_Overlay(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map);
 [[noreturn]] void Refuse_Fault_Elements();
 

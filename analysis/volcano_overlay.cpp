@@ -22,16 +22,6 @@ namespace triage {
 
 namespace {
 
-// Latitude and longitude of one line of the list (132 columns); false when a
-// field does not read.
-bool volcano_position(const std::string& line, double& lon, double& lat) {
-  if (!fnum::read_real_field(std::string_view(line).substr(61, 6), 3, 0, false, lat)) return false;
-  if (!fnum::read_real_field(std::string_view(line).substr(70, 7), 3, 0, false, lon)) return false;
-  if (line[68] == 'S') lat = -lat;
-  if (line[78] == 'W') lon = -lon;
-  return true;
-}
-
 Uvec travelled(const Uvec& from, double azimuth, double arc) {
   Uvec pole, end;
   DTravel_Uvec(azimuth, from, arc, pole, end);
@@ -55,6 +45,16 @@ void volcano_key(const std::string& fill, double x, double ya, double vp) {
 }
 
 }  // namespace
+
+bool Volcano_Position(std::string_view text, double& lon, double& lat) {
+  const std::string line = rt::pad_cut(text, 132);
+  const std::string_view v(line);
+  if (!fnum::read_real_field(v.substr(61, 6), 3, 0, false, lat)) return false;
+  if (!fnum::read_real_field(v.substr(70, 7), 3, 0, false, lon)) return false;
+  if (line[68] == 'S') lat = -lat;
+  if (line[78] == 'W') lon = -lon;
+  return true;
+}
 
 void Volcano_Overlay(Graphics_Settings& settings, Class_Map& map) {
   rt::TextFile file;
@@ -85,7 +85,7 @@ void Volcano_Overlay(Graphics_Settings& settings, Class_Map& map) {
     const rt::TextFile::Status status = file.next(line, 132);
     if (status == rt::TextFile::Status::End) break;
     double lon = 0.0, lat = 0.0;
-    if (status == rt::TextFile::Status::Error || !volcano_position(line, lon, lat)) {
+    if (status == rt::TextFile::Status::Error || !Volcano_Position(line, lon, lat)) {
       rt::write_record(" ");
       rt::write_record(" ERROR: Bad line of data in file " + name + ":");
       rt::write_record(" " + std::string(rt::trim_right(line)));
