@@ -1,8 +1,10 @@
 // The digitised basemap (a .dig file) and the outline of a finite-element
 // grid of spherical triangles, drawn and also written as a .dig file.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -234,20 +236,21 @@ void Grid_Outline_Overlay(const Triage_Run& run, Graphics_Settings& settings, Cl
     const std::string out_name = std::string(rt::trim_right(settings.path)) + "outline_of_" + grid_name + ".dig";
     std::ofstream out(out_name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out) rt::runtime_error("cannot create " + out_name);
-    Uvec A = sides[0].start;
+    const Uvec& A = sides[0].start;
     DNew_L45_Path(5, A);
     out << "outline of " << grid_name << '\n' << outline_point(A) << '\n';
+    // The first side (after side 1, which is never looked for) starting at
+    // each point; points compare by value, as the walk needs.
+    std::map<std::array<double, 3>, std::size_t> side_from;
+    for (std::size_t s = 1; s < sides.size(); ++s)
+      side_from.emplace(std::array<double, 3>{sides[s].start.x, sides[s].start.y, sides[s].start.z}, s);
     std::size_t current = 0;
     for (std::size_t step = 0; step < sides.size(); ++step) {
       const Uvec B = sides[current].end;
       DGreat_To_L45(B);
       out << outline_point(B) << '\n';
-      for (std::size_t s = 1; s < sides.size(); ++s)
-        if (sides[s].start == B) {
-          current = s;
-          break;
-        }
-      A = B;
+      const auto next = side_from.find({B.x, B.y, B.z});
+      if (next != side_from.end()) current = next->second;
     }
     DEnd_L45_Path(true, true, false);
     out << "*** end of line segment ***\n";
