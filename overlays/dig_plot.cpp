@@ -156,8 +156,8 @@ void DPlot_Dig(const std::int32_t& level, std::string_view file_name, const bool
                        rt::read_free(line, {a, b}) == rt::FreeStatus::Ok;
     if (point) {
       if (level == 3) {
-        a *= ck_xy_meters_per_unit;
-        b *= ck_xy_meters_per_unit;
+        a *= ck_xy_meters_per_unit();
+        b *= ck_xy_meters_per_unit();
       }
       if (mode == 0) {
         if (!seg.open) {

@@ -42,7 +42,7 @@ struct Pt {
 // The window's edges in drawing order: bottom, right, top, left.
 enum Edge { kBottom, kRight, kTop, kLeft };
 
-struct EdgeSpec {
+struct EdgeLayout {
   Pt from, to;
   double tick_turn;        // plane: tick direction = map rotation + this
   double label_angle;      // radians
@@ -51,7 +51,7 @@ struct EdgeSpec {
   double dlon, dlat;       // sphere: one degree into the map
 };
 
-std::vector<EdgeSpec> window_edges() {
+std::vector<EdgeLayout> window_edges() {
   const ai_Page& p = ai_page();
   const Pt lb{p.ai_window_left, p.ai_window_bottom}, rb{p.ai_window_right, p.ai_window_bottom};
   const Pt rt{p.ai_window_right, p.ai_window_top}, lt{p.ai_window_left, p.ai_window_top};
@@ -122,7 +122,11 @@ void DGraticule(const std::int32_t& minutes) {
   }
   const ai_Style written = ai_style();
   DSet_Line_Style(written.ai_written_width, false);
-  for (double lat : {-90.0 + 0.2 * m / 60.0, 90.0 - 0.2 * m / 60.0}) {
+  // Arms of 90 degrees or more would end at antipodes (or past the other
+  // pole): a spacing that coarse gets no pole crosses.
+  const double arm = 0.2 * m / 60.0;
+  for (double lat : {-90.0 + arm, 90.0 - arm}) {
+    if (arm >= 90.0) break;
     DBegin_Group();
     DNew_L67_Path(7, 0.0, lat);
     DGreat_To_L67(180.0, lat);
@@ -189,9 +193,9 @@ void DBorder_Ticks_in_Plane(const std::int32_t& kilometers) {
     std::size_t edge;
   };
   std::vector<Crossing> crossings;
-  const std::vector<EdgeSpec> edges = window_edges();
+  const std::vector<EdgeLayout> edges = window_edges();
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    const EdgeSpec& edge = edges[e];
+    const EdgeLayout& edge = edges[e];
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
     DPage_to_L3(edge.from.x, edge.from.y, x1, y1);
     DPage_to_L3(edge.to.x, edge.to.y, x2, y2);
@@ -222,7 +226,7 @@ void DBorder_Ticks_in_Plane(const std::int32_t& kilometers) {
   DBegin_Group();
   bool first = true;
   for (const Crossing& c : crossings) {
-    const EdgeSpec& edge = edges[c.edge];
+    const EdgeLayout& edge = edges[c.edge];
     std::string text = int_text(c.v, 6);
     double just = 0.5;
     if (first) {
@@ -249,9 +253,9 @@ void DBorder_Ticks_on_Sphere(const std::int32_t& minutes) {
     std::size_t edge;
   };
   std::vector<Crossing> crossings;
-  const std::vector<EdgeSpec> edges = window_edges();
+  const std::vector<EdgeLayout> edges = window_edges();
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    const EdgeSpec& edge = edges[e];
+    const EdgeLayout& edge = edges[e];
     struct Sample {
       Pt p;
       bool visible = false;
@@ -297,7 +301,7 @@ void DBorder_Ticks_on_Sphere(const std::int32_t& minutes) {
   draw_frame();
   DBegin_Group();
   for (const Crossing& c : crossings) {
-    const EdgeSpec& edge = edges[c.edge];
+    const EdgeLayout& edge = edges[c.edge];
     // One degree into the map; near a pole the latitude stops at the pole.
     const double lat = std::clamp(c.lat + edge.dlat, -90.0, 90.0);
     Uvec u;
@@ -317,7 +321,7 @@ void DBorder_Ticks_on_Sphere(const std::int32_t& minutes) {
   DEnd_Group();
   DBegin_Group();
   for (const Crossing& c : crossings) {
-    const EdgeSpec& edge = edges[c.edge];
+    const EdgeLayout& edge = edges[c.edge];
     const long av = std::labs(c.v);
     std::string text = int_text(av / 60, 3) + "\\260";
     if (av % 60 != 0) text += int_text(av % 60, 2) + "'";

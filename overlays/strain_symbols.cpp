@@ -45,8 +45,13 @@ void plane_path(const sym::PlanePath& path, std::initializer_list<Pt> points, bo
   path.end(close, stroke, fill);
 }
 
+// Signs compared without multiplying, so that neither huge rates (overflow)
+// nor tiny ones (a product flushed to zero) change the answer.
+bool opposite(double x, double y) { return (x < 0.0 && y > 0.0) || (x > 0.0 && y < 0.0); }
+bool same_sign(double x, double y) { return (x < 0.0 && y < 0.0) || (x > 0.0 && y > 0.0); }
+
 // x is the odd rate: not zero, and of a sign the other two do not share.
-bool odd(double x, double y, double z) { return x != 0.0 && x * y <= 0.0 && x * z <= 0.0; }
+bool odd(double x, double y, double z) { return x != 0.0 && !same_sign(x, y) && !same_sign(x, z); }
 
 // The rates of a strain symbol and the lengths of its marks per unit rate.
 struct Rates {
@@ -64,9 +69,9 @@ bool strain_rates(double a, double b, double c, Rates& r) {
   r.odd2 = odd(r.e2, r.e1, r.e3);
   r.odd3 = odd(r.e3, r.e1, r.e2);
   double largest = 0.0;
-  if (r.e1 * r.e2 < 0.0) largest = std::max(largest, std::fabs(r.odd1 ? r.e2 : r.e1));
-  if (r.e1 * r.e3 < 0.0) largest = std::max(largest, std::fabs(r.odd1 ? r.e3 : r.e1));
-  if (r.e2 * r.e3 < 0.0) largest = std::max(largest, std::fabs(r.odd2 ? r.e3 : r.e2));
+  if (opposite(r.e1, r.e2)) largest = std::max(largest, std::fabs(r.odd1 ? r.e2 : r.e1));
+  if (opposite(r.e1, r.e3)) largest = std::max(largest, std::fabs(r.odd1 ? r.e3 : r.e1));
+  if (opposite(r.e2, r.e3)) largest = std::max(largest, std::fabs(r.odd2 ? r.e3 : r.e2));
   r.f = 2.0 * largest;
   return true;
 }
@@ -160,7 +165,7 @@ void DStrain_in_Plane(const std::int32_t& level, const double& x, const double& 
   };
 
   DBegin_Group();
-  if (r.e1 * r.e2 < 0.0) {
+  if (opposite(r.e1, r.e2)) {
     const double B = H * std::fabs(r.odd1 ? r.e2 : r.e1);
     for (double t : {G + kConjugate, G - kConjugate}) {
       plane_path(path, {c + B * dir(t), c - B * dir(t)}, false, true, false);
@@ -213,7 +218,7 @@ void DStrain_on_Sphere(const Uvec& point, const double& e_ss, const double& e_se
   const double az2 = kPi - G;        // marks across e2
 
   DBegin_Group();
-  if (r.e1 * r.e2 < 0.0) {
+  if (opposite(r.e1, r.e2)) {
     const double B = H * std::fabs(r.odd1 ? r.e2 : r.e1);
     great_path(false, true, false, T(kPi + kConjugate - G, B), T(kConjugate - G, B));
     great_path(false, true, false, T(kPi - kConjugate - G, B), T(-G - kConjugate, B));

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "console/format.hpp"
@@ -91,13 +93,16 @@ void set_xy_unit(std::int32_t choice) {
 
 // ------------------------------------------------------- questions --
 
-// Prompt_Real, asked again while the answer is beyond largest_value.
+// Prompt_Real, asked again (with the same default) while the answer is
+// beyond largest_value.  def and answer may be one variable.
 void ask_real(std::string_view prompt, const double& def, double& answer) {
+  double value = def;
   for (;;) {
-    Prompt_Real(prompt, def, answer);
-    if (std::fabs(answer) <= largest_value) return;
+    Prompt_Real(prompt, def, value);
+    if (std::fabs(value) <= largest_value) break;
     write_record(" ERROR: Enter a number of magnitude 1.0E300 or less.");
   }
+  answer = value;
 }
 
 // An angle kept in radians, shown and asked in degrees.
@@ -415,8 +420,12 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   // A planet without size would divide by zero in every projection.
   for (;;) {
     write_record(" ");
-    ask_real("Radius of planet, in meters?", s.radius_meters, s.radius_meters);
-    if (s.radius_meters > 0.0) break;
+    double radius = s.radius_meters;
+    ask_real("Radius of planet, in meters?", radius, radius);
+    if (radius > 0.0) {
+      s.radius_meters = radius;
+      break;
+    }
     write_record(" ERROR: Enter a positive number.");
   }
   about_the_projection_point();
@@ -501,6 +510,21 @@ bool folder_accepts_files(const std::string& folder) {
   return true;
 }
 
+// Whether the name leads to the settings file, which need not exist yet.
+bool names_the_settings_file(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code e1, e2, e3, e4;
+  const fs::path a = fs::weakly_canonical(fs::absolute(name, e1), e2);
+  const fs::path b = fs::weakly_canonical(fs::absolute(ck_settings_file, e3), e4);
+  return !e1 && !e2 && !e3 && !e4 && a == b;
+}
+
+void refuse_replacing() {
+  write_record("");
+  write_record(" ERROR: The new .ai file may not replace the model .ai file or " +
+               std::string(ck_settings_file) + ".");
+}
+
 void ask_new_name(ck_Settings& s) {
   Prompt_Character("New .ai (output) file name?", blank_name, s.new_ai_file);
   while (rt::trim_right(s.new_ai_file).empty()) {
@@ -515,6 +539,12 @@ void begin_page(ck_Settings& s, std::string* path) {
   for (;;) {
     const std::string folder = path != nullptr ? trimmed(*path) : std::string();
     const std::string new_ai_path = folder + trimmed(s.new_ai_file);
+    // The settings, rewritten at the end of the call, would take the map's place.
+    if (names_the_settings_file(new_ai_path)) {
+      refuse_replacing();
+      ask_new_name(s);
+      continue;
+    }
     bool model_ok = false;
     bool new_ok = false;
     DBegin_Page(s.model_ai_file, model_ok, new_ai_path, new_ok, s.using_color, s.plan_toptitles,
@@ -534,9 +564,7 @@ void begin_page(ck_Settings& s, std::string* path) {
     if (existing_file(new_ai_path, st)) {
       // The new map must never take the place of the model or of the settings.
       if (same_file(st, trimmed(s.model_ai_file)) || same_file(st, ck_settings_file)) {
-        write_record("");
-        write_record(" ERROR: The new .ai file may not replace the model .ai file or " +
-                     std::string(ck_settings_file) + ".");
+        refuse_replacing();
       } else {
         write_record("");
         write_record(" WARNING: An .ai file named: " + trimmed(s.new_ai_file) + " already exists.");

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <string>
 
-// Metres per unit of flat-Earth (x,y) data, as last chosen in the dialogue:
-// 1, 0.01, 1000, 1609.344, 1852 or 0.3048 (initially 1).  Lives for the run.
-double& ck_xy_meters_per_unit();
+#include "projection/xy_units.hpp"
+
 
 // xy_ok, lonlat_ok: the caller accepts flat-Earth (x,y) and round-Earth
 // (lon,lat) input files (not both false).  path: folder put before the new

@@ -59,7 +59,7 @@ TEST(DigPlot, LastSegmentWithoutEndLineIsDrawn) {
 TEST(DigPlot, FlatEarthUnitsScaleThePoints) {
   // Kilometre data: 1.5, 2.0 is (1500 m, 2000 m), 15 and 20 points from the
   // centre at 100 m per point.
-  ck_xy_meters_per_unit = 1000.0;
+  ck_xy_meters_per_unit() = 1000.0;
   Lines body = drawn([] { DSet_Zoom(283464.5688); }, [] {
     bool done = false;
     DPlot_Dig(3, dig("km_units.dig"), false, 11, done);
@@ -110,6 +110,12 @@ TEST(DigPlot, TitlesCentredOnTheMeanOfThePoints) {
                          "(Third) Tx", "(\\r) TX", "TO", "U", "U", "0 j"}));
 }
 
+TEST(DigPlot, TitleIsTheFirst26CharactersLeftAdjusted) {
+  // Any line beginning "***" ends a segment.
+  Lines body = plot("long_title.dig", 3, false, 1);
+  EXPECT_EQ(paths_test::count_of(body, "(A long title that goes) Tx"), 1u);
+}
+
 TEST(DigPlot, TitlesAlongTheFirstLeg) {
   // One title: offset 1 - 0.2 - 1 = -0.2 font sizes, across the text's
   // downward side; the text starts at the first point and runs along the
@@ -140,6 +146,17 @@ TEST(DigPlot, GridOutlineOnTheSphere) {
   DUvec_to_L3(ll(4, 4), mx, my);
   DL3_to_Page(mx, my, px, py);
   EXPECT_EQ(body[3], anchor(px, py - 4.0));
+}
+
+TEST(DigPlot, RegionOptionFillsSegmentsOnTheSphere) {
+  // Closed and filled as a region: one closed, stroked and filled polygon.
+  Lines body = drawn(globe, [] {
+    bool done = false;
+    DPlot_Dig(7, dig("outline.dig"), true, 11, done, 0, true);
+    EXPECT_TRUE(done);
+  });
+  EXPECT_EQ(paths_test::count_of(body, "b"), 1u);
+  EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
 }
 
 }  // namespace

@@ -178,6 +178,34 @@ TEST(Prompter, DefaultsFromTheSettingsFile) {
   EXPECT_TRUE(ai_page().ai_black_background);
 }
 
+// A stored unit outside the list gives no factor to show lengths with; the
+// stored points are written back unchanged.
+TEST(Prompter, StoredUnitOutsideTheList) {
+  folder_with_model();
+  std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
+  bytes.replace(0, 12, "           7");
+  write_file("Chart_Kit.ini", bytes);
+  ConsoleCapture con("\n\n\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_NE(con.text().find("\nPage-definition entries are in units of:            "
+                            "\nPaper width is:  ******** " + std::string(11, ' ') + "\n"),
+            std::string::npos)
+      << con.text();
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), bytes);
+}
+
+TEST(Prompter, ProjectionNames) {
+  std::string name = "kept";
+  DProjection_Name(11, name);
+  EXPECT_EQ(name, "kept");
+  DProjection_Name(-1, name);
+  EXPECT_EQ(name, "kept");
+  DProjection_Name(7, name);
+  EXPECT_EQ(name, "Lambert Azimuthal Equal-Area");
+  DProjection_Name(0, name);
+  EXPECT_EQ(name.size(), 43u);
+}
+
 TEST(Prompter, UnreadableSettingsFileEndsTheRun) {
   enter_scratch_folder();
   std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
@@ -252,18 +280,30 @@ TEST(Prompter, ExistingOutputFileKeptAndANewNameAsked) {
   EXPECT_EQ(ini_line(14), "other.ai");
 }
 
-// The model itself is never offered for overwriting.
-TEST(Prompter, OutputNamedLikeTheModel) {
-  folder_with_model();
-  ConsoleCapture con("AI7Frame.ai\n\n\nnew.ai\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\nERROR: The new .ai file may not replace the model .ai file or Chart_Kit.ini."
-            "\nNew .ai (output) file name? []"
-            "\n?: ");
-  EXPECT_EQ(file_bytes("AI7Frame.ai"), file_bytes(model_fixture));
-  EXPECT_TRUE(file_exists("new.ai"));
+// Neither the model nor the settings file is ever offered for overwriting.
+TEST(Prompter, OutputNamedLikeTheModelOrTheSettings) {
+  struct Case {
+    const char* name;
+    bool settings_exist;
+  };
+  for (const Case c : {Case{"AI7Frame.ai", true}, Case{"Chart_Kit.ini", true}, Case{"Chart_Kit.ini", false},
+                       Case{"./Chart_Kit.ini", false}}) {
+    const char* name = c.name;
+    SCOPED_TRACE(name);
+    folder_with_model();
+    if (c.settings_exist) Write_Chart_Kit_Ini(ck_Settings{});
+    ConsoleCapture con(std::string(name) + "\n\n\nnew.ai\n");
+    RUN_DIALOGUE(con, DPrompter(true, true));
+    EXPECT_EQ(recovery(con.text()),
+              "\n"
+              "\nERROR: The new .ai file may not replace the model .ai file or Chart_Kit.ini."
+              "\nNew .ai (output) file name? []"
+              "\n?: ");
+    EXPECT_EQ(file_bytes("AI7Frame.ai"), file_bytes(model_fixture));
+    EXPECT_TRUE(file_exists("new.ai"));
+    EXPECT_EQ(ini_line(14), "new.ai");
+    DEnd_Page();
+  }
 }
 
 // The folder takes files, so the name is at fault; a file named like the
@@ -624,6 +664,71 @@ TEST(Prompter, RoundEarthOnly) {
   EXPECT_EQ(ini_line(29), " 0.00000E+00 = x_projpoint_meters");
   EXPECT_EQ(ini_line(31), "     0.00000 = y_azimuth_radians");
   EXPECT_EQ(mp_state().mp_projection_number, 6);
+}
+
+// Answers that no unit conversion could carry, and a planet without size,
+// are asked again.
+TEST(Prompter, HugeAndZeroAnswersAreAskedAgain) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\nn\n\n"          // name, page not acceptable, unit
+      "1e301\n\n"         // width beyond 1E300 refused, then the default
+      "\n\n\n\n\n\n\n\n\n\n\n\n"
+      "\n"                 // page accepted
+      "n\n\n\n\n"          // projection not acceptable; round-Earth, scale, Mercator
+      "0\n\n"             // radius 0 refused, then the default
+      "\n\n\n\n"            // lon, lat, rotation, belt
+      "\n");               // accepted
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nWidth of paper? [11.]: "
+                   "\nERROR: Enter a number of magnitude 1.0E300 or less."
+                   "\nWidth of paper? [11.]: "
+                   "\nHeight of paper? [8.5]: "),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\nRadius of planet, in meters? [6371000.]: "
+                   "\nERROR: Enter a positive number."
+                   "\n"
+                   "\nRadius of planet, in meters? [6371000.]: "),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_default.ini")));
+}
+
+// When the caller refuses (lon,lat) data the data are flat-Earth, and
+// projection 0 is offered.
+TEST(Prompter, FlatEarthOnly) {
+  folder_with_model();
+  ConsoleCapture con("\n\nn\n\n\n\n\n\n0\n\n");
+  bool any_xy = false;
+  RUN_DIALOGUE(con, DPrompter(true, false, any_xy));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nSOME OR ALL OF YOUR INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
+                   "\n(If you have (lon,lat) data files, use REMAPPER to convert them.)"
+                   "\nYour digitised (x,y) data are in units of: meters"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("IS THIS CORRECT?"), std::string::npos) << t;
+  EXPECT_TRUE(any_xy);
+  EXPECT_FALSE(mp_state().mp_projection_set);
+  EXPECT_EQ(ini_line(16), "           F = default_xy");
+  EXPECT_EQ(ini_line(21), "           0 = projection_choice");
+}
+
+// A folder that carries the new file's name is no file to overwrite.
+TEST(Prompter, OutputNamedLikeAFolder) {
+  folder_with_model();
+  std::filesystem::create_directory("map.ai");
+  ConsoleCapture con("\n\n\nmap2.ai\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nApparently, the file name you requested: map.ai is illegal."
+            "\nNew .ai (output) file name? []"
+            "\n?: ");
+  EXPECT_TRUE(std::filesystem::is_directory("map.ai"));
+  EXPECT_TRUE(file_exists("map2.ai"));
 }
 
 // Flash-by answers every question with its default.
