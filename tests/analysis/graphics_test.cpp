@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -212,4 +213,48 @@ TEST(OverlayLoop, NoMoreOverlaysGoesStraightOn) {
   EXPECT_EQ(count_of(con.text(), "LINE AND SYMBOL OVERLAY LAYERS AVAILABLE:"), 0u);
   EXPECT_NE(con.text().find("Class 1 of unfit GPS velocity residuals have been plotted."), std::string::npos);
   page.finish();
+}
+
+TEST(GraphicsSection, OnlyTheClassesTheLogListed) {
+  struct Case {
+    bool frame, local;
+    std::vector<int> maps;
+  };
+  const Case cases[] = {{false, false, {3}}, {false, true, {2, 3}}, {true, false, {1, 3}}};
+  for (const Case& c : cases) {
+    const std::filesystem::path dir = gfx_test::scratch();
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::copy_file(std::string(RT_TEMPLATES_DIR) + "/AI7Frame.ai", dir / "AI7Frame.ai");
+    std::filesystem::current_path(dir);
+    Triage_Run run = gfx_test::three_benchmarks();
+    run.any_frame_pert = c.frame;
+    run.any_local_pert = c.local;
+    // Per map: the name notice, the new name, both summaries accepted, the
+    // two layer questions, no overlays, the graticule, no title.
+    std::string answers = "\n";
+    for (int k : c.maps) answers += "\nmap" + std::to_string(k) + ".ai\n\n\n\n\nn\n\nn\n";
+    answers += "\n";
+    {
+      ConsoleCapture con(answers);
+      Graphics_Section(run);
+      const std::string text = con.text();
+      EXPECT_EQ(count_of(text, "In next question, CHANGE the output .AI filename to"), c.maps.size()) << text;
+      for (int k : c.maps) {
+        EXPECT_NE(text.find("filename to g_unfit_residuals-class" + std::to_string(k) + ".ai\n"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(dir / ("map" + std::to_string(k) + ".ai")));
+      }
+      EXPECT_TRUE(text.ends_with("\n\nGraphics section completed.\nPress [Enter]...")) << text;
+      EXPECT_FALSE(ai_page().ai_page_open);
+    }
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST(ModelFiles, CopiesBesideTheRunsMatchTheTemplate) {
+  const std::filesystem::path templates(RT_TEMPLATES_DIR);
+  const std::string model = gfx_test::read_all(templates / "AI7Frame.ai");
+  ASSERT_FALSE(model.empty());
+  for (const char* copy : {"../examples/AI7Frame.ai", "../tests/e2e/cases/analytic/input/AI7Frame.ai"})
+    EXPECT_EQ(gfx_test::read_all(templates / copy), model) << copy;
 }
