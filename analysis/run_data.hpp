@@ -1,0 +1,75 @@
+// The data of one run of the analysis, filled step by step from the input
+// files to the ellipse table and held until the end of the run.  Benchmark
+// numbers stored in arrays are 1-based (0 = none), as the messages show them;
+// velocity vectors hold east at 2i-2 and north at 2i-1 (0-based) for run
+// benchmark i.  Matrices are dense and column-major.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Triage_Run {
+  // Parameter file.
+  std::string parameter_file;
+  std::string name_token;
+  std::string title_token;
+  std::string GPS_file;
+  std::string GP2_file;
+  std::string run_fault_file;
+  std::string run_grid_file;
+  std::string tdo_file;
+
+  // .GPS benchmarks (N) and their covariance (2N x 2N, released once reduced).
+  std::int32_t n_GPS = 0;
+  std::vector<double> GPS_Elon, GPS_Nlat;
+  std::vector<std::string> GPS_site;          // 80 characters, as read
+  std::vector<double> full_GP2;
+
+  // Benchmarks of the run (M), from the .tdo file.
+  std::int32_t n_bench = 0;
+  std::vector<double> Elon, Nlat;
+  std::vector<std::string> sitename;          // left-adjusted, trailing blanks removed
+  std::vector<double> vEsig_3, vNsig_3, corre_3;
+  std::vector<double> err_E, err_N;
+
+  // Pairing of run and .GPS benchmarks.
+  std::vector<std::int32_t> bench_to_GPS;     // M entries
+  std::vector<std::int32_t> GPS_to_bench;     // N entries, 0 = not in the run
+
+  // Eigen-decomposition of the run's covariance (n = 2M).  The reduced
+  // covariance is decomposed in place: `eigenvectors` is what was
+  // internal_GP2.  The 1-sigma mode k is eigenvectors(:, k) * sqrt(eigenvalues(k)),
+  // formed where it is used.
+  std::vector<double> internal_GP2;
+  std::vector<double> eigenvalues;
+  std::vector<double> eigenvectors;
+  std::vector<double> misfit;
+  std::vector<double> misfit_coef;
+
+  // Perturbations of the Sigma_Inflater log (P).
+  std::string inflater_log_file;
+  std::int32_t n_perturb = 0;
+  bool any_frame_pert = false;
+  bool any_local_pert = false;
+  std::vector<std::string> pert_kind;         // 15 characters
+  std::vector<std::int32_t> pert_class;       // 1 or 2
+  std::vector<std::string> pert_text1, pert_text2;
+  std::vector<double> pert_vectors;           // n x P
+  std::vector<double> pert_norm;
+  std::vector<double> pert_unit;              // n x P
+
+  // Classes of the eigen-modes and the split of the misfit.
+  std::vector<std::int32_t> pert_eigen;       // 1-based mode of each perturbation
+  std::vector<std::int32_t> eigen_class;      // n entries: 1, 2 or 3
+  std::vector<double> misfit_12, misfit_3;
+
+  // Least-squares amplitudes, class components and ellipses.
+  std::vector<double> amplitudes;
+  std::vector<double> misfit_1, misfit_2;
+  std::vector<double> vEsig_1, vNsig_1, corre_1;
+  std::vector<double> vEsig_2, vNsig_2, corre_2;
+
+  std::size_t n() const { return 2 * static_cast<std::size_t>(n_bench); }
+};

@@ -1,0 +1,159 @@
+#include "analysis/run_log.hpp"
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "console/format.hpp"
+#include "console/runtime.hpp"
+
+namespace {
+
+struct Log_State {
+  std::unique_ptr<std::ofstream> file;
+  std::ostream* out = nullptr;
+  triage::Clock clock;
+};
+
+Log_State& log_state() {
+  static Log_State state;
+  return state;
+}
+
+// The part of a console record that the log shows.
+std::string_view without_control(std::string_view record) {
+  return record.empty() ? record : record.substr(1);
+}
+
+}  // namespace
+
+void Pause_Until_Enter() {
+  rt::write_prompt(" Press [Enter]...");
+  (void)rt::read_console_line();
+}
+
+namespace triage {
+
+void open_run_log() {
+  Log_State& s = log_state();
+  auto file = std::make_unique<std::ofstream>(log_file_name, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!*file) rt::runtime_error(std::string("Cannot open ") + log_file_name + " for writing.");
+  s.file = std::move(file);
+  s.out = s.file.get();
+}
+
+void redirect_run_log(std::ostream& out) { log_state().out = &out; }
+
+void close_run_log() {
+  Log_State& s = log_state();
+  if (s.out) s.out->flush();
+  if (s.file) {
+    s.file->close();
+    s.file.reset();
+  }
+  s.out = nullptr;
+}
+
+void log_line(std::string_view text) {
+  std::ostream* out = log_state().out;
+  if (!out) return;
+  out->write(text.data(), static_cast<std::streamsize>(text.size()));
+  out->put('\n');
+  if (!*out) rt::runtime_error(std::string("Write error on ") + log_file_name + ".");
+}
+
+void both(std::string_view record) {
+  rt::write_record(record);
+  log_line(without_control(record));
+}
+
+void both(std::string_view record, std::string_view log_text) {
+  rt::write_record(record);
+  log_line(log_text);
+}
+
+void both_empty() { both(" ", ""); }
+
+[[noreturn]] void error_stop() {
+  Pause_Until_Enter();
+  rt::stop_terminated();
+}
+
+std::string log_header_line(int year, int month, int day, int hour, int minute, int second) {
+  return ff::format("('Resid_Triage_log.txt, produced on ',I4,'.',I2,'.',I2,' at ',I2,':',I2,':',I2)",
+                    {year, month, day, hour, minute, second});
+}
+
+void set_clock_for_tests(Clock clock) { log_state().clock = std::move(clock); }
+
+std::tm local_time_now() {
+  if (log_state().clock) return log_state().clock();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+namespace {
+
+// The banner: "" is an empty line; "|" marks a pause (console only), which
+// comes with an empty line on the console before and after it and one empty
+// line in the log; "$" is the last pause, with no empty line after it.
+const std::vector<std::string_view> banner = {
+    "",
+    "PROGRAM Resid_Triage:",
+    "",
+    "Utility program to classify residual geodetic velocity misfits",
+    "in a relatively-successful neotectonic model computed with",
+    "Tessadyn in which an augmented .GP2 matrix created by",
+    "Sigma_Inflater was used (see the documentation of Sigma_Inflater).",
+    "",
+    "It reloads the same .GPS and .GP2 data files used by Tessadyn.",
+    "Then, it looks at benchmarks still present in the g_{token}.tdo",
+    "file output from Tessadyn, and shrinks the .GP2 matrix to",
+    "eliminate any benchmarks that were left out of the solution",
+    "(either because they fell outside the .FEG area, or because the",
+    "user was told to remove them, using Prune_Sites).",
+    "|",
+    "Then, uses LAPACK to perform an eigenvector/eigenvalue analysis",
+    "on this shrunken (reduced-rank) .GP2 matrix.",
+    "",
+    "Reads the Sigma_Inflater_log.txt file (saved from the original",
+    "run of Sigma_Inflater that created the augmented .GP2 file),",
+    "and uses this info to assign each eigenvector to one of 3 groups:",
+    "(1) Reference-frame loosening (usually 3 eigenvectors);",
+    "(2) Local noise sources (volcano swelling, postseismic fault afterslip,",
+    "    hydrologic opening of mode-1 cracks, very slow landslides, ...);",
+    "(3) Other velocity misfits that are not understood or wanted.",
+    "",
+    "Divides the geodetic velocity misfits reported in the g_{token}.tdo",
+    "file (from Tessadyn) into 3 vector components of misfit, at",
+    "each benchmark, that sum to the total velocity misfit.",
+    "|",
+    "Finally, uses methods similar to those of Tessamap to produce",
+    "a set of 3 related Adobe Illustrator (.AI) files, showing these",
+    "3 components of the unfit residual geodetic velocities,",
+    "relative to the relevant uncertainty ellipses.",
+    "",
+    "Resid_Triage is part of the Tessadyn family of modelling utilities.",
+    "$",
+};
+
+}  // namespace
+
+void write_header_and_banner() {
+  std::tm t = local_time_now();
+  log_line(log_header_line(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec));
+  for (std::string_view line : banner) {
+    if (line == "|" || line == "$") {
+      rt::write_record(" ");
+      Pause_Until_Enter();
+      if (line == "|") rt::write_record(" ");
+    } else {
+      rt::write_record(std::string(" ") + std::string(line));
+    }
+  }
+  for (std::string_view line : banner) log_line(line == "|" || line == "$" ? std::string_view() : line);
+}
+
+}  // namespace triage
