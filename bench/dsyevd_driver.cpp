@@ -1,11 +1,13 @@
 // Minimal DSYEVD driver: the eigen-decomposition alone, on the matrix of a .GP2 file.
 //
-//   dsyevd_driver FILE.GP2 n [eigenvalues_out]
+//   dsyevd_driver [--ftz] FILE.GP2 n [eigenvalues_out]
 //
 // Reads the (row, column, value) triples into the upper triangle of an n by n
 // column-major matrix, then calls DSYEVD once (JOBZ "V", UPLO "U", work sizes
 // 1 + 6n + 2n^2 and 3 + 5n, no workspace query) and reports the wall time of
 // that call alone.  The eigenvalues, one a line, go to eigenvalues_out.
+// --ftz first sets the calling thread to flush denormal results to zero and to
+// take denormal operands as zero, as the program does.
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <pmmintrin.h>
+#include <xmmintrin.h>
 
 extern "C" void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
                         double* work, const int* lwork, int* iwork, const int* liwork, int* info,
@@ -55,7 +59,13 @@ void parse_lines(const char* p, const char* end, std::int64_t n, std::vector<dou
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) fail("usage: dsyevd_driver FILE.GP2 n [eigenvalues_out]");
+  if (argc > 1 && std::strcmp(argv[1], "--ftz") == 0) {
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    --argc;
+    ++argv;
+  }
+  if (argc < 3) fail("usage: dsyevd_driver [--ftz] FILE.GP2 n [eigenvalues_out]");
   const std::int64_t n = std::atoll(argv[2]);
   if (n < 1 || n > 32000) fail("n out of range (1 to 32000: the work size must fit a 32-bit integer)");
 

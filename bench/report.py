@@ -5,8 +5,9 @@
 
 Each folder holds run_meta.json (the generator), reference_results.json (the
 numpy pipeline's own phase times), reference_times.json and program_times.json
-(wall time, peak RSS and prompt marks taken from outside by time_run.py) and
-driver.json (DSYEVD alone).
+(wall time, peak RSS and prompt marks taken from outside by time_run.py),
+driver.json (DSYEVD alone) and driver_ftz.json (DSYEVD alone with denormals
+flushed to zero, the floating-point mode the program runs in).
 
 For the numpy pipeline, read and eigen are its own timers and rest is the wall
 time less both (interpreter start, imports, reduction and everything after the
@@ -34,6 +35,7 @@ def table(folder):
     ref_run = load(folder, "reference_times.json")
     prog = load(folder, "program_times.json")
     drv = load(folder, "driver.json")
+    drv_ftz = load(folder, "driver_ftz.json")
     n = meta["n"]
     n2 = 8.0 * n * n
 
@@ -57,21 +59,23 @@ def table(folder):
     for name, read, eigen, rest, total, kb in rows:
         out.append("%-14s %8.2fs %8.2fs %8.2fs %8.2fs %8.0f MB %8.2f"
                    % (name, read, eigen, rest, total, kb / 1024, kb * 1024 / n2))
-    out.append("%-14s %9s %8.2fs" % ("DSYEVD alone", "", drv["dsyevd_seconds"]))
+    out.append("%-14s %9s %8.2fs   (plain; %.2fs with denormals flushed to zero, as in the program)"
+               % ("DSYEVD alone", "", drv["dsyevd_seconds"], drv_ftz["dsyevd_seconds"]))
     if not ok:
         out.append("resid_triage did not reach the end of the analysis (exit status %d)" % prog["exit_status"])
         return "\n".join(out)
 
     ratio = p_total / r_total
     rate = meta["gp2_bytes"] / 1e6 / p_read
-    eig = p_eigen / drv["dsyevd_seconds"]
+    eig = p_eigen / drv_ftz["dsyevd_seconds"]
     mem = prog["peak_rss_kb"] * 1024 / n2
     goal = GOAL_RATIO.get(n)
     out.append("ratio of totals, resid_triage / numpy: %.3f%s"
                % (ratio, "" if goal is None else "   (goal at most %.2f: %s)" % (goal, "met" if ratio <= goal else "NOT met")))
     out.append(".GP2 read rate (whole read phase): %.0f MB/s   (goal at least 300: %s)"
                % (rate, "met" if rate >= 300 else "NOT met"))
-    out.append("eigen phase / DSYEVD alone: %.3f   (goal at most 1.10: %s)" % (eig, "met" if eig <= 1.10 else "NOT met"))
+    out.append("eigen phase / DSYEVD alone in the same mode: %.3f   (goal at most 1.10: %s)"
+               % (eig, "met" if eig <= 1.10 else "NOT met"))
     out.append("peak memory: %.2f n^2 doubles%s" % (mem, "   (goal at n = 10000: at most 3.3: %s)"
                                                      % ("met" if mem <= 3.3 else "NOT met") if n == 10000 else ""))
     return "\n".join(out)

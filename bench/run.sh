@@ -31,15 +31,16 @@ for n in "${sizes[@]}"; do
     -- "$python" "$root/bench/reference.py"
   echo "== n = $n: resid_triage"
   "$python" bench/time_run.py --cwd "$dir" --json "$dir/program_times.json" \
-    --transcript "$dir/console.txt" --answer "Which parameter file was used?=pbench.tdi" \
+    --transcript "$dir/console.txt" --stderr "$dir/stderr.txt" --answer "Which parameter file was used?=pbench.tdi" \
     --until "Linear-algebra section completed." \
     --mark "read=has also been read." --mark "eigen=Sigma_Inflater log-file?" \
     -- "$root/build/analysis/resid_triage" || true
   if [ -f "$dir/Resid_Triage_log.txt" ]; then
     "$python" bench/compare.py --log "$dir/Resid_Triage_log.txt" --reference "$dir/reference_results.json" || true
   fi
-  echo "== n = $n: DSYEVD alone"
+  echo "== n = $n: DSYEVD alone, plain and in the program's floating-point mode"
   build/bench/dsyevd_driver "$dir/bench.GP2" "$n" >"$dir/driver.json"
+  build/bench/dsyevd_driver --ftz "$dir/bench.GP2" "$n" >"$dir/driver_ftz.json"
   folders+=("$dir")
 done
 echo

@@ -23,7 +23,7 @@ run_variant() {
   "$python" "$here/make_run.py" --n 500 --out "$dir" "$@"
   (cd "$dir" && "$python" "$here/reference.py" --eigenvalues eigenvalues_numpy.txt >reference.out)
   "$python" "$here/time_run.py" --cwd "$dir" --json "$dir/program_times.json" \
-    --transcript "$dir/console.txt" --answer "Which parameter file was used?=pbench.tdi" \
+    --transcript "$dir/console.txt" --stderr "$dir/stderr.txt" --answer "Which parameter file was used?=pbench.tdi" \
     --until "Linear-algebra section completed." -- "$program"
   "$python" - "$dir/program_times.json" <<'PY'
 import json, sys

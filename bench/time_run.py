@@ -2,7 +2,7 @@
 """Runs a console program with answers given prompt by prompt, and times it from outside.
 
   time_run.py --cwd DIR --json OUT [--answer 'PROMPT TEXT=ANSWER']... [--until TEXT]
-              [--mark 'NAME=TEXT']... [--transcript FILE] -- COMMAND [ARGS...]
+              [--mark 'NAME=TEXT']... [--transcript FILE] [--stderr FILE] -- COMMAND [ARGS...]
 
 Every time the program's output stops at a prompt (text ending in "?: ", "]: "
 or "Press [Enter]..."), the time is noted and an answer is written: the answer
@@ -35,6 +35,7 @@ def main():
     ap.add_argument("--until")
     ap.add_argument("--mark", action="append", default=[])
     ap.add_argument("--transcript")
+    ap.add_argument("--stderr", help="keep the program's error output in this file (shown when --until is missed)")
     ap.add_argument("command", nargs=argparse.REMAINDER)
     args = ap.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -45,7 +46,9 @@ def main():
     marks = {}
 
     start = time.perf_counter()
-    proc = subprocess.Popen(command, cwd=args.cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+    err_file = open(args.stderr, "wb") if args.stderr else None
+    proc = subprocess.Popen(command, cwd=args.cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err_file,
+                            bufsize=0)
     out = bytearray()
     prompts = []
     stdin_open = True
@@ -87,17 +90,25 @@ def main():
     if stdin_open:
         proc.stdin.close()
     code = os.waitstatus_to_exitcode(status)
+    reached = bool(args.until and args.until.encode() in out)
+    if err_file:
+        err_file.close()
+        if args.until and not reached:
+            with open(args.stderr, errors="replace") as f:
+                sys.stderr.write(f.read())
     if args.transcript:
         with open(args.transcript, "wb") as f:
             f.write(out)
     result = dict(command=command, wall_seconds=round(wall, 4), peak_rss_kb=usage.ru_maxrss, exit_status=code, marks=marks,
-                  reached_until=bool(args.until and args.until.encode() in out), prompts=prompts,
+                  reached_until=reached, prompts=prompts,
                   user_seconds=round(usage.ru_utime, 3), system_seconds=round(usage.ru_stime, 3))
     with open(args.json, "w") as f:
         json.dump(result, f, indent=1)
-    print("time_run: %s: %.2f s wall, peak RSS %.0f MB, exit status %d"
-          % (os.path.basename(command[0]) if len(command) == 1 else " ".join(os.path.basename(c) for c in command[:2]),
-             wall, usage.ru_maxrss / 1024, code))
+    name = " ".join(os.path.basename(c) for c in command[:2])
+    how = "exit status %d" % code
+    if args.until:
+        how = ("input closed after %r, " % args.until if reached else "did NOT reach %r, " % args.until) + how
+    print("time_run: %s: %.2f s wall, peak RSS %.0f MB, %s" % (name, wall, usage.ru_maxrss / 1024, how))
 
 
 if __name__ == "__main__":
