@@ -5,7 +5,8 @@
 // Reads the (row, column, value) triples into the upper triangle of an n by n
 // column-major matrix, then calls DSYEVD once (JOBZ "V", UPLO "U", work sizes
 // 1 + 6n + 2n^2 and 3 + 5n, no workspace query) and reports the wall time of
-// that call alone.  The eigenvalues, one a line, go to eigenvalues_out.
+// that call alone, with the allocation of its work arrays (which every caller
+// pays: the first touch of 2n^2 doubles).  The eigenvalues, one a line, go to eigenvalues_out.
 // --ftz first sets the calling thread to flush denormal results to zero and to
 // take denormal operands as zero, as the program does.
 #include <charconv>
@@ -95,11 +96,11 @@ int main(int argc, char** argv) {
   const int order = static_cast<int>(n);
   const int lwork = static_cast<int>(1 + 6 * n + 2 * n * n);
   const int liwork = static_cast<int>(3 + 5 * n);
+  auto t2 = std::chrono::steady_clock::now();
   std::vector<double> w(static_cast<std::size_t>(n));
   std::vector<double> work(static_cast<std::size_t>(lwork));
   std::vector<int> iwork(static_cast<std::size_t>(liwork));
   int info = 0;
-  auto t2 = std::chrono::steady_clock::now();
   dsyevd_("V", "U", &order, a.data(), &order, w.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
   auto t3 = std::chrono::steady_clock::now();
   if (info != 0) fail("DSYEVD info = " + std::to_string(info));
