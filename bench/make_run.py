@@ -157,10 +157,10 @@ def make_positions(rng, count):
     return lon_u, lat_u
 
 
-def nearest(lon, lat, lon_c, lat_c, count, allowed):
+def nearest(lon, lat, lon_c, lat_c, count):
+    """The count benchmarks nearest to a centre, with their offsets and distances (km)."""
     dx, dy = plane_offsets_km(lon, lat, lon_c, lat_c)
     d = np.hypot(dx, dy)
-    d[~allowed] = np.inf
     order = np.argsort(d, kind="stable")[:count]
     return order, dx[order], dy[order], d[order]
 
@@ -193,7 +193,7 @@ def make_perturbations(rng, lon, lat, in_run, null_pert):
     specs = [("VOLCANO", 14.0), ("POST-SEISMIC", 11.0), ("OPENING CRACK", 9.0),
              ("EXTRA", 7.0), ("VOLCANO", 5.5)]
     for (kind, length), k in zip(specs, centres):
-        idx, dx, dy, d = nearest(lon, lat, lon[k], lat[k], local_count, np.ones(N, bool))
+        idx, dx, dy, d = nearest(lon, lat, lon[k], lat[k], local_count)
         scale = max(d[-1], 1.0) / 2.0
         fall = np.exp(-d / scale)
         strike = rng.uniform(0.0, np.pi)
