@@ -102,7 +102,9 @@ GP2_Outcome read_GP2(rt::TextFile& f, std::int32_t n_GPS, std::vector<double>& f
       joined.assign(line);
       rt::FreeStatus st;
       for (;;) {
-        i = i0, j = j0, value = v0;
+        i = i0;
+        j = j0;
+        value = v0;
         st = rt::read_free(joined, {i, j, value});
         if (st != rt::FreeStatus::End) break;
         std::string_view more;

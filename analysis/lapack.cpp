@@ -15,6 +15,12 @@ void dtrcon_(const char* norm, const char* uplo, const char* diag, const int* n,
              std::size_t uplo_len, std::size_t diag_len);
 }
 
+// Both solvers run with the program's floating-point traps on: no spurious
+// exception has been seen from them on well-conditioned or nearly singular
+// input.  The traps hold in the calling thread; the worker threads that
+// OpenBLAS starts before main keep the default, masked mode, which changes
+// no result.
+
 namespace triage {
 
 std::int64_t dsyevd_max_order() {

@@ -61,11 +61,10 @@ void Read_Perturbation_Log(Triage_Run& run) {
   while (f.next(line, 132) == rt::TextFile::Status::Ok) {
     if (echo) both(" " + std::string(rt::trim_right(line)));
     if (starts_with(line, "=====")) echo = !echo;
-    switch (kind_line_class(line)) {
-      case 1: ++P, run.any_frame_pert = true; break;
-      case 2: ++P, run.any_local_pert = true; break;
-      default: break;
-    }
+    const int cls = kind_line_class(line);
+    if (cls != 0) ++P;
+    if (cls == 1) run.any_frame_pert = true;
+    if (cls == 2) run.any_local_pert = true;
   }
   f.close();
   both(" " + equals);

@@ -34,6 +34,7 @@ class FreeTarget {
   bool assign(std::string_view token) const;
 
  private:
+  friend struct FreeScan;
   void* p_;
   bool real_;
 };

@@ -140,22 +140,46 @@ bool read_real(std::string_view token, double& out) { return parse_real(token, 0
 
 bool read_int(std::string_view token, std::int32_t& out) { return parse_int(token, out); }
 
+namespace {
+
+// The field as one token: its blanks dropped (or, under blank_zero, read as
+// zeros after the first non-blank).  Most fields are a number padded with
+// blanks, which is returned as a view without copying.
+bool field_token(std::string_view field, bool blank_zero, std::string& scratch, std::string_view& token) {
+  std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  std::size_t last = field.find_last_not_of(' ');
+  std::string_view core = field.substr(first, last - first + 1);
+  bool trailing = last + 1 < field.size();
+  if (core.find(' ') == std::string_view::npos && !(blank_zero && trailing)) {
+    token = core;
+    return true;
+  }
+  squeeze(field, blank_zero, scratch);
+  token = scratch;
+  return true;
+}
+
+}  // namespace
+
 bool read_real_field(std::string_view field, int decimals, int scale, bool blank_zero, double& out) {
-  std::string s;
-  if (!squeeze(field, blank_zero, s)) {
+  std::string scratch;
+  std::string_view token;
+  if (!field_token(field, blank_zero, scratch, token)) {
     out = 0;
     return true;
   }
-  return parse_real(s, decimals, scale, out);
+  return parse_real(token, decimals, scale, out);
 }
 
 bool read_int_field(std::string_view field, bool blank_zero, std::int32_t& out) {
-  std::string s;
-  if (!squeeze(field, blank_zero, s)) {
+  std::string scratch;
+  std::string_view token;
+  if (!field_token(field, blank_zero, scratch, token)) {
     out = 0;
     return true;
   }
-  return parse_int(s, out);
+  return parse_int(token, out);
 }
 
 }  // namespace fnum

@@ -179,11 +179,12 @@ bool is_blank(std::string_view s) {
 }
 
 // Under BZ the blanks that pad a short line read as zeros too.  They are
-// appended to the visible part of the field, at most `keep` of them: beyond
-// that, extra zeros in an exponent change nothing (it is already out of
-// range) and extra zeros in a mantissa without a point are accounted for by
-// lowering the implied decimals.  `tail` says how many blanks were appended.
-constexpr std::size_t keep = 12;
+// appended to the visible part of the field (which holds a non-blank), at
+// most `keep` of them: beyond that, more zeros in an exponent or an integer
+// change nothing (either is already out of range), a mantissa with a point
+// keeps its value, and the zeros dropped from a mantissa without a point are
+// made up for by lowering the implied decimals.
+constexpr std::int64_t keep = 12;
 
 class PaddedField {
  public:
@@ -192,12 +193,12 @@ class PaddedField {
   PaddedField(std::string_view visible, std::int64_t padding) {
     std::size_t first = visible.find_first_not_of(' ');
     std::string_view digits = visible.substr(first);
-    tail_ = static_cast<std::size_t>(std::min<std::int64_t>(padding, keep));
-    dropped_ = padding - static_cast<std::int64_t>(tail_);
-    std::size_t n = digits.size() + tail_;
+    const std::int64_t tail = std::min(padding, keep);
+    dropped_ = padding - tail;
+    std::size_t n = digits.size() + static_cast<std::size_t>(tail);
     char* p = n <= sizeof small_ ? small_ : (large_.resize(n), large_.data());
     std::memcpy(p, digits.data(), digits.size());
-    std::memset(p + digits.size(), ' ', tail_);
+    std::memset(p + digits.size(), ' ', static_cast<std::size_t>(tail));
     text_ = std::string_view(p, n);
     plain_mantissa_ = digits.find_first_of(".EeDd") == std::string_view::npos &&
                       digits.find_first_of("+-", 1) == std::string_view::npos;
@@ -210,7 +211,6 @@ class PaddedField {
   char small_[128];
   std::string large_;
   std::string_view text_;
-  std::size_t tail_ = 0;
   std::int64_t dropped_ = 0;
   bool plain_mantissa_ = false;
 };
@@ -223,7 +223,7 @@ bool read_real(std::string_view visible, std::int64_t padding, int d, int scale,
 
 bool read_int(std::string_view visible, std::int64_t padding, bool zero, std::int32_t& v) {
   if (!zero || padding == 0 || is_blank(visible)) return fnum::read_int_field(visible, zero, v);
-  PaddedField f(visible, padding);   // more than 12 zeros after a digit overflow anyway
+  PaddedField f(visible, padding);
   return fnum::read_int_field(f.text(), true, v);
 }
 

@@ -12,3 +12,4 @@ if [ -f answers.txt ]; then
 else
   ../build/analysis/resid_triage </dev/null
 fi
+echo "The run log is $(pwd)/Resid_Triage_log.txt"

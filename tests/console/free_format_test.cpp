@@ -1,8 +1,11 @@
 #include "console/free_format.hpp"
+#include "console/number.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -188,6 +191,47 @@ TEST(FreeFormat, ArraysOfValues) {
   EXPECT_EQ(nodes, (std::vector<std::int32_t>{7, 8}));
   EXPECT_EQ(rt::read_free("1 x", std::span<std::int32_t>(nodes)), FreeStatus::Bad);
   EXPECT_EQ(nodes, (std::vector<std::int32_t>{1, 8}));
+}
+
+}  // namespace
+
+namespace {
+
+// The quick paths for plain numbers must give exactly what the full number
+// syntax gives.
+TEST(FreeFormat, PlainNumbersReadAsTheFullSyntaxReadsThem) {
+  std::vector<std::string> tokens = {
+      "0",        "-0",        "+0.0",      "-0.0e5",    "1e22",       "1e23",        "1e-22",
+      "1e-23",    "5e-324",    "9007199254740992",      "9007199254740993",         "123456789012345678",
+      "1234567890123456789",   "12345678901234567890",  "0.1",        "0.3",         "2.2250738585072014e-308",
+      "1.7976931348623157e308", "4.35D+02", "4.35d-02", "12.e3",      ".5E1",        "00000000000000000000001.5",
+      "1.5e0003", "1.5e00003", "1E+0",      "3.14159265358979",        "0.0174532925199433"};
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  char buf[64];
+  for (int n = 0; n < 4000; ++n) {
+    const double x = (static_cast<double>(next() % 2000000) - 1e6) * std::pow(10.0, static_cast<int>(next() % 40) - 20);
+    const int digits = static_cast<int>(next() % 18);
+    std::snprintf(buf, sizeof buf, n % 2 ? "%.*E" : "%.*f", digits, x);
+    tokens.emplace_back(buf);
+  }
+  for (const std::string& t : tokens) {
+    double expected = -1, got = -1;
+    const bool ok = fnum::read_real(t, expected);
+    EXPECT_EQ(rt::read_free(t, {got}) == FreeStatus::Ok, ok) << t;
+    if (ok) {
+      EXPECT_EQ(got, expected) << t;
+      EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t;
+    }
+  }
+  const char* ints[] = {"0", "-0", "+7", "2147483647", "-2147483648", "2147483648", "-2147483649",
+                        "9999999999", "0000000000012", "-00000000000000000042", "12345678901"};
+  for (const char* t : ints) {
+    std::int32_t expected = -1, got = -1;
+    const bool ok = fnum::read_int(t, expected);
+    EXPECT_EQ(rt::read_free(t, {got}) == FreeStatus::Ok, ok) << t;
+    EXPECT_EQ(got, ok ? expected : -1) << t;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "console/record_reader.hpp"
 
+#include "console/format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,6 +255,217 @@ TEST(RecordReader, TableOfLayoutsLinesAndItems) {
     }
     EXPECT_EQ(f.line_number(), row.lines_used);
   }
+}
+
+TEST(RecordReader, OneLineOfTextHasNothingAfterIt) {
+  auto header = rt::RecordLayout::compile("(A1,I4,A1,A1)");
+  ASSERT_TRUE(header);
+  std::string f1, t1, t2;
+  std::int32_t number = 0;
+  EXPECT_EQ(rt::read_record("f0042dn", *header, {{f1, 1}, number, {t1, 1}, {t2, 1}}), rt::RecordStatus::Ok);
+  EXPECT_EQ(f1 + t1 + t2, "fdn");
+  EXPECT_EQ(number, 42);
+
+  auto two = rt::RecordLayout::compile("(F3.0/F3.0)");
+  ASSERT_TRUE(two);
+  double a = 0, b = 0;
+  EXPECT_EQ(rt::read_record("  1", *two, {a, b}), rt::RecordStatus::Bad);   // needs a second line
+  EXPECT_EQ(rt::read_record("  1", *two, {a}), rt::RecordStatus::Ok);       // the "/" after the last item
+  EXPECT_EQ(a, 1.0);
+  auto revert = rt::RecordLayout::compile("(F3.0)");
+  ASSERT_TRUE(revert);
+  EXPECT_EQ(rt::read_record("  1", *revert, {a, b}), rt::RecordStatus::Bad);
+}
+
+TEST(RecordReader, ALineAlreadyTakenContinuesInItsFile) {
+  TempFile file("  2\n  3\n  4\n");
+  rt::TextFile f;
+  ASSERT_TRUE(f.open(file.path()));
+  auto lay = rt::RecordLayout::compile("(F3.0/F3.0)");
+  ASSERT_TRUE(lay);
+  double a = 0, b = 0;
+  EXPECT_EQ(rt::read_record("  1", f, *lay, {a, b}), rt::RecordStatus::Ok);
+  EXPECT_EQ(a, 1.0);
+  EXPECT_EQ(b, 2.0);
+  std::string_view line;
+  ASSERT_EQ(f.next(line), rt::TextFile::Status::Ok);   // the record read left line 3 alone
+  EXPECT_EQ(line, "  3");
+}
+
+// The .GPS frame: the count pass takes two reals per record, the full pass
+// every item, and both see the same records.
+TEST(RecordReader, CountPassAndFullPassAgree) {
+  const std::string layout_text = "(2F10.3,5F8.2,1X,A80,A80)";
+  std::string text;
+  const char* sites[] = {"ALPH", "BRAV", "CHAR"};
+  for (int k = 0; k < 3; ++k) {
+    text += ff::format(layout_text, {-122.5 + k, 37.25 - k, 1.0 * k, -2.0, 0.5, 0.25, 0.125,
+                                     "note" + std::string(76, '.'), rt::pad_cut(std::string(" ") + sites[k], 80)});
+    text += "\n";
+  }
+  text += "   garbage   x  \n";
+  TempFile file(text);
+  auto lay = rt::RecordLayout::compile(layout_text);
+  ASSERT_TRUE(lay);
+  rt::TextFile f;
+  ASSERT_TRUE(f.open(file.path()));
+
+  int count = 0;
+  double lon = 0, lat = 0;
+  while (rt::read_record(f, *lay, {lon, lat}) == rt::RecordStatus::Ok) ++count;
+  EXPECT_EQ(count, 3);
+
+  f.rewind();
+  double r[5];
+  std::string note, site;
+  for (int k = 0; k < count; ++k) {
+    ASSERT_EQ(rt::read_record(f, *lay, {lon, lat, r[0], r[1], r[2], r[3], r[4], {note, 80}, {site, 80}}),
+              rt::RecordStatus::Ok);
+    EXPECT_EQ(lon, -122.5 + k);
+    EXPECT_EQ(lat, 37.25 - k);
+    EXPECT_EQ(r[0], 1.0 * k);
+    EXPECT_EQ(r[4], 0.13);   // written as "0.13" by F8.2
+    EXPECT_EQ(note, "note" + std::string(76, '.'));
+    EXPECT_EQ(site, std::string(" ") + sites[k] + std::string(75, ' '));
+  }
+  EXPECT_EQ(rt::read_record(f, *lay, {lon, lat}), rt::RecordStatus::Bad);
+  EXPECT_EQ(rt::read_record(f, *lay, {lon, lat}), rt::RecordStatus::End);
+}
+
+// Random layouts (well-formed, hostile and garbled) against random lines: no
+// crash, no hang, texts of their exact length, and a read of fewer items
+// agrees with a successful read of more.
+class Fuzz {
+ public:
+  explicit Fuzz(unsigned seed) : rng_(seed) {}
+
+  std::string layout() {
+    std::string s = "(" + list(0) + ")";
+    if (pick(3) == 0) garble(s);
+    return s;
+  }
+  std::string line() {
+    static const char chars[] = " 0123456789.+-EeDdTtFfab\t";
+    std::size_t n = pick(5) == 0 ? pick(300) : pick(40);
+    std::string s;
+    for (std::size_t k = 0; k < n; ++k) s += chars[pick(sizeof chars - 1)];
+    return s;
+  }
+  std::string kinds() {
+    static const char* kinds[] = {"r", "i", "l", "a1", "a5", "a12"};
+    std::string s;
+    for (std::size_t n = pick(7); n > 0; --n) s += std::string(kinds[pick(6)]) + " ";
+    return s;
+  }
+  std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng_() % n); }
+
+ private:
+  std::mt19937 rng_;
+
+  std::string count() {
+    switch (pick(6)) {
+      case 0: return "99999999";
+      case 1: return std::to_string(pick(4));
+      default: return std::to_string(1 + pick(12));
+    }
+  }
+  std::string list(int depth) {
+    std::string s;
+    for (std::size_t n = 1 + pick(4); n > 0; --n) {
+      if (!s.empty()) s += ",";
+      s += item(depth);
+    }
+    return s;
+  }
+  std::string item(int depth) {
+    static const char* reals[] = {"F", "E", "ES", "EN", "D", "G"};
+    switch (pick(depth < 6 ? 14 : 12)) {
+      case 0: case 1: case 2: return (pick(2) ? count() : "") + reals[pick(6)] + count() + "." + count();
+      case 3: return (pick(2) ? count() : "") + "I" + count();
+      case 4: return (pick(2) ? count() : "") + "A" + (pick(2) ? count() : "");
+      case 5: return std::string(pick(2) ? "L" : "Z") + count();
+      case 6: return count() + "X";
+      case 7: { static const char* t[] = {"T", "TL", "TR"}; return t[pick(3)] + count(); }
+      case 8: return pick(2) ? "/" : count() + "/";
+      case 9: { static const char* m[] = {":", "BN", "BZ", "SP", "S", "'x'", "1P", "-2P"}; return m[pick(8)]; }
+      case 10: return count() + "(" + list(depth + 1) + ")";
+      case 11: return "()";
+      default: return count() + "(" + list(depth + 1) + ")";
+    }
+  }
+  void garble(std::string& s) {
+    static const char chars[] = "()/,:.'0123456789FEIADGLZXTPSBNR -+";
+    for (std::size_t n = 1 + pick(3); n > 0 && !s.empty(); --n) {
+      std::size_t at = pick(s.size());
+      switch (pick(3)) {
+        case 0: s.erase(at, 1); break;
+        case 1: s.insert(at, 1, chars[pick(sizeof chars - 1)]); break;
+        default: s[at] = chars[pick(sizeof chars - 1)]; break;
+      }
+    }
+  }
+};
+
+void expect_texts_sized(const Items& items, const std::string& kinds) {
+  std::string values = items.values();
+  // Texts hold exactly their length whenever the read succeeded.
+  std::istringstream in(kinds);
+  std::string k;
+  std::size_t from = 0;
+  while (in >> k) {
+    std::size_t bar = values.find('|', from);
+    std::size_t len = (bar == std::string::npos ? values.size() : bar) - from;
+    if (k[0] == 'a') {
+      EXPECT_EQ(len, std::stoul(k.substr(1)));
+    }
+    from = bar == std::string::npos ? values.size() : bar + 1;
+  }
+}
+
+TEST(RecordReader, RandomLayoutsAndLinesNeverCrashOrHang) {
+  Fuzz fuzz(20261221u);
+  std::string lines;
+  for (int n = 0; n < 200; ++n) lines += fuzz.line() + "\n";
+  TempFile file(lines);
+  rt::TextFile f;
+  ASSERT_TRUE(f.open(file.path()));
+
+  int compiled = 0, read_ok = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = fuzz.layout();
+    SCOPED_TRACE(text);
+    auto lay = rt::RecordLayout::compile(text);
+    if (!lay) continue;
+    ++compiled;
+    std::string kinds = fuzz.kinds();
+
+    std::string line = fuzz.line();
+    Items all(kinds);
+    if (rt::read_record(line, *lay, all.targets()) == rt::RecordStatus::Ok) {
+      ++read_ok;
+      expect_texts_sized(all, kinds);
+      // The first items alone read the same values.
+      std::string prefix = kinds.substr(0, kinds.find(' ', fuzz.pick(kinds.size() + 1)));
+      Items some(prefix);
+      ASSERT_EQ(rt::read_record(line, *lay, some.targets()), rt::RecordStatus::Ok) << kinds << " / " << prefix;
+      EXPECT_EQ(all.values().substr(0, some.values().size()), some.values());
+    }
+
+    // Records through the whole file; every read takes at least one line.
+    f.rewind();
+    rt::RecordStatus status;
+    long reads = 0;
+    do {
+      Items items(kinds);
+      status = rt::read_record(f, *lay, items.targets());
+      if (status == rt::RecordStatus::Ok) expect_texts_sized(items, kinds);
+      ++reads;
+    } while (status != rt::RecordStatus::End && reads <= 201);
+    EXPECT_LE(reads, 201);
+  }
+  std::printf("%d of 3000 layouts compiled, %d single-line reads succeeded\n", compiled, read_ok);
+  EXPECT_GT(compiled, 1000);
+  EXPECT_GT(read_ok, 100);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The page: paper, background, margins, the map window and its reservations,
+// and the page lifecycle.  Each page copies a model .ai file (the Illustrator
+// prolog and trailer) into a new .ai file, patching the page size, bounding
+// boxes and colours on the way, and paints the background.
+//
+// Calling order: Select_Paper, Black_Background, DDefine_Margins, DBegin_Page,
+// drawing, DEnd_Page.  A later page repeats the sequence or starts again at
+// DBegin_Page.  Page coordinates are points from the lower-left corner.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "illustrator/ai_style.hpp"
+
+struct ai_Page {
+  double ai_paper_width = 792.0;
+  double ai_paper_height = 612.0;
+  bool ai_paper_selected = false;
+  bool ai_black_background = false;
+  bool ai_background_set = false;
+  ai_Color ai_foreground;   // named "foreground" by Black_Background
+  ai_Color ai_background;   // named "background" by Black_Background
+  double ai_printable_left = 14.0;
+  double ai_printable_right = 781.0;
+  double ai_printable_bottom = 14.0;
+  double ai_printable_top = 596.0;
+  bool ai_margins_defined = false;
+  // The map window: the clip rectangle of drawing level 2.
+  double ai_window_left = 14.0;
+  double ai_window_right = 781.0;
+  double ai_window_bottom = 14.0;
+  double ai_window_top = 596.0;
+  double ai_window_x_center = 397.5;
+  double ai_window_y_center = 305.0;
+  static constexpr double ai_legend_gap = 10.0;
+  static constexpr double ai_rightlegend_width = 72.0;
+  static constexpr double ai_bottomlegend_height = 50.0;
+  static constexpr double ai_toptitles_height = 28.0;
+  bool ai_toptitles_reserved = false;
+  bool ai_rightlegend_reserved = false;
+  bool ai_bottomlegend_reserved = false;
+  bool ai_using_color = true;
+  bool ai_page_open = false;
+  std::int32_t ai_version = 4;   // Adobe Illustrator version of the model file
+};
+// The one page state; assigning ai_Page{} restores the values before any call.
+ai_Page& ai_page();
+
+void Select_Paper(double width, double height);
+void Black_Background(bool black);
+void DDefine_Margins(double top, double left, double right, double bottom);
+
+// Opens the model and creates the new file (which must not exist), copies and
+// patches the prolog, paints the background and sets the map window.
+//  - model missing or empty: model_ok false, new_ok true, nothing created;
+//  - new file exists or cannot be created: new_ok false, nothing touched;
+//  - model without "%%PageTrailer": model_ok false, the partial new file stays.
+// Only when both come back true is the page open.
+void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view new_name, bool& new_ok,
+                 bool use_color, bool titles_top, bool legend_right, bool legend_bottom);
+
+// Writes prefix (its first n characters) followed by the values rounded to
+// integers, left-adjusted, one blank between them.
+void DAI_Pack_Ints_Left(std::string_view prefix, std::int32_t n, double v1,
+                        std::optional<double> v2 = std::nullopt, std::optional<double> v3 = std::nullopt,
+                        std::optional<double> v4 = std::nullopt);
+
+// Sets the map window and its centre, without checks.
+void DSet_Map_Window(double left, double right, double bottom, double top);
+
+// Copies the model's trailer, closes the new file and reports success.
+void DEnd_Page();

@@ -1,0 +1,155 @@
+#include "projection/forward.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "projection/mp_constants.hpp"
+#include "projection/mp_error.hpp"
+#include "projection/mp_state.hpp"
+
+namespace {
+
+using mp::kPi;
+using mp::kPiOver2;
+using mp::kPiOver4Forward;
+
+// (X, Y) of the cones from rho and theta, with the apex at (0, rho0).
+void cone_xy(double rho, double theta, double rho0, double& X, double& Y) {
+  X = rho * std::sin(theta);
+  Y = rho0 - rho * std::cos(theta);
+}
+
+void project(const Uvec& p, const Uvec* reference, double& x, double& y) {
+  const mp_State& s = mp_state();
+  const int number = s.mp_projection_number;
+  if (number < 1 || number > 10)
+    mp::stop_with(" ERROR: Map projection [" + s.mp_projection_name + "] is not supported.");
+  const Uvec& F1 = s.mp_frame[0];
+  const Uvec& F2 = s.mp_frame[1];
+  const Uvec& F3 = s.mp_frame[2];
+  const double R = s.mp_radius_meters;
+  const double u1 = dot(p, F1), u2 = dot(p, F2), u3 = dot(p, F3);
+  const mp_Cone_Constants& k = s.mp_cone_constants;
+
+  double X = 0.0, Y = 0.0;
+  if (number <= 5) {
+    const double h = std::sqrt(u1 * u1 + u2 * u2);
+    const double lat = std::atan2(u3, h);
+    double lon = std::atan2(u2, u1);
+    if (number >= 2 && !(h > 0.0)) {
+      // On the cone axis.
+      lon = number == 2 ? k.lcc.lon0 : number == 3 ? k.albers.lon0
+                                     : number == 4 ? k.polyconic.lon0 : 0.0;
+    }
+    if (reference != nullptr) {
+      const double r1 = dot(*reference, F1), r2 = dot(*reference, F2);
+      if (number == 1 || r1 * r1 + r2 * r2 > 0.0) {
+        const double lr = (r1 == 0.0 && r2 == 0.0) ? 0.0 : std::atan2(r2, r1);
+        if (lr - kPi > lon) lon += mp::kTwoPi;
+        if (lon > lr + kPi) lon -= mp::kTwoPi;
+      }
+    }
+    switch (number) {
+      case 1: {
+        X = R * lon;
+        const double t = lat / 2.0 + kPiOver4Forward;
+        const double T = std::abs(std::cos(t)) > mp::kMercatorCosLimit ? std::tan(t)
+                         : t > 0.0                                      ? mp::kHuge
+                                                                        : -mp::kHuge;
+        Y = T > 0.0 ? R * std::log(T) : -mp::kHuge;
+        break;
+      }
+      case 2: {
+        const mp_Lcc_Constants& c = k.lcc;
+        const double theta = c.n * (lon - c.lon0);
+        const double rho = std::abs(lat - kPiOver2) <= mp::kLccApexSnap
+                               ? 0.0
+                               : R * c.F / std::pow(std::tan(kPiOver4Forward + lat / 2.0), c.n);
+        cone_xy(rho, theta, c.rho0, X, Y);
+        break;
+      }
+      case 3: {
+        const mp_Albers_Constants& c = k.albers;
+        const double theta = c.n * (lon - c.lon0);
+        const double rho = R * std::sqrt(std::max(0.0, c.C - 2.0 * c.n * std::sin(lat))) / c.n;
+        cone_xy(rho, theta, c.rho0, X, Y);
+        break;
+      }
+      case 4: {
+        const mp_Polyconic_Constants& c = k.polyconic;
+        const double E = std::sin(lat) * (lon - c.lon0);
+        const double t = std::tan(lat);
+        X = std::abs(lat - kPiOver2) <= mp::kPolyconicPoleSnap ? 0.0 : R * std::sin(E) / t;
+        Y = R * (lat - c.lat0 + (1.0 - std::cos(E)) / t);
+        break;
+      }
+      default: {
+        const mp_Geometric_Constants& c = k.geometric;
+        const double theta = c.n * (lon - c.lon0);
+        const double rho = c.rho1 - R * std::tan(lat - c.lat0);
+        cone_xy(rho, theta, c.rho0, X, Y);
+        break;
+      }
+    }
+    // Turned so that north at P points up.
+    const mp_Rotation& r = s.mp_output_rotation;
+    const double x1 = r[0] * X + r[2] * Y;
+    const double y1 = r[1] * X + r[3] * Y;
+    X = x1;
+    Y = y1;
+  } else if (number == 9) {
+    X = R * u2;
+    Y = R * u3;
+  } else if (u2 * u2 + u3 * u3 > 0.0) {
+    // Azimuthals: distance d from P and azimuth az at P.
+    const double d = std::atan2(DVec_Length(cross(F1, p)), dot(F1, p));
+    const double az = std::atan2(u2, u3);
+    const double rho = number == 6 ? 2.0 * R * std::tan(d / 2.0)
+                       : number == 7 ? 2.0 * R * std::sin(d / 2.0)
+                       : number == 8 ? R * d
+                                     : R * std::tan(d);
+    X = rho * std::sin(az);
+    Y = rho * std::cos(az);
+  }
+  // p at P or its antipode: X = Y = 0 for the azimuthals.
+
+  if (s.mp_xy_frame_used) {
+    const mp_Affine& a = s.mp_xy_affine;
+    x = a[0] * X + a[2] * Y + a[4];
+    y = a[1] * X + a[3] * Y + a[5];
+  } else {
+    x = X;
+    y = Y;
+  }
+}
+
+}  // namespace
+
+void DUvec_to_L3_Near(const Uvec& p, const Uvec& reference, double& x, double& y) {
+  const Uvec r = reference;
+  project(p, &r, x, y);
+}
+
+void DUvec_to_L3(const Uvec& p, double& x, double& y) { project(p, nullptr, x, y); }
+
+double DInverse_Scale_Factor(const Uvec& p) {
+  const mp_State& s = mp_state();
+  switch (s.mp_projection_number) {
+    case 1:
+    case 2: {
+      const Uvec& F3 = s.mp_frame[2];
+      const double c = std::atan2(DVec_Length(cross(p, F3)), dot(p, F3));
+      if (s.mp_projection_number == 1) return std::sin(c);
+      const mp_Lcc_Constants& k = s.mp_cone_constants.lcc;
+      const double lat = kPiOver2 - c;
+      return std::cos(lat) * std::pow(std::tan(kPiOver4Forward + lat / 2.0), k.n) / (k.F * k.n);
+    }
+    case 6: {
+      const Uvec& P = s.mp_projection_point;
+      const double c = std::atan2(DVec_Length(cross(p, P)), dot(p, P));
+      return (1.0 + std::cos(c)) / 2.0;
+    }
+    default:
+      return 1.0;
+  }
+}

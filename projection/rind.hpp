@@ -1,0 +1,16 @@
+// The rind: up to four walls bounding the part of the sphere a projection may
+// show.  Side 3 lies toward the frame's F3 (the projection's north), side 1
+// opposite it (also the single wall of the azimuthals), side 4 at the west end
+// of the projection's longitudes and side 2 at the east end; around the rind
+// the sides follow 3, 4, 1, 2, and the second end of one meets the first end
+// of the next.
+#pragma once
+
+#include "projection/uvec.hpp"
+
+// Checks the walls set up, gives every side its default corners, and works
+// out the corners and adjacency where neighbouring walls meet.
+void DFinish_Rind(const Uvec& P);
+
+// 'I' inside the rind, 'B' on a wall, 'O' outside.
+char DRind_InOut(const Uvec& p);

@@ -1,0 +1,343 @@
+#include "projection/uvec.hpp"
+
+#include <cmath>
+
+#include "projection/mp_constants.hpp"
+#include "projection/mp_error.hpp"
+
+namespace {
+
+using mp::kPi;
+using mp::kTwoPi;
+
+// Local east at p.  Within the pole tolerance it is the fixed east (0, 1, 0)
+// with its component along p removed, so that it stays perpendicular to p;
+// at an exact pole that is (0, 1, 0) itself.
+Uvec east_at(const Uvec& p) {
+  if (p.x * p.x + p.y * p.y <= mp::kPoleTolerance) return unit(Uvec{0.0, 1.0, 0.0} - p.y * p);
+  return unit(Uvec{-p.y, p.x, 0.0});
+}
+
+// One circle of DCircles_Intersect, limited to an arc unless whole.  Angles
+// about the pole grow counter-clockwise seen from above it (negated
+// azimuths); the end angle is raised by 2 pi when it lies below the start.
+struct Arc {
+  Uvec pole;
+  bool whole;
+  double start = 0.0;
+  double end = 0.0;
+
+  Arc(const Uvec& p, const Uvec& s, const Uvec& e) : pole(p), whole(s == e) {
+    if (whole) return;
+    start = angle_of(s);
+    end = angle_of(e);
+    if (start > end) end += kTwoPi;
+  }
+  double angle_of(const Uvec& q) const { return -DRelative_Compass(pole, q); }
+  // The angle a raised by 2 pi when it lies below the start of the arc.
+  double unwrap(double a) const { return start > a ? a + kTwoPi : a; }
+  bool holds(const Uvec& q) const {
+    if (whole) return true;
+    double a = unwrap(angle_of(q));
+    return start <= a && a <= end;
+  }
+};
+
+// One circle whole: the other (arc or whole circle) is the shared stretch.
+void whole_overlap(const Uvec& from, const Uvec& to, bool& overlap, std::int32_t& count,
+                   Uvec& point1, Uvec& point2) {
+  point1 = from;
+  point2 = to;
+  overlap = true;
+  count = 2;
+}
+
+// Ends the shared stretch of two coincident arcs: one point is a touch, two
+// differing points a shared stretch.
+void shared_stretch(const Uvec& from, const Uvec& to, bool& overlap, std::int32_t& count,
+                    Uvec& point1, Uvec& point2) {
+  point1 = from;
+  point2 = to;
+  overlap = !(from == to);
+  count = overlap ? 2 : 1;
+}
+
+}  // namespace
+
+// ------------------------------------------------------ vector algebra --
+
+double DVec_Length(const Uvec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+void DMake_Uvec(const Uvec& v, Uvec& u) {
+  double length = DVec_Length(v);
+  if (!(length > 0.0)) mp::stop_with(" ERROR: Cannot DMake_Uvec of (0.0D0, 0.0D0, 0.0D0).");
+  double r = 1.0 / length;
+  u = r * v;
+}
+
+Uvec unit(const Uvec& v) {
+  Uvec u;
+  DMake_Uvec(v, u);
+  return u;
+}
+
+void DCross(const Uvec& a, const Uvec& b, Uvec& c) { c = cross(a, b); }
+
+double DDot(const Uvec& a, const Uvec& b) { return dot(a, b); }
+
+// ---------------------------------------------------- local directions --
+
+void DLocal_North_East(const Uvec& p, Uvec& north, Uvec& east) {
+  Uvec e = east_at(p);
+  north = cross(p, e);
+  east = e;
+}
+
+void DLocal_Phi(const Uvec& p, Uvec& east) {
+  if (p.x == 0.0 && p.y == 0.0) mp::stop_with(" ERROR: DLocal_Phi was requested for N or S pole.");
+  east = unit(Uvec{-p.y, p.x, 0.0});
+}
+
+void DLocal_Theta(const Uvec& p, Uvec& south) {
+  double s = std::sqrt(p.x * p.x + p.y * p.y);
+  // s underflows to 0 only for a point that is a pole to within 1e-154.
+  if (!(s > 0.0)) mp::stop_with(" ERROR: DLocal_Theta was requested for N or S pole.");
+  south = unit(Uvec{p.x * p.z / s, p.y * p.z / s, -s});
+}
+
+// ---------------------------------------------- azimuths and distances --
+
+double DRelative_Compass(const Uvec& from, const Uvec& to) {
+  if (to == from || to == -from) return 0.0;
+  Uvec c = cross(from, to);
+  if (is_zero(c)) return 0.0;  // parallel in floating point: as for the same point
+  Uvec travel = cross(unit(c), from);
+  Uvec east = east_at(from);
+  Uvec north = cross(from, east);
+  return std::atan2(dot(travel, east), dot(travel, north));
+}
+
+double DCompass(const Uvec& from, const Uvec& to) {
+  if (from.x == 0.0 && from.y == 0.0)
+    mp::stop_with(" ERROR: DCompass undefined at N or S pole.  Use DRelative_Compass.");
+  if (to == from) mp::stop_with(" ERROR: DCompass bearing from point to itself undefined.");
+  if (to == -from) mp::stop_with(" ERROR: DCompass bearing from point to antipode undefined.");
+  Uvec travel = cross(unit(cross(from, to)), from);
+  Uvec south, east;
+  DLocal_Theta(from, south);
+  DLocal_Phi(from, east);
+  return std::atan2(dot(travel, east), -dot(travel, south));
+}
+
+double DAzimuth_of_Vector(const Uvec& p, const Uvec& v) {
+  Uvec south, east;
+  DLocal_Theta(p, south);
+  DLocal_Phi(p, east);
+  double e = dot(v, east);
+  double n = -dot(v, south);
+  if (e == 0.0 && n == 0.0) return 0.0;
+  return std::atan2(e, n);
+}
+
+double DArc_Distance(const Uvec& a, const Uvec& b) {
+  return std::atan2(DVec_Length(cross(a, b)), dot(a, b));
+}
+
+void DTravel_Uvec(const double& azimuth, const Uvec& start, const double& arc, Uvec& pole,
+                  Uvec& end) {
+  const Uvec s = start;
+  Uvec east = east_at(s);
+  Uvec north = cross(s, east);
+  Uvec k = std::sin(azimuth) * north - std::cos(azimuth) * east;
+
+  // Rodrigues: R = cos r I + (1 - cos r) k k^T + sin r [k]x.
+  double c = std::cos(arc);
+  double sn = std::sin(arc);
+  double v = 1.0 - c;
+  double r11 = c + v * k.x * k.x, r12 = v * k.x * k.y - sn * k.z, r13 = v * k.x * k.z + sn * k.y;
+  double r21 = v * k.y * k.x + sn * k.z, r22 = c + v * k.y * k.y, r23 = v * k.y * k.z - sn * k.x;
+  double r31 = v * k.z * k.x - sn * k.y, r32 = v * k.z * k.y + sn * k.x, r33 = c + v * k.z * k.z;
+
+  pole = k;
+  end = {r11 * s.x + r12 * s.y + r13 * s.z, r21 * s.x + r22 * s.y + r23 * s.z,
+         r31 * s.x + r32 * s.y + r33 * s.z};
+}
+
+void DPoint_Along_Great(const Uvec& A, const Uvec& B, const double& t, Uvec& C,
+                        double& azimuth) {
+  const Uvec a = A, b = B;
+  double az0 = DRelative_Compass(a, b);
+  double d = t * DArc_Distance(a, b);
+  Uvec pole, c;
+  DTravel_Uvec(az0, a, d, pole, c);
+  azimuth = t >= 0.5 ? kPi + DRelative_Compass(c, a) : DRelative_Compass(c, b);
+  C = c;
+}
+
+// ------------------------------------------------ coordinate conversions --
+
+namespace {
+
+void check_latitude(double lat) {
+  if (lat > 90.0 || lat < -90.0) mp::stop_with(" ERROR: Latitude outside legal range.");
+}
+
+// Longitude folded into (-180, 180].
+double fold_longitude(double lon) {
+  if (lon > 180.0) lon -= 360.0;
+  if (lon <= -180.0) lon += 360.0;
+  return lon;
+}
+
+}  // namespace
+
+void DLonLat_to_Uvec(const double& lon, const double& lat, Uvec& u) {
+  check_latitude(lat);
+  double t = (90.0 - lat) * mp::kDegToRad;
+  double p = lon * mp::kDegToRad;
+  u = {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+}
+
+void DUvec_to_LonLat(const Uvec& u, double& lon, double& lat) {
+  double c = 0.0, l = 0.0;
+  double h2 = u.x * u.x + u.y * u.y;
+  if (h2 != 0.0) {
+    c = std::atan2(std::sqrt(h2), u.z);
+    l = std::atan2(u.y, u.x);
+  } else {
+    c = u.z > 0.0 ? 0.0 : kPi;
+  }
+  double la = 90.0 - std::abs(c) * mp::kRadToDeg;
+  if (la <= -90.0) la = -90.0;
+  lon = fold_longitude(l * mp::kRadToDeg);
+  lat = la;
+}
+
+void DLonLat_to_ThetaPhi(const double& lon, const double& lat, double& theta, double& phi) {
+  check_latitude(lat);
+  theta = (90.0 - lat) * mp::kDegToRad;
+  phi = lon * mp::kDegToRad;
+}
+
+void DThetaPhi_to_LonLat(const double& theta, const double& phi, double& lon, double& lat) {
+  double la = 90.0 - std::abs(theta) * mp::kRadToDeg;
+  if (la < -90.0) la = -90.0;
+  lon = fold_longitude(phi * mp::kRadToDeg);
+  lat = la;
+}
+
+void DThetaPhi_to_Uvec(const double& theta, const double& phi, Uvec& u) {
+  u = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+}
+
+void DUvec_to_ThetaPhi(const Uvec& u, double& theta, double& phi) {
+  double h2 = u.x * u.x + u.y * u.y;
+  if (h2 == 0.0) {
+    double t = u.z > 0.0 ? 0.0 : kPi;
+    phi = 0.0;
+    theta = t;
+    return;
+  }
+  double t = std::atan2(std::sqrt(h2), u.z);
+  phi = std::atan2(u.y, u.x);
+  theta = t;
+}
+
+// ------------------------------------------------------ small numerics --
+
+double DMod_360(const double& x) { return std::fmod(x + 720.0, 360.0); }
+
+std::int32_t DCeiling(const double& x) {
+  double t = std::trunc(x);
+  if (x > 0.0 && x > t) t += 1.0;
+  if (!(t >= -2147483648.0 && t <= 2147483647.0))
+    mp::stop_with(" ERROR: DCeiling was given a real outside the 32-bit integer range.");
+  return static_cast<std::int32_t>(t);
+}
+
+// -------------------------------------------------- circle intersection --
+
+void DCircles_Intersect(const Uvec& pole1, const double& cos1, const Uvec& start1,
+                        const Uvec& end1, const Uvec& pole2, const double& cos2,
+                        const Uvec& start2, const Uvec& end2, bool& overlap,
+                        std::int32_t& count, Uvec& point1, Uvec& point2) {
+  // The outputs may share storage with the inputs: work on copies.
+  const Uvec p1 = pole1, s1 = start1, e1 = end1, p2 = pole2, s2 = start2, e2 = end2;
+  const double c1 = cos1, c2 = cos2;
+  overlap = false;
+  count = 0;
+  if (c1 >= 1.0 || c1 <= -1.0 || c2 >= 1.0 || c2 <= -1.0) return;
+
+  const Arc arc1(p1, s1, e1);
+  const Arc arc2(p2, s2, e2);
+
+  const double K = dot(p1, p2);
+  const double L = 1.0 - K * K;
+  const bool parallel = L <= mp::kNearlyParallelPoles;
+  const bool same_pole = DVec_Length(p1 - p2) <= mp::kSamePole || (parallel && K > 0.0);
+  const bool opposite_pole = !same_pole && (DVec_Length(p1 + p2) <= mp::kSamePole ||
+                                            (parallel && K < 0.0));
+
+  if (same_pole) {
+    if (c1 != c2) return;
+    if (arc1.whole) return whole_overlap(s2, e2, overlap, count, point1, point2);
+    if (arc2.whole) return whole_overlap(s1, e1, overlap, count, point1, point2);
+    // Arc 2's angles taken into arc 1's turn, and the other way round, so an
+    // arc that runs across the +-pi cut still meets the other.
+    double a2s = arc1.unwrap(arc2.start);
+    double a2e = arc2.end + (a2s - arc2.start);
+    if (a2s <= arc1.end)
+      return shared_stretch(s2, arc1.end >= a2e ? e2 : e1, overlap, count, point1, point2);
+    double a1s = arc2.unwrap(arc1.start);
+    double a1e = arc1.end + (a1s - arc1.start);
+    if (a1s <= arc2.end)
+      return shared_stretch(s1, arc2.end >= a1e ? e1 : e2, overlap, count, point1, point2);
+    return;
+  }
+
+  if (opposite_pole) {
+    if (c1 != -c2) return;
+    if (arc1.whole) return whole_overlap(s2, e2, overlap, count, point1, point2);
+    if (arc2.whole) return whole_overlap(s1, e1, overlap, count, point1, point2);
+    // Arc 2 in the angles of circle 1 runs from its end (k) to its start (m).
+    double k = arc1.angle_of(e2);
+    double m = arc1.angle_of(s2);
+    if (k > m) m += kTwoPi;
+    double ku = arc1.unwrap(k);
+    double mu = m + (ku - k);
+    if (ku <= arc1.end) {
+      if (mu <= arc1.end) return shared_stretch(s2, e2, overlap, count, point1, point2);
+      return shared_stretch(e2, e1, overlap, count, point1, point2);
+    }
+    double a1s = k > arc1.start ? arc1.start + kTwoPi : arc1.start;
+    double a1e = arc1.end + (a1s - arc1.start);
+    if (a1s <= m) return shared_stretch(s1, m >= a1e ? e1 : s2, overlap, count, point1, point2);
+    return;
+  }
+
+  if (L == 0.0) mp::stop_with(" ERROR: Determinant = 0.0D0 in DCircles_Intersect");
+  const Uvec x0 = ((c1 - K * c2) / L) * p1 + ((c2 - K * c1) / L) * p2;
+  const double P = DVec_Length(x0);
+  if (P == 1.0) {
+    if (arc1.holds(x0) && arc2.holds(x0)) {
+      point1 = x0;
+      count = 1;
+    }
+    return;
+  }
+  if (P > 1.0) return;
+  const Uvec n = unit(cross(p1, p2));
+  const double h = std::sqrt(1.0 - P * P);
+  const Uvec cand1 = x0 + h * n;
+  const Uvec cand2 = x0 - h * n;
+  point1 = cand1;
+  point2 = cand2;
+  if (arc1.holds(cand1) && arc2.holds(cand1)) count = 1;
+  if (!(arc1.holds(cand2) && arc2.holds(cand2))) return;
+  if (count == 1) {
+    count = 2;
+  } else {
+    count = 1;
+    point1 = cand2;
+  }
+}

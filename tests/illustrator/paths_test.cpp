@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_style.hpp"
+#include "tests/illustrator/page_fixture.hpp"
+
+namespace {
+
+using namespace ai_test;
+
+using Lines = std::vector<std::string>;
+
+class Store : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    enter_scratch_folder();
+    begin_letter_page();
+    DSet_Stroke_Color("black_____");
+    DSet_Fill_or_Pattern(false, "black_____");
+  }
+  // The open path's slot.
+  std::int32_t slot() const { return ai_paths().ai_open_slot; }
+  std::int32_t count() const { return ai_paths().ai_point_count[slot()]; }
+  bool curve(std::int32_t k) const { return ai_paths().ai_curve[slot()][k]; }
+  Lines finish() {
+    DEnd_Page();
+    return drawing_lines("t.ai");
+  }
+  ConsoleCapture con;
+};
+
+TEST_F(Store, NewPathTakesTheLowestFreeSlot) {
+  const ai_Paths& a = ai_paths();
+  DNew_L12_Path(2, 30.0, 40.0);
+  EXPECT_TRUE(a.ai_path_open);
+  EXPECT_EQ(a.ai_open_level, 2);
+  EXPECT_EQ(slot(), 1);
+  EXPECT_EQ(a.ai_path_level[1], 2);
+  EXPECT_EQ(a.ai_level_count[2], 1);
+  EXPECT_EQ(a.ai_paths_in_use, 1);
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(a.ai_points[1][0], (std::array<double, 6>{30.0, 40.0, 0, 0, 0, 0}));
+  EXPECT_EQ(a.ai_last_x, 30.0);
+  EXPECT_EQ(a.ai_last_y, 40.0);
+  DEnd_L12_Path(false, true, false);
+  EXPECT_FALSE(a.ai_path_open);
+  EXPECT_EQ(a.ai_last_x, -9999.0);
+  EXPECT_EQ(a.ai_last_y, -9999.0);
+  EXPECT_EQ(a.ai_paths_in_use, 0);
+  EXPECT_EQ(a.ai_level_count[2], 0);
+  EXPECT_EQ(a.ai_path_level[1], 0);
+}
+
+TEST_F(Store, RepeatedPointsAreDroppedExactly) {
+  DNew_L12_Path(1, 1.0, 2.0);
+  DLine_To_L12(1.0, 2.0);
+  EXPECT_EQ(count(), 0);
+  DLine_To_L12(std::nextafter(1.0, 2.0), 2.0);
+  EXPECT_EQ(count(), 1);
+  DLine_To_L12(std::nextafter(1.0, 2.0), 2.0);
+  EXPECT_EQ(count(), 1);
+  DCurve_To_L12(5.0, 5.0, 6.0, 6.0, std::nextafter(1.0, 2.0), 2.0);   // a curve is never dropped
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(curve(2));
+  EXPECT_EQ(ai_paths().ai_points[slot()][2], (std::array<double, 6>{5, 5, 6, 6, std::nextafter(1.0, 2.0), 2.0}));
+}
+
+TEST_F(Store, NearlyStraightCurvesBecomeLines) {
+  struct Case {
+    double off;
+    bool curve;
+  };
+  for (const Case& c : {Case{0.4, false}, Case{0.5, false}, Case{0.6, true}, Case{-0.6, true}}) {
+    DNew_L12_Path(1, 0.0, 0.0);
+    // Control points beyond the ends of the chord count by their distance
+    // from its line, not from the chord itself.
+    DCurve_To_L12(-3.0, c.off, 13.0, 0.0, 10.0, 0.0);
+    EXPECT_EQ(count(), 1) << c.off;
+    EXPECT_EQ(curve(1), c.curve) << c.off;
+    EXPECT_EQ(ai_paths().ai_last_x, 10.0);
+    DEnd_L12_Path(false, true, false);
+  }
+  // A diagonal chord: 0.4 and 0.6 points off it, on either side.
+  const double d = std::sqrt(0.5);
+  for (const Case& c : {Case{0.4, false}, Case{0.6, true}}) {
+    DNew_L12_Path(1, 0.0, 0.0);
+    DCurve_To_L12(3.0 - c.off * d, 3.0 + c.off * d, 7.0 + c.off * d, 7.0 - c.off * d, 10.0, 10.0);
+    EXPECT_EQ(curve(1), c.curve) << c.off;
+    DEnd_L12_Path(false, true, false);
+  }
+}
+
+TEST_F(Store, CurveBackToItsStartStaysACurve) {
+  DNew_L12_Path(1, 0.0, 0.0);
+  DCurve_To_L12(0.1, 0.0, 0.2, 0.0, 0.0, 0.0);
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(curve(1));
+  DEnd_L12_Path(false, true, false);
+}
+
+TEST_F(Store, NonFiniteCurveIsStoredForTheWriterToRefuse) {
+  DNew_L12_Path(1, 0.0, 0.0);
+  DCurve_To_L12(HUGE_VAL, 0.0, 1.0, std::nan(""), 10.0, 1e300);
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(curve(1));
+  expect_error([] { DEnd_L12_Path(false, true, false); }, " ERROR: x or y too large for format in DWrite_L1_Paths.");
+}
+
+TEST_F(Store, ClosedLevelTwoPathGainsItsStartPoint) {
+  for (int level : {2, 1}) {
+    DNew_L12_Path(level, 100.0, 100.0);
+    DLine_To_L12(200.0, 100.0);
+    DLine_To_L12(150.0, 200.0);
+    DEnd_L12_Path(true, true, false);
+  }
+  DNew_L12_Path(2, 100.0, 100.0);   // already back at its start: nothing added
+  DLine_To_L12(200.0, 100.0);
+  DLine_To_L12(100.0, 100.0);
+  DEnd_L12_Path(true, true, false);
+  const std::string a = " 100.0  100.0 m", b = " 200.0  100.0 l", c = " 150.0  200.0 l", back = " 100.0  100.0 l";
+  EXPECT_EQ(finish(), (Lines{"0 G", a, b, c, back, "s", a, b, c, "s", a, b, back, "s"}));
+}
+
+TEST_F(Store, LongestPathStopsAtItsLimit) {
+  DNew_L12_Path(1, 0.0, 0.0);
+  for (std::int32_t i = 1; i <= ai_Paths::ai_longest; ++i) DLine_To_L12(i * 0.001, 0.0);
+  EXPECT_EQ(count(), ai_Paths::ai_longest);
+  const double last = ai_paths().ai_last_x;
+  expect_error([&] { DLine_To_L12(last, 0.0); }, " ERROR: Increase ai_longest from current 100000");
+}
+
+TEST_F(Store, LongestPathStopsCurvesToo) {
+  DNew_L12_Path(1, 0.0, 0.0);
+  for (std::int32_t i = 1; i <= ai_Paths::ai_longest; ++i) DLine_To_L12(i * 0.001, 0.0);
+  expect_error([] { DCurve_To_L12(1, 2, 3, 4, 5, 6); }, " ERROR: Increase ai_longest from current 100000");
+}
+
+TEST_F(Store, SlotsKeepTheirCapacity) {
+  DNew_L12_Path(1, 0.0, 0.0);
+  for (int i = 1; i <= 5000; ++i) DLine_To_L12(i * 0.01, 0.0);
+  const std::size_t grown = ai_paths().ai_points[1].capacity();
+  EXPECT_GE(grown, 5001u);
+  DEnd_L12_Path(false, true, false);
+  DNew_L12_Path(1, 0.0, 0.0);
+  EXPECT_EQ(slot(), 1);
+  EXPECT_EQ(ai_paths().ai_points[1].capacity(), grown);
+  DEnd_L12_Path(false, true, false);
+}
+
+TEST_F(Store, FullStoreStopsANewPath) {
+  ai_Paths& a = ai_paths();
+  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) a.ai_path_level[s] = -1;
+  a.ai_paths_in_use = 100;
+  expect_error([] { DNew_L12_Path(1, 0.0, 0.0); }, " ERROR: Increase ai_max_paths over current  100");
+}
+
+TEST_F(Store, SlotFinders) {
+  ai_Paths& a = ai_paths();
+  a.ai_path_level[1] = 3;
+  a.ai_path_level[2] = -1;
+  a.ai_path_level[4] = 3;
+  a.ai_paths_in_use = 3;
+  EXPECT_EQ(DFind_Free_Slot(), 3);
+  EXPECT_EQ(DFind_Path_at_Level(3), 1);
+  EXPECT_EQ(DFind_Path_at_Level(-1), 2);
+  expect_error([] { DFind_Path_at_Level(5); }, " ERROR: No path found at requested level  5");
+}
+
+TEST_F(Store, NoFreeSlotAlthoughCountedFree) {
+  ai_Paths& a = ai_paths();
+  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) a.ai_path_level[s] = 4;
+  a.ai_paths_in_use = 99;
+  expect_error([] { DFind_Free_Slot(); }, " ERROR: Inconsistent state variables.");
+}
+
+TEST_F(Store, CirclesOfFourArcs) {
+  for (double r : {0.05, 0.0, std::nan(""), 0.0999}) DCircle_on_L12(1, 300.0, 300.0, r, true, false);
+  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  DCircle_on_L12(1, 300.0, 300.0, 10.0, true, true);
+  DCircle_on_L12(2, 300.0, 300.0, 1.0, true, false);   // control offset 0.39: a diamond
+  EXPECT_EQ(finish(), (Lines{"0 G", "0 g", " 310.0  300.0 m", " 310.0  305.5  305.5  310.0  300.0  310.0 c",
+                             " 294.5  310.0  290.0  305.5  290.0  300.0 c",
+                             " 290.0  294.5  294.5  290.0  300.0  290.0 c",
+                             " 305.5  290.0  310.0  294.5  310.0  300.0 c", "b", " 301.0  300.0 m",
+                             " 300.0  301.0 l", " 299.0  300.0 l", " 300.0  299.0 l", " 301.0  300.0 l", "s"}));
+}
+
+struct Refusal {
+  const char* name;
+  void (*calls)();
+  const char* message;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+void open_level(std::int32_t level) {
+  ai_Paths& a = ai_paths();
+  a.ai_path_open = true;
+  a.ai_open_level = level;
+}
+
+const Refusal refusals[] = {
+    {"level 3", [] { DNew_L12_Path(3, 0, 0); }, " ERROR: Level  3 not allowed in DNew_L12_Path."},
+    {"no page", [] { DNew_L12_Path(1, 0, 0); }, " ERROR: Cannot DNew_L12_Path before DBegin_Page."},
+    {"path open",
+     [] {
+       begin_letter_page();
+       DNew_L12_Path(1, 0, 0);
+       DNew_L12_Path(2, 0, 0);
+     },
+     " ERROR: Cannot DNew_L12_Path with a path open."},
+    {"line without path", [] { DLine_To_L12(0, 0); }, " ERROR: Cannot DLine_To_L1 before DNew_L1_Path."},
+    {"line on level 3",
+     [] {
+       open_level(3);
+       DLine_To_L12(0, 0);
+     },
+     " ERROR: Cannot DLine_To_L12 in path on level  3"},
+    {"curve without path", [] { DCurve_To_L12(0, 0, 0, 0, 0, 0); },
+     " ERROR: Cannot DCurve_To_L12 before DNew_L1_Path."},
+    {"curve on level 5",
+     [] {
+       open_level(5);
+       DCurve_To_L12(0, 0, 0, 0, 0, 0);
+     },
+     " ERROR: Cannot DCurve_To_L12 in path on level  5"},
+    {"end without path", [] { DEnd_L12_Path(false, true, false); },
+     " ERROR: Cannot DEnd_L12_Path when path not open."},
+    {"end on level 4",
+     [] {
+       open_level(4);
+       DEnd_L12_Path(false, true, false);
+     },
+     " ERROR: Cannot DEnd_L12_path when other level open."},
+    {"end neither stroked nor filled",
+     [] {
+       begin_letter_page();
+       DNew_L12_Path(1, 0, 0);
+       DEnd_L12_Path(true, false, false);
+     },
+     " ERROR: DEnd_L12_path with neither fill nor stroke."},
+    {"circle without page", [] { DCircle_on_L12(1, 0, 0, 1, true, false); },
+     " ERROR: Cannot DCircle_on_L12 before DBegin_Page."},
+    {"circle with a path open",
+     [] {
+       begin_letter_page();
+       DNew_L12_Path(1, 0, 0);
+       DCircle_on_L12(1, 0, 0, 1, true, false);
+     },
+     " ERROR: Cannot DCircle_on_L12 with another path already open."},
+    {"circle on level 3",
+     [] {
+       begin_letter_page();
+       DCircle_on_L12(3, 0, 0, 1, true, false);
+     },
+     " ERROR: Illegal level to DCircle_on_L12:    3"},
+    {"negative radius",
+     [] {
+       begin_letter_page();
+       DCircle_on_L12(1, 0, 0, -1, true, false);
+     },
+     " ERROR: Negative radius to Circle_on_L12: -1.00E+00"},
+};
+
+class PathRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(PathRefusal, StopsWithItsMessage) {
+  enter_scratch_folder();
+  ConsoleCapture quiet;
+  expect_error(GetParam().calls, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathRefusal, ::testing::ValuesIn(refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+}  // namespace

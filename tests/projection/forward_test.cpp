@@ -1,0 +1,247 @@
+#include "projection/forward.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "projection/mp_constants.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/rind.hpp"
+#include "projection/setup.hpp"
+#include "tests/support/console_capture.hpp"
+
+namespace {
+
+constexpr double kExactPi = 3.14159265358979323846;
+constexpr double kR = 6371000.0;
+constexpr double kDeg = kExactPi / 180;
+
+Uvec ll(double lon, double lat) {
+  Uvec u;
+  DLonLat_to_Uvec(lon, lat, u);
+  return u;
+}
+
+struct Reference {
+  std::string name;
+  int number;
+  double p_lon, p_lat, axis_lon, axis_lat, angle;
+  bool oblique;
+  double lon, lat, x, y;
+};
+
+std::vector<Reference> read_reference() {
+  std::ifstream in(std::string(RT_TEST_DATA) + "/proj_reference.csv");
+  std::vector<Reference> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream f(line);
+    Reference r;
+    int oblique = 0;
+    f >> r.name >> r.number >> r.p_lon >> r.p_lat >> r.axis_lon >> r.axis_lat >> r.angle >>
+        oblique >> r.lon >> r.lat >> r.x >> r.y;
+    r.oblique = oblique != 0;
+    if (f) rows.push_back(r);
+  }
+  return rows;
+}
+
+void set_up(const Reference& r) {
+  const Uvec P = ll(r.p_lon, r.p_lat);
+  const Uvec axis = ll(r.axis_lon, r.axis_lat);
+  const double angle = r.angle * kDeg;
+  switch (r.number) {
+    case 1: return DSet_Mercator(kR, P, angle);
+    case 2: return DSet_Lambert_Conformal_Conic(kR, P, axis, angle);
+    case 3: return DSet_Albers_Equal_Area_Conic(kR, P, axis, angle);
+    case 4: return DSet_Polyconic(kR, P, axis);
+    case 5: return DSet_Geometric_Conic(kR, P, axis);
+    case 6: return DSet_Stereographic(kR, P);
+    case 7: return DSet_Lambert_Azimuthal_Equal_Area(kR, P);
+    case 8: return DSet_Azimuthal_Equidistant(kR, P);
+    case 9: return DSet_Orthographic(kR, P);
+    default: return DSet_Gnomonic(kR, P);
+  }
+}
+
+// Every row of the PROJ table, inside the rind, to a millimetre.  Oblique
+// cones are compared before the output rotation, in the cone's own frame.
+TEST(ForwardProjection, AgreesWithProj) {
+  const std::vector<Reference> rows = read_reference();
+  ASSERT_GT(rows.size(), 150u);
+  std::map<int, int> per_projection;
+  for (const Reference& r : rows) {
+    set_up(r);
+    const Uvec p = ll(r.lon, r.lat);
+    ASSERT_NE(DRind_InOut(p), 'O') << r.name << " " << r.lon << " " << r.lat;
+    double x, y;
+    DUvec_to_L3(p, x, y);
+    if (r.oblique) {
+      const mp_Rotation& q = mp_state().mp_output_rotation_inverse;
+      const double X = q[0] * x + q[2] * y, Y = q[1] * x + q[3] * y;
+      x = X;
+      y = Y;
+    }
+    EXPECT_NEAR(x, r.x, 1e-3) << r.name << " " << r.lon << " " << r.lat;
+    EXPECT_NEAR(y, r.y, 1e-3) << r.name << " " << r.lon << " " << r.lat;
+    ++per_projection[r.number];
+  }
+  for (int n = 1; n <= 10; ++n) EXPECT_GE(per_projection[n], 8) << n;
+}
+
+// The output rotation turns the map so that north at P points up.
+TEST(ForwardProjection, NorthAtThePointIsUp) {
+  const Uvec P = ll(20, 35);
+  const Uvec axis = ll(40, 75);
+  const std::vector<std::function<void()>> setups = {
+      [&] { DSet_Mercator(kR, P, 1.1); },
+      [&] { DSet_Lambert_Conformal_Conic(kR, P, axis, 0.2); },
+      [&] { DSet_Albers_Equal_Area_Conic(kR, P, axis, 0); },
+      [&] { DSet_Polyconic(kR, P, axis); },
+      [&] { DSet_Geometric_Conic(kR, P, axis); },
+      [&] { DSet_Stereographic(kR, P); },
+      [&] { DSet_Gnomonic(kR, P); }};
+  for (const auto& s : setups) {
+    s();
+    double x0, y0, x, y;
+    DUvec_to_L3(P, x0, y0);
+    DUvec_to_L3(ll(20, 35.01), x, y);
+    EXPECT_NEAR(x - x0, 0.0, 1e-3 * (y - y0)) << mp_state().mp_projection_name;
+    EXPECT_GT(y - y0, 1000.0) << mp_state().mp_projection_name;
+  }
+}
+
+TEST(ForwardProjection, MercatorEdgeCases) {
+  DSet_Mercator(kR, {1, 0, 0}, kExactPi / 2);
+  double x, y;
+  DUvec_to_L3({0, 1, 0}, x, y);
+  EXPECT_NEAR(x, 10007543.398, 1e-3);
+  EXPECT_NEAR(y, 0.0, 1e-3);
+  DUvec_to_L3(ll(0, 60), x, y);
+  EXPECT_NEAR(x, 0.0, 1e-6);
+  EXPECT_NEAR(y, 8390338.76, 1e-2);
+  // The poles stay finite.
+  DUvec_to_L3({0, 0, 1}, x, y);
+  EXPECT_GT(y, 1e9);
+  DUvec_to_L3({0, 0, -1}, x, y);
+  EXPECT_EQ(y, -1.7976931348623157e308);
+}
+
+// A line crossing the seam is continued past it.
+TEST(ForwardProjection, NearContinuesAcrossTheSeam) {
+  DSet_Mercator(kR, {1, 0, 0}, kExactPi / 2);
+  const Uvec p = ll(179.85, 10);
+  double x, y, xn, yn;
+  DUvec_to_L3(p, x, y);
+  EXPECT_NEAR(x, kR * 179.85 * kDeg, 1e-6);
+  DUvec_to_L3_Near(p, ll(-179.5, 10), xn, yn);
+  EXPECT_NEAR(xn, kR * -180.15 * kDeg, 1e-6);
+  EXPECT_NEAR(xn / kR, -3.14421, 1e-5);
+  EXPECT_NEAR(yn, y, 1e-6);
+  DUvec_to_L3_Near(p, ll(179.5, 10), xn, yn);
+  EXPECT_EQ(xn, x);
+  // The cones continue likewise; the azimuthals ignore the reference.
+  DSet_Lambert_Conformal_Conic(kR, ll(0, 40), {0, 0, 1}, 0);
+  DUvec_to_L3(p, x, y);
+  DUvec_to_L3_Near(p, ll(-179.5, 10), xn, yn);
+  const mp_Lcc_Constants& c = mp_state().mp_cone_constants.lcc;
+  EXPECT_NEAR(std::atan2(x, c.rho0 - y), c.n * 179.85 * kDeg, 1e-12);
+  EXPECT_NEAR(std::atan2(xn, c.rho0 - yn), c.n * -180.15 * kDeg, 1e-12);
+  DUvec_to_L3_Near(p, {0, 0, 1}, xn, yn);  // reference on the cone axis: no continuation
+  EXPECT_EQ(xn, x);
+  DSet_Stereographic(kR, ll(0, 40));
+  DUvec_to_L3(p, x, y);
+  DUvec_to_L3_Near(p, ll(-179.5, 10), xn, yn);
+  EXPECT_EQ(xn, x);
+  EXPECT_EQ(yn, y);
+}
+
+TEST(ForwardProjection, FalseOriginAndAxisAzimuth) {
+  const Uvec P = ll(10, 40), north = ll(10, 41);
+  const Uvec axis{0, 0, 1};
+  const std::vector<std::function<void()>> setups = {
+      [&] { DSet_Mercator(kR, P, 1.0, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Lambert_Conformal_Conic(kR, P, axis, 0.2, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Albers_Equal_Area_Conic(kR, P, axis, 0.2, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Polyconic(kR, P, axis, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Geometric_Conic(kR, P, axis, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Stereographic(kR, P, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Lambert_Azimuthal_Equal_Area(kR, P, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Azimuthal_Equidistant(kR, P, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Orthographic(kR, P, 1000.0, 2000.0, kExactPi / 2); },
+      [&] { DSet_Gnomonic(kR, P, 1000.0, 2000.0, kExactPi / 2); }};
+  for (const auto& s : setups) {
+    s();
+    double x, y;
+    DUvec_to_L3(P, x, y);
+    EXPECT_NEAR(x, 1000.0, 1e-6) << mp_state().mp_projection_name;
+    EXPECT_NEAR(y, 2000.0, 1e-6) << mp_state().mp_projection_name;
+    DUvec_to_L3(north, x, y);
+    EXPECT_LT(x, 1000.0 - 1e5) << mp_state().mp_projection_name;
+    EXPECT_NEAR(y, 2000.0, 1e-6 + 1e-4 * (1000.0 - x)) << mp_state().mp_projection_name;
+  }
+}
+
+TEST(ForwardProjection, AzimuthalDistances) {
+  const Uvec P{1, 0, 0}, q{0, 0, 1};
+  double x, y;
+  DSet_Stereographic(kR, P);
+  DUvec_to_L3(q, x, y);
+  EXPECT_NEAR(std::hypot(x, y), 2 * kR, 1e-6);
+  DSet_Lambert_Azimuthal_Equal_Area(kR, P);
+  DUvec_to_L3(q, x, y);
+  EXPECT_NEAR(std::hypot(x, y), 9009954.6, 0.05);
+  DSet_Azimuthal_Equidistant(kR, P);
+  DUvec_to_L3(q, x, y);
+  EXPECT_NEAR(std::hypot(x, y), kR * kExactPi / 2, 1e-6);
+  // At P and at its antipode: the origin.
+  for (auto s : {DSet_Stereographic, DSet_Lambert_Azimuthal_Equal_Area, DSet_Azimuthal_Equidistant,
+                 DSet_Gnomonic}) {
+    s(kR, P, {}, {}, {});
+    DUvec_to_L3(P, x, y);
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 0.0);
+    DUvec_to_L3(-P, x, y);
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 0.0);
+  }
+}
+
+TEST(ForwardProjection, InverseScaleFactor) {
+  DSet_Mercator(kR, {1, 0, 0}, kExactPi / 2);
+  EXPECT_NEAR(DInverse_Scale_Factor(ll(40, 60)), 0.5, 1e-15);
+  DSet_Lambert_Conformal_Conic(kR, ll(10, 40), {0, 0, 1}, 0);
+  EXPECT_NEAR(DInverse_Scale_Factor(ll(10, 40)), 1.0, 1e-12);
+  EXPECT_NEAR(DInverse_Scale_Factor(ll(-50, 40)), 1.0, 1e-12);
+  EXPECT_LT(DInverse_Scale_Factor(ll(10, 60)), 1.0);
+  DSet_Stereographic(kR, {1, 0, 0});
+  EXPECT_NEAR(DInverse_Scale_Factor({0, 1, 0}), 0.5, 1e-15);
+  DSet_Albers_Equal_Area_Conic(kR, ll(10, 40), {0, 0, 1}, 0.3);
+  EXPECT_EQ(DInverse_Scale_Factor(ll(10, 60)), 1.0);
+  DSet_Gnomonic(kR, {1, 0, 0});
+  EXPECT_EQ(DInverse_Scale_Factor(ll(30, 30)), 1.0);
+}
+
+TEST(ForwardProjection, BeforeAnySetUpStops) {
+  EXPECT_EQ(DInverse_Scale_Factor({1, 0, 0}), 1.0);
+  ConsoleCapture con("\n");
+  expect_stop([] {
+    double x, y;
+    DUvec_to_L3({1, 0, 0}, x, y);
+  });
+  EXPECT_EQ(con.text().substr(0, 60),
+            std::string("\nERROR: Map projection [undefined                     ] is not supported.")
+                .substr(0, 60));
+  EXPECT_EQ(con.text().find("\nERROR: Map projection [undefined                     ] is not supported.\n"),
+            0u);
+}
+
+}  // namespace
