@@ -13,6 +13,12 @@ if(EXISTS ${CASE}/base)
   endif()
 endif()
 if(EXISTS ${CASE}/input)
+  # file(COPY) skips a file whose copy has the same time stamp, which a fresh
+  # checkout gives every file: remove the base's copies the case replaces.
+  file(GLOB_RECURSE replaced RELATIVE ${CASE}/input ${CASE}/input/*)
+  foreach(f IN LISTS replaced)
+    file(REMOVE ${run}/${f})
+  endforeach()
   file(COPY ${CASE}/input/ DESTINATION ${run})
 endif()
 set(answers ${CASE}/answers.txt)

@@ -13,13 +13,6 @@ namespace {
 
 constexpr double kExactPi = 3.14159265358979323846;
 
-std::string first_record(const ConsoleCapture& con) {
-  std::string t = con.text();
-  if (t.empty() || t[0] != '\n') return "?" + t;
-  std::size_t end = t.find('\n', 1);
-  return " " + t.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-}
-
 TEST(ProjectionState, InitialValues) {
   const mp_State& s = mp_state();
   EXPECT_FALSE(s.mp_zoom_set);
@@ -108,7 +101,7 @@ TEST(SaveRestore, SaveBeforeTheZoomStops) {
   ConsoleCapture con("\n");
   rt::RunStop stop = expect_stop([] { DSave_mp_State(); });
   EXPECT_EQ(stop.status, 0);
-  EXPECT_EQ(first_record(con), " ERROR: Must DSet_Zoom before DSave_mp_State");
+  EXPECT_EQ(con.first_record(), " ERROR: Must DSet_Zoom before DSave_mp_State");
 }
 
 TEST(SaveRestore, RestoreBeforeASaveStops) {
@@ -116,7 +109,7 @@ TEST(SaveRestore, RestoreBeforeASaveStops) {
   DSet_Zoom(1e6);
   rt::RunStop stop = expect_stop([] { DRestore_mp_State(); });
   EXPECT_EQ(stop.status, 0);
-  EXPECT_EQ(first_record(con),
+  EXPECT_EQ(con.first_record(),
             " ERROR: Must CALL DSave_mp_State() before CALL DRestore_mp_State()");
 }
 

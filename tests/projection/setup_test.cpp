@@ -19,13 +19,6 @@ constexpr double kR = 6371000.0;
 constexpr double kDeg = kExactPi / 180;
 const Uvec kNorth{0, 0, 1};
 
-std::string first_record(const ConsoleCapture& con) {
-  std::string t = con.text();
-  if (t.empty() || t[0] != '\n') return "?" + t;
-  std::size_t end = t.find('\n', 1);
-  return " " + t.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-}
-
 Uvec ll(double lon, double lat) {
   Uvec u;
   DLonLat_to_Uvec(lon, lat, u);
@@ -293,7 +286,7 @@ TEST(SetupStops, EachRefusalWritesItsMessage) {
     ConsoleCapture con("\n");
     rt::RunStop stop = expect_stop(c.call);
     EXPECT_EQ(stop.status, 0) << c.name;
-    EXPECT_EQ(first_record(con), c.message) << c.name;
+    EXPECT_EQ(con.first_record(), c.message) << c.name;
   }
 }
 
@@ -328,7 +321,7 @@ TEST(SetupStops, FinishRindRefusesBadWalls) {
     mp_state().wall(1) = c.w1;
     mp_state().wall(3) = c.w3;
     expect_stop([] { DFinish_Rind({1, 0, 0}); });
-    EXPECT_EQ(first_record(con), c.message);
+    EXPECT_EQ(con.first_record(), c.message);
   }
 }
 

@@ -13,14 +13,6 @@ namespace {
 
 constexpr double kExactPi = 3.14159265358979323846;
 
-// The first console record, with its control character (' ' for "\n").
-std::string first_record(const ConsoleCapture& con) {
-  std::string t = con.text();
-  if (t.empty() || t[0] != '\n') return "?" + t;
-  std::size_t end = t.find('\n', 1);
-  return " " + t.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-}
-
 void expect_near(const Uvec& a, const Uvec& b, double tol) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
@@ -212,7 +204,7 @@ TEST(UnitVectorStops, EachRefusalWritesItsMessageAndStops) {
     ConsoleCapture con("\n");
     rt::RunStop stop = expect_stop(c.call);
     EXPECT_EQ(stop.status, 0) << c.name;
-    EXPECT_EQ(first_record(con), c.message) << c.name;
+    EXPECT_EQ(con.first_record(), c.message) << c.name;
     EXPECT_NE(con.text().find("Traceback was called"), std::string::npos) << c.name;
   }
 }

@@ -17,6 +17,14 @@ struct ConsoleCapture {
   ~ConsoleCapture() { rt::restore_console(saved); }
 
   std::string text() const { return out.str(); }
+
+  // The first record written, with its control character (' ' for "\n").
+  std::string first_record() const {
+    std::string t = out.str();
+    if (t.empty() || t[0] != '\n') return "?" + t;
+    std::size_t end = t.find('\n', 1);
+    return " " + t.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+  }
 };
 
 // Runs f and returns the stop it ended with; fails the test when it returns.

@@ -1,0 +1,110 @@
+#include "overlays/legend_bar.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/format.hpp"
+#include "console/label_text.hpp"
+#include "console/text_file.hpp"
+#include "illustrator/ai_error.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_text.hpp"
+#include "overlays/legends.hpp"
+
+namespace ck_legend {
+
+std::string label(double v, bool four_digits) {
+  const std::string text = four_digits ? DReal_To_Text10(v) : DReal_To_Text9(v);
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : std::string(rt::trim_right(text.substr(first)));
+}
+
+bool needs_four_digits(std::int64_t first, std::int64_t last, double step) {
+  for (std::int64_t j = first; j < last; ++j) {
+    if (DReal_To_Text9(static_cast<double>(j) * step) == DReal_To_Text9(static_cast<double>(j + 1) * step)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+[[noreturn]] void too_tight(double lo, double hi, char axis, std::string_view routine) {
+  ai_error(" ERROR: " + ff::F(lo, 6, 0) + " < " + axis + " < " + ff::F(hi, 6, 0) + " points is too tight for " +
+           std::string(routine) + ".");
+}
+
+}  // namespace
+
+Box checked_box(bool bottom, double n_units, std::string_view routine) {
+  const double gap = ai_page().ai_legend_gap;
+  Box b;
+  if (bottom) {
+    DBottomLegend_Box(b.x_left, b.x_right, b.y_bottom, b.y_top);
+    if (7.0 + 2.0 * gap > b.y_top - b.y_bottom) too_tight(b.y_bottom, b.y_top, 'y', routine);
+    if (0.5 * gap * (n_units + 19.0) + 7.0 > b.x_right - b.x_left) too_tight(b.x_left, b.x_right, 'x', routine);
+  } else {
+    DRightLegend_Box(b.x_left, b.x_right, b.y_bottom, b.y_top);
+    if (9.0 + 4.5 * gap > b.x_right - b.x_left) too_tight(b.x_left, b.x_right, 'x', routine);
+    if (6.0 * gap + 36.0 > b.y_top - b.y_bottom) too_tight(b.y_bottom, b.y_top, 'y', routine);
+  }
+  return b;
+}
+
+void Bar::rectangle(double a0, double a1) const {
+  DNew_L12_Path(1, x(a0, across0), y(a0, across0));
+  if (along_x) {
+    DLine_To_L12(a1, across0);
+    DLine_To_L12(a1, across1());
+    DLine_To_L12(a0, across1());
+  } else {
+    DLine_To_L12(across1(), a0);
+    DLine_To_L12(across1(), a1);
+    DLine_To_L12(across0, a1);
+  }
+  DLine_To_L12(x(a0, across0), y(a0, across0));
+}
+
+double bottom_start(const Box& box, double length, double room, double n_units) {
+  const double gap = ai_page().ai_legend_gap;
+  if (length == room) return (box.x_left + box.x_right - 0.5 * gap * (n_units + 1.0) - length) / 2.0;
+  return (box.x_left + box.x_right - length) / 2.0;
+}
+
+void place_across(Bar& bar, const Box& box, bool all_labelled) {
+  const double gap = ai_page().ai_legend_gap;
+  if (bar.along_x) {
+    const double lift = all_labelled ? gap : 2.0 * gap;
+    bar.across0 = box.y_bottom + lift;
+    bar.thickness = std::min(28.0, box.y_top - lift - box.y_bottom);
+  } else {
+    bar.across0 = box.x_left + 4.5 * gap;
+    bar.thickness = std::min(28.0, box.x_right - box.x_left - 4.5 * gap);
+  }
+}
+
+std::int32_t label_size() { return static_cast<std::int32_t>(std::lround(ai_page().ai_legend_gap)); }
+
+void end_labels(const Bar& bar, const std::string& low_text, const std::string& high_text,
+                const std::string& units) {
+  const std::int32_t size = label_size();
+  if (bar.along_x) {
+    DL12_Text(1, bar.start, bar.across0, 0.0, size, 1.0, 1.0, low_text);
+    DL12_Text(1, bar.end(), bar.across0, 0.0, size, 0.0, 1.0, high_text + " " + units);
+  } else {
+    DL12_Text(1, bar.across0 - 2.0, bar.start, 0.0, size, 1.0, 0.7, low_text);
+    DL12_Text(1, bar.across0 - 2.0, bar.end(), 0.0, size, 1.0, 0.0, high_text);
+    DL12_Text(1, bar.across0, bar.end() + 2.0, 0.0, size, 0.0, 0.0, units);
+  }
+}
+
+void tick_label(const Bar& bar, double v, const std::string& text) {
+  if (bar.along_x) {
+    DL12_Text(1, bar.at(v), bar.across0, 0.0, label_size(), 0.5, 1.0, text);
+  } else {
+    DL12_Text(1, bar.across0 - 2.0, bar.at(v), 0.0, label_size(), 1.0, 0.35, text);
+  }
+}
+
+}  // namespace ck_legend

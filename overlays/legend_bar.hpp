@@ -1,0 +1,77 @@
+// The frame shared by the colour bars and the spectrum legends: the box and
+// its room checks, the bar's place along and across the box, the number
+// labels and the end labels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "illustrator/ai_paths.hpp"
+
+namespace ck_legend {
+
+// A label: the number in 3 (or, with four_digits, 4) significant digits,
+// without blanks.
+std::string label(double v, bool four_digits);
+
+// True when two consecutive multiples first..last of step give the same
+// 3-digit label, so that every label needs 4 digits.
+bool needs_four_digits(std::int64_t first, std::int64_t last, double step);
+
+// The bottom or right legend box (page points).
+struct Box {
+  double x_left = 0, x_right = 0, y_bottom = 0, y_top = 0;
+};
+
+// Refuses, through the fatal-error stop, a legend that is not reserved and a
+// box too tight for a bar with n_units characters of units.  routine names
+// the caller in the room messages.
+Box checked_box(bool bottom, double n_units, std::string_view routine);
+
+// A bar on the page: values run along it from its low end, and it spans a
+// fixed width across.  Bottom bars run along x, right bars along y.
+struct Bar {
+  bool along_x = true;
+  double start = 0;       // page coordinate of the low end
+  double length = 0;      // points along
+  double across0 = 0;     // lower side (bottom bar) or left side (right bar)
+  double thickness = 0;   // points across
+  double low = 0;
+  double per_unit = 0;    // points per value unit
+
+  double at(double v) const { return start + (v - low) * per_unit; }
+  double end() const { return start + length; }
+  double across1() const { return across0 + thickness; }
+  double x(double along, double across) const { return along_x ? along : across; }
+  double y(double along, double across) const { return along_x ? across : along; }
+  // An open stroked level-1 line between two (along, across) positions.
+  void stroke_line(double a0, double c0, double a1, double c1) const {
+    DNew_L12_Path(1, x(a0, c0), y(a0, c0));
+    DLine_To_L12(x(a1, c1), y(a1, c1));
+    DEnd_L12_Path(false, true, false);
+  }
+  // The closed rectangle from a0 to a1 along the bar, full width across,
+  // counter-clockwise from its lower-left corner (not yet ended).
+  void rectangle(double a0, double a1) const;
+};
+
+// The bottom bar's low end: centred in the box, or, when the bar fills the
+// room, moved so that 4.5 gaps remain for the low label.
+double bottom_start(const Box& box, double length, double room, double n_units);
+
+// The bar's place across the box: bottom bars sit one gap above the box's
+// bottom (two when not every tick is labelled), right bars 4.5 gaps in from
+// the box's left side; at most 28 points thick.
+void place_across(Bar& bar, const Box& box, bool all_labelled);
+
+// Labels at both ends: the low value, the high value and the units.
+void end_labels(const Bar& bar, const std::string& low_text, const std::string& high_text,
+                const std::string& units);
+// A tick label at value v.
+void tick_label(const Bar& bar, double v, const std::string& text);
+
+// Label font size: nint(ai_legend_gap).
+std::int32_t label_size();
+
+}  // namespace ck_legend

@@ -1,0 +1,189 @@
+#include "overlays/legends.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "console/numeric.hpp"
+#include "console/text_file.hpp"
+#include "illustrator/ai_error.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_style.hpp"
+#include "illustrator/ai_text.hpp"
+#include "overlays/legend_bar.hpp"
+#include "overlays/value_colors.hpp"
+
+void DBottomLegend_Box(double& x_left, double& x_right, double& y_bottom, double& y_top) {
+  const ai_Page& p = ai_page();
+  x_left = p.ai_printable_left;
+  x_right = p.ai_window_right + p.ai_legend_gap;
+  y_bottom = p.ai_printable_bottom;
+  y_top = p.ai_window_bottom - p.ai_legend_gap;
+}
+
+void DRightLegend_Box(double& x_left, double& x_right, double& y_bottom, double& y_top) {
+  const ai_Page& p = ai_page();
+  x_left = p.ai_window_right + p.ai_legend_gap;
+  x_right = p.ai_printable_right;
+  y_bottom = p.ai_window_bottom - p.ai_legend_gap;
+  y_top = p.ai_window_top + p.ai_legend_gap;
+}
+
+void DTop_Titles(std::string_view line1, std::string_view line2) {
+  const ai_Page& p = ai_page();
+  if (!p.ai_toptitles_reserved) ai_error(" ERROR: No space reserved (in DBegin_Page) for top titles.");
+  const auto size = static_cast<std::int32_t>(std::lround(0.5 * p.ai_toptitles_height));
+  // A blank first line leaves its place empty; the second does not move up.
+  DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 0.5 * p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
+            line1);
+  DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 2.0 - p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
+            line2);
+}
+
+namespace {
+
+using ck_legend::Bar;
+using ck_legend::label;
+
+void box_band(const Bar& bar, double v0, double v1, double interval, double mid_value, bool low_blue) {
+  DSet_Fill_by_Value(0.5 * (v0 + v1), interval, mid_value, low_blue);
+  bar.rectangle(bar.at(v0), bar.at(v1));
+  DEnd_L12_Path(true, false, true);
+}
+
+void colour_bar(bool bottom, double low, double high, double interval, double mid_value, bool low_blue,
+                std::string_view units_text) {
+  const std::string routine = bottom ? "DBar_in_BottomLegend" : "DBar_in_RightLegend";
+  const ai_Page& page = ai_page();
+  if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
+    ai_error(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
+                    : " ERROR: No space reserved (in DBegin_Page) for right legend.");
+  }
+  if (!(interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in " + routine + ".");
+  // A reversed range would draw the bar far off the page.
+  if (low > high) ai_error(" ERROR: low_value > high_value in " + routine + ".");
+
+  const double gap = page.ai_legend_gap;
+  const std::string units(rt::trim_right(units_text));
+  const double n_units = static_cast<double>(units.size());
+  const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
+
+  // Multiples of the interval inside the range.
+  const std::int64_t first = std::int64_t{Int_Floor(low / interval)} + 1;
+  const std::int64_t last = Int_Floor(high / interval);
+  const double range = high - low;
+
+  Bar bar;
+  bar.along_x = bottom;
+  bar.low = low;
+  if (bottom) {
+    const double room = box.x_right - box.x_left - 0.5 * gap * (n_units + 19.0);
+    bar.length = std::min({5.0 * gap * range / interval, room, 1152.0});
+    bar.start = ck_legend::bottom_start(box, bar.length, room, n_units);
+  } else {
+    const double room = box.y_top - box.y_bottom - 6.0 * gap;
+    bar.length = std::min({28.0 * range / interval, room, 1152.0});
+    bar.start = (box.y_bottom + box.y_top - bar.length) / 2.0 + (bar.length == room ? 1.5 * gap : 0.0);
+  }
+  bar.per_unit = bar.length / std::max(range, 1e-60);
+
+  const bool four = ck_legend::needs_four_digits(first, last, interval);
+  bool fit = true;
+  if (high != low) {
+    const double spacing = interval * bar.length / range;
+    if (bottom) {
+      const bool any = first <= last;
+      const std::size_t n = std::max(label(any ? static_cast<double>(first) * interval : low, four).size(),
+                                     label(any ? static_cast<double>(last) * interval : high, four).size());
+      fit = 0.5 * gap * (static_cast<double>(n) + 1.0) <= spacing;
+    } else {
+      fit = gap <= spacing;
+    }
+  }
+  ck_legend::place_across(bar, box, fit);
+
+  DBegin_Group();
+
+  // Band boxes: the partial band at each end and the full bands between.
+  DBegin_Group();
+  const double first_value = static_cast<double>(first) * interval;
+  const double last_value = static_cast<double>(last) * interval;
+  if (low < std::min(first_value, high)) box_band(bar, low, std::min(first_value, high), interval, mid_value, low_blue);
+  for (std::int64_t i = first; i < last; ++i) {
+    box_band(bar, static_cast<double>(i) * interval, static_cast<double>(i + 1) * interval, interval, mid_value,
+             low_blue);
+  }
+  if (last_value < high) box_band(bar, std::max(last_value, low), high, interval, mid_value, low_blue);
+  DEnd_Group();
+
+  // Contour lines across the bar at every multiple.
+  DSet_Line_Style(1.0, false);
+  DBegin_Group();
+  for (std::int64_t j = first; j <= last; ++j) {
+    const double v = static_cast<double>(j) * interval;
+    DSet_Stroke_by_Value(v, interval, mid_value, low_blue);
+    if (bottom) {
+      bar.stroke_line(bar.at(v), bar.across1(), bar.at(v), bar.across0);
+    } else {
+      bar.stroke_line(bar.at(v), bar.across0, bar.at(v), bar.across1());
+    }
+  }
+  DEnd_Group();
+
+  // The outline.
+  DSet_Line_Style(1.0, false);
+  DSet_Stroke_Color("foreground");
+  bar.rectangle(bar.start, bar.end());
+  DEnd_L12_Path(true, true, false);
+
+  // Labels.
+  DBegin_Group();
+  DSet_Fill_or_Pattern(false, "foreground");
+  ck_legend::end_labels(bar, label(low, four), label(high, four), units);
+  if (fit) {
+    for (std::int64_t j = first; j <= last; ++j) {
+      const double v = static_cast<double>(j) * interval;
+      if (v != high) ck_legend::tick_label(bar, v, label(v, four));
+    }
+  } else {
+    // One labelled line at the middle multiple, and the interval stated.
+    if (first <= last) {
+      const double m = std::round(0.5 * (static_cast<double>(first) + static_cast<double>(last)));
+      const double v = m * interval;
+      ck_legend::tick_label(bar, v, label(v, false));
+      DSet_Stroke_by_Value(v, interval, mid_value, low_blue);
+      if (bottom) {
+        bar.stroke_line(bar.at(v), bar.across1() + 2.0, bar.at(v), bar.across0 - 2.0);
+      } else {
+        bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across1() + 2.0);
+      }
+    }
+    const std::int32_t size = ck_legend::label_size();
+    const std::string step = label(interval, false);
+    if (bottom) {
+      DL12_Text(1, bar.start + 0.5 * bar.length, bar.across0 - gap, 0.0, size, 0.5, 1.0,
+                "contour interval " + step + " " + units);
+    } else {
+      const double middle = bar.across0 + 0.5 * bar.thickness;
+      DL12_Text(1, middle, bar.start - gap, 0.0, size, 0.5, 1.0, "contour");
+      DL12_Text(1, middle, bar.start - 2.0 * gap, 0.0, size, 0.5, 1.0, "interval");
+      DL12_Text(1, middle, bar.start - 3.0 * gap, 0.0, size, 0.5, 1.0, step + " " + units);
+    }
+  }
+  DEnd_Group();
+
+  DEnd_Group();
+}
+
+}  // namespace
+
+void DBar_in_BottomLegend(const double& low_value, const double& high_value, const double& contour_interval,
+                          const double& mid_value, const bool& low_blue, std::string_view units) {
+  colour_bar(true, low_value, high_value, contour_interval, mid_value, low_blue, units);
+}
+
+void DBar_in_RightLegend(const double& low_value, const double& high_value, const double& contour_interval,
+                         const double& mid_value, const bool& low_blue, std::string_view units) {
+  colour_bar(false, low_value, high_value, contour_interval, mid_value, low_blue, units);
+}

@@ -1,0 +1,190 @@
+#include "overlays/spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/numeric.hpp"
+#include "console/text_file.hpp"
+#include "illustrator/ai_error.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_style.hpp"
+#include "illustrator/ai_text.hpp"
+#include "overlays/legend_bar.hpp"
+#include "overlays/value_colors.hpp"
+
+namespace {
+
+using ck_legend::Bar;
+using ck_legend::label;
+
+constexpr std::int32_t steps = 360;   // pixels along the bar
+constexpr std::int32_t across = 37;   // pixels across it; the middle one has brightness 1
+
+bool known_mode(std::int32_t mode) { return mode <= 4 || mode == 101 || mode == 102; }
+
+struct Colouring {
+  std::int32_t mode;
+  double low, high;
+  double blue, red;
+  double step;   // the contour interval of mode 4
+  double mid_value;
+  bool low_blue;
+
+  RGB_code operator()(double v, double brightness) const {
+    if (mode == 101 || mode == 102) {
+      // Grey ramps ignore brightness.  An empty range shows its low end.
+      const double f = high > low ? (v - low) / (high - low) : 0.0;
+      const double level = std::round(mode == 101 ? 255.0 - 255.0 * f : 255.0 * f);
+      const auto g = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
+      return RGB_code{g, g, g};
+    }
+    if (mode == 4) return DRGB_AI(v, step, mid_value, low_blue, brightness);
+    if (mode == 3) return DRGB_UNAVCO(v, brightness);
+    const double f = (v - blue) / (red - blue);
+    return mode == 2 ? DRGB_Kansas(f, brightness) : DRGB_Munsell(f, brightness);
+  }
+};
+
+void spectrum(bool bottom, double low, double high, std::string_view units_text, std::int32_t mode,
+              double blue_value, double red_value, bool show_shading, std::optional<double> interval,
+              double mid_value, bool low_blue) {
+  const std::string routine = bottom ? "DSpectrum_in_BottomLegend" : "DSpectrum_in_RightLegend";
+  const ai_Page& page = ai_page();
+  if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
+    ai_error(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
+                    : " ERROR: No space reserved (in DBegin_Page) for right legend.");
+  }
+  if (low > high) ai_error(" ERROR: low_value > high_value in " + routine + ".");
+  const std::string units(rt::trim_right(units_text));
+  const double n_units = static_cast<double>(units.size());
+  const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
+  // Refused before anything is drawn: a mode without colours, and fraction
+  // scales whose two anchors coincide.
+  if (!known_mode(mode)) ai_error(" ERROR: Coloring mode " + std::to_string(mode) + " is not known to " + routine + ".");
+  if (mode < 3 && blue_value == red_value) {
+    ai_error(" ERROR: red_value must differ from blue_value in " + routine + ".");
+  }
+
+  const double gap = page.ai_legend_gap;
+  double step = 1.0;
+  if (mode == 4 && interval && *interval != 0.0) {
+    step = *interval;
+  } else if (mode == 3) {
+    step = 1000.0;
+  } else if (high > low) {
+    step = DRound(0.125 * (high - low));
+  }
+  const double range = high - low;
+
+  Bar bar;
+  bar.along_x = bottom;
+  bar.low = low;
+  if (bottom) {
+    const double room = box.x_right - box.x_left - 0.5 * gap * (n_units + 19.0);
+    bar.length = std::min({5.0 * gap * range / step, room, 720.0});
+    bar.start = ck_legend::bottom_start(box, bar.length, room, n_units);
+  } else {
+    const double room = box.y_top - box.y_bottom - 3.0 * gap;
+    bar.length = std::min({28.0 * range / step, room, 1152.0});
+    bar.start = (box.y_bottom + box.y_top - bar.length) / 2.0;
+  }
+  bar.per_unit = bar.length / std::max(range, 1e-60);
+
+  // Multiples of the step inside the range, and which of them are labelled.
+  const std::int64_t first = std::int64_t{Int_Floor(low / step)} + 1;
+  const std::int64_t last = Int_Floor(high / step);
+  const bool four = ck_legend::needs_four_digits(first, last, step);
+  std::int64_t stride = 1;
+  if (high != low) {
+    const double d = step * bar.length / range;   // points between ticks
+    double need = gap;
+    if (bottom) {
+      const bool any = first <= last;
+      const std::size_t n = std::max(label(any ? static_cast<double>(first) * step : low, four).size(),
+                                     label(any ? static_cast<double>(last) * step : high, four).size());
+      need = 0.5 * gap * (static_cast<double>(n) + 1.0);
+    }
+    if (!(d >= need)) stride = d > 0.0 ? static_cast<std::int64_t>(std::min(std::ceil(need / d), 1e9)) : 1000000000;
+  }
+  ck_legend::place_across(bar, box, stride == 1);
+
+  DBegin_Group();
+
+  // The bitmap: rows top first.
+  const Colouring colour{mode, low, high, blue_value, red_value, step, mid_value, low_blue};
+  const bool shingled = ck_shading_state().ck_shingled_brightness;
+  auto brightness = [&](double v, std::int32_t shade_index) {
+    if (show_shading) return 1.0 + (19.0 - shade_index) / 18.0;
+    if (shingled) return 0.8 + 0.8 * (v - std::trunc(v));
+    return 1.0;
+  };
+  const std::int32_t nrow = bottom ? across : steps;
+  const std::int32_t ncol = bottom ? steps : across;
+  std::vector<RGB_code> pixels(static_cast<std::size_t>(nrow) * ncol);
+  for (std::int32_t i = 1; i <= nrow; ++i) {
+    for (std::int32_t k = 1; k <= ncol; ++k) {
+      // Bottom bars: values along the columns, shading down the rows.
+      // Right bars: high values at the top row, shading along the columns.
+      const double v = bottom ? low + range * (k - 0.5) / steps : low + range * (1.0 - (i - 0.5) / steps);
+      pixels[static_cast<std::size_t>(i - 1) * ncol + (k - 1)] = colour(v, brightness(v, bottom ? i : k));
+    }
+  }
+  DBitmap_on_L1(pixels, nrow, ncol, bar.x(bar.start, bar.across0), bar.x(bar.end(), bar.across1()),
+                bar.y(bar.start, bar.across0), bar.y(bar.end(), bar.across1()));
+  pixels = {};
+
+  // Mode 0: the value 0 marked in the background colour.
+  if (mode == 0 && blue_value <= 0.0 && 0.0 <= red_value) {
+    DSet_Line_Style(1.0, false);
+    DSet_Stroke_Color("background");
+    const double at = bar.start + (0.0 - blue_value) / (red_value - blue_value) * bar.length;
+    bar.stroke_line(at, bar.across0, at, bar.across1());
+  }
+
+  // The outline.
+  DSet_Line_Style(1.0, false);
+  DSet_Stroke_Color("foreground");
+  bar.rectangle(bar.start, bar.end());
+  DEnd_L12_Path(true, true, false);
+
+  // Labels, each tick with its mark outside the bar.
+  DBegin_Group();
+  DSet_Fill_or_Pattern(false, "foreground");
+  ck_legend::end_labels(bar, label(low, four), label(high, four), units);
+  for (std::int64_t j = first; j <= last; ++j) {
+    const double v = static_cast<double>(j) * step;
+    if (j % stride != 0 || v == high) continue;
+    DSet_Line_Style(1.0, false);
+    DSet_Stroke_Color("foreground");
+    if (bottom) {
+      bar.stroke_line(bar.at(v), bar.across0, bar.at(v), bar.across0 - 2.0);
+    } else {
+      bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across0);
+    }
+    ck_legend::tick_label(bar, v, label(v, four));
+  }
+  DEnd_Group();
+
+  DEnd_Group();
+}
+
+}  // namespace
+
+void DSpectrum_in_BottomLegend(const double& low_value, const double& high_value, std::string_view units,
+                               const std::int32_t& mode, const double& blue_value, const double& red_value,
+                               const bool& show_shading, std::optional<double> interval, const double& mid_value,
+                               const bool& low_blue) {
+  spectrum(true, low_value, high_value, units, mode, blue_value, red_value, show_shading, interval, mid_value,
+           low_blue);
+}
+
+void DSpectrum_in_RightLegend(const double& low_value, const double& high_value, std::string_view units,
+                              const std::int32_t& mode, const double& blue_value, const double& red_value,
+                              const bool& show_shading, std::optional<double> interval, const double& mid_value,
+                              const bool& low_blue) {
+  spectrum(false, low_value, high_value, units, mode, blue_value, red_value, show_shading, interval, mid_value,
+           low_blue);
+}

@@ -1,0 +1,283 @@
+#include "overlays/spectrum.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "illustrator/ai_page.hpp"
+#include "overlays/legends.hpp"
+#include "overlays/value_colors.hpp"
+#include "tests/overlays/overlay_support.hpp"
+
+namespace {
+
+using namespace ov_test;
+
+constexpr Reserve all{.titles = true, .right = true, .bottom = true};
+
+// The one raster object of a page: its placement line and its pixels.
+struct Raster {
+  std::string placement;   // "[ dx 0 0 dy x y ] ncol nrow 0 Xh"
+  int nrow = 0, ncol = 0;
+  std::vector<RGB_code> pixels;
+  RGB_code at(int row, int col) const { return pixels[static_cast<std::size_t>(row - 1) * ncol + (col - 1)]; }
+};
+
+Raster raster(const Lines& lines) {
+  Raster r;
+  auto begin = std::find(lines.begin(), lines.end(), "%AI5_BeginRaster");
+  EXPECT_NE(begin, lines.end());
+  if (begin == lines.end()) return r;
+  r.placement = *(begin + 2);
+  const std::string counts = r.placement.substr(r.placement.find("] ") + 2);
+  r.ncol = std::stoi(counts.substr(0, 5));
+  r.nrow = std::stoi(counts.substr(6, 5));
+  std::vector<int> bytes;
+  for (auto it = std::find(begin, lines.end(), "XI") + 1; it != lines.end() && *it != "%%EndData"; ++it) {
+    for (std::size_t k = 1; k + 1 < it->size(); k += 2) bytes.push_back(std::stoi(it->substr(k, 2), nullptr, 16));
+  }
+  EXPECT_EQ(bytes.size(), static_cast<std::size_t>(3 * r.nrow * r.ncol));
+  for (std::size_t k = 0; k + 2 < bytes.size(); k += 3) {
+    r.pixels.push_back(RGB_code{static_cast<std::uint8_t>(bytes[k]), static_cast<std::uint8_t>(bytes[k + 1]),
+                                static_cast<std::uint8_t>(bytes[k + 2])});
+  }
+  return r;
+}
+
+bool same(RGB_code a, RGB_code b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+std::vector<std::string> texts(const Lines& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    if (l.ends_with(") Tx")) out.push_back(l.substr(1, l.size() - 5));
+  }
+  return out;
+}
+
+long count(const Lines& lines, const std::string& line) { return std::count(lines.begin(), lines.end(), line); }
+
+TEST(BottomSpectrum, SmoothSpectrumWithTicksAtRoundSteps) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  // Step DRound(4.625) = 5; 50 points per step: 370 points from 175.75.
+  DSpectrum_in_BottomLegend(0.0, 37.0, "mm/a ", 1, 0.0, 37.0, false);
+  const Lines lines = page.finish();
+  EXPECT_TRUE(page.renders());
+  const Raster r = raster(lines);
+  EXPECT_EQ(r.placement, "[    1.028 0 0    0.757   175.8    52.0 ]   360    37 0 Xh");
+  ASSERT_EQ(r.nrow, 37);
+  ASSERT_EQ(r.ncol, 360);
+  for (int col : {1, 100, 360}) {
+    const RGB_code want = DRGB_Munsell(37.0 * (col - 0.5) / 360.0 / 37.0, 1.0);
+    for (int row : {1, 19, 37}) EXPECT_TRUE(same(r.at(row, col), want)) << row << " " << col;
+  }
+  EXPECT_EQ(texts(lines), (std::vector<std::string>{"0", "37 mm/a", "5", "10", "15", "20", "25", "30", "35"}));
+  // Outline and the seven ticks of 2 points below the bar.
+  EXPECT_EQ(count(lines, "s"), 1);
+  EXPECT_EQ(count(lines, "S"), 7);
+  EXPECT_EQ(count(lines, " 225.8   24.0 m"), 1);
+  EXPECT_EQ(count(lines, " 225.8   22.0 l"), 1);
+  // No zero line outside mode 0.
+  EXPECT_EQ(count(lines, "0.00 0.00 0.00 0.00 (background) 0 X"), 0);
+}
+
+TEST(BottomSpectrum, ModeZeroMarksTheZeroValue) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  // The zero line a quarter of the way along: 175.75 + 92.5.
+  DSpectrum_in_BottomLegend(0.0, 37.0, "mm/a", 0, -10.0, 30.0, false);
+  const Lines lines = page.finish();
+  const Lines zero = {"0.00 0.00 0.00 0.00 (background) 0 X", " 268.3   24.0 m", " 268.3   52.0 l", "S"};
+  EXPECT_NE(std::search(lines.begin(), lines.end(), zero.begin(), zero.end()), lines.end());
+}
+
+TEST(BottomSpectrum, ShadingRunsFromWhiteAtTheTopToBlackAtTheBottom) {
+  for (int mode : {1, 2, 3, 4}) {
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    DSpectrum_in_BottomLegend(-500.0, 700.0, "m", mode, -500.0, 700.0, true, 100.0, 0.0, true);
+    const Raster r = raster(page.finish());
+    for (int col : {1, 180, 360}) {
+      EXPECT_TRUE(same(r.at(1, col), RGB_code{255, 255, 255})) << mode << " " << col;
+      EXPECT_TRUE(same(r.at(37, col), RGB_code{0, 0, 0})) << mode << " " << col;
+    }
+  }
+}
+
+TEST(BottomSpectrum, GreyRampsIgnoreBrightness) {
+  for (int mode : {101, 102}) {
+    ck_shading_state().ck_shingled_brightness = true;
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    DSpectrum_in_BottomLegend(0.0, 36.0, "m", mode, 0.0, 0.0, true);
+    const Raster r = raster(page.finish());
+    // Column 180 shows 17.95, the fraction 0.49861: grey 128 (101) or 127 (102).
+    const std::uint8_t g = mode == 101 ? 128 : 127;
+    for (int row : {1, 19, 37}) EXPECT_TRUE(same(r.at(row, 180), RGB_code{g, g, g})) << mode << " " << row;
+    EXPECT_EQ(r.at(19, 1).red, mode == 101 ? 255 : 0);
+  }
+}
+
+TEST(BottomSpectrum, ShingledBrightnessFollowsTheValueFraction) {
+  ck_shading_state().ck_shingled_brightness = true;
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  DSpectrum_in_BottomLegend(-2.0, 6.0, "m", 1, -2.0, 6.0, false);
+  const Raster r = raster(page.finish());
+  for (int col : {1, 50, 200, 360}) {
+    const double v = -2.0 + 8.0 * (col - 0.5) / 360.0;
+    const RGB_code want = DRGB_Munsell((v + 2.0) / 8.0, 0.8 + 0.8 * (v - std::trunc(v)));
+    EXPECT_TRUE(same(r.at(19, col), want)) << col;
+  }
+}
+
+TEST(BottomSpectrum, CrowdedTicksAreLabelledEveryStrideth) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  // Mode 3: step 1000, 100 steps in the room of 593.5 points (from 59): 5.935
+  // points apart; "100000" needs 35, so every 6th tick is labelled.
+  DSpectrum_in_BottomLegend(0.0, 100000.0, "m", 3, 0.0, 0.0, false);
+  const Lines lines = page.finish();
+  std::vector<std::string> want = {"0", "100000 m"};
+  for (int j = 6; j <= 96; j += 6) want.push_back(std::to_string(j * 1000));
+  EXPECT_EQ(texts(lines), want);
+  EXPECT_EQ(count(lines, "S"), 16);
+  // Not every tick labelled: the bar moves up to 34..62.
+  EXPECT_EQ(raster(lines).placement, "[    1.649 0 0    0.757    59.0    62.0 ]   360    37 0 Xh");
+}
+
+TEST(BottomSpectrum, BandColoursOfTheInterval) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  DSpectrum_in_BottomLegend(0.0, 100.0, "mm/a", 4, 0.0, 0.0, false, 10.0, 50.0, false);
+  const Lines lines = page.finish();
+  const Raster r = raster(lines);
+  for (int col : {1, 36, 37, 180, 181, 360}) {
+    const double v = 100.0 * (col - 0.5) / 360.0;
+    EXPECT_TRUE(same(r.at(19, col), DRGB_AI(v, 10.0, 50.0, false, 1.0))) << col;
+  }
+  EXPECT_EQ(count(lines, "S"), 9);   // ticks at 10 to 90
+}
+
+TEST(BottomSpectrum, EmptyRangeHasOnlyItsEndLabels) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  DSpectrum_in_BottomLegend(5.0, 5.0, "m", 1, 0.0, 10.0, false);
+  const Lines lines = page.finish();
+  EXPECT_EQ(texts(lines), (std::vector<std::string>{"5", "5 m"}));
+  EXPECT_EQ(count(lines, "S"), 0);
+}
+
+TEST(RightSpectrum, ElevationScaleWithHighValuesAtTheTop) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  // Step 1000: its one multiple equals high, so no tick.  28 points of the
+  // right box 65.5..565, from 301.25; the bar 752.5..780.5.
+  DSpectrum_in_RightLegend(0.0, 1000.0, "m", 3, 0.0, 0.0, false);
+  const Lines lines = page.finish();
+  EXPECT_TRUE(page.renders());
+  EXPECT_EQ(texts(lines), (std::vector<std::string>{"0", "1000", "m"}));
+  EXPECT_EQ(count(lines, "S"), 0);
+  const Raster r = raster(lines);
+  EXPECT_EQ(r.placement, "[    0.757 0 0    0.078   752.5   329.3 ]    37   360 0 Xh");
+  ASSERT_EQ(r.nrow, 360);
+  ASSERT_EQ(r.ncol, 37);
+  for (int row : {1, 90, 91, 180, 360}) {
+    const RGB_code want = DRGB_UNAVCO(1000.0 * (1.0 - (row - 0.5) / 360.0), 1.0);
+    EXPECT_TRUE(same(r.at(row, 1), want)) << row;
+    EXPECT_TRUE(same(r.at(row, 37), want)) << row;
+  }
+}
+
+TEST(RightSpectrum, ShadingRunsFromLightAtTheLeftToDarkAtTheRight) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  DSpectrum_in_RightLegend(0.0, 100.0, "mm/a", 2, 0.0, 100.0, true);
+  const Lines lines = page.finish();
+  const Raster r = raster(lines);
+  for (int row : {1, 360}) {
+    EXPECT_TRUE(same(r.at(row, 1), RGB_code{255, 255, 255}));
+    EXPECT_TRUE(same(r.at(row, 37), RGB_code{0, 0, 0}));
+    EXPECT_TRUE(same(r.at(row, 19), DRGB_Kansas(1.0 - (row - 0.5) / 360.0, 1.0)));
+  }
+  // Step 10, 28 points each: ticks from (750.5, y) to (752.5, y), labels at 10..90.
+  EXPECT_EQ(count(lines, "S"), 9);
+  EXPECT_EQ(count(lines, " 750.5  203.3 m"), 1);   // the tick at 10: 175.25 + 28
+  EXPECT_EQ(count(lines, " 752.5  203.3 l"), 1);
+}
+
+TEST(RightSpectrum, CrowdedTicksAreLabelledEveryStrideth) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  // 100 steps in 469.5 points: 4.695 apart, every 3rd labelled.
+  DSpectrum_in_RightLegend(0.0, 100000.0, "m", 3, 0.0, 0.0, false);
+  const Lines lines = page.finish();
+  std::vector<std::string> want = {"0", "100000", "m"};
+  for (int j = 3; j <= 99; j += 3) want.push_back(std::to_string(j * 1000));
+  EXPECT_EQ(texts(lines), want);
+}
+
+TEST(Spectra, Refusals) {
+  struct Case {
+    const char* what;
+    Reserve reserve;
+    void (*shrink)();
+    void (*draw)();
+    const char* message;
+  };
+  auto none = [] {};
+  const Case cases[] = {
+      {"bottom not reserved", {.right = true}, none,
+       [] { DSpectrum_in_BottomLegend(0.0, 1.0, "m", 1, 0.0, 1.0, false); },
+       " ERROR: No space reserved (in DBegin_Page) for bottom legend."},
+      {"right not reserved", {.bottom = true}, none,
+       [] { DSpectrum_in_RightLegend(0.0, 1.0, "m", 1, 0.0, 1.0, false); },
+       " ERROR: No space reserved (in DBegin_Page) for right legend."},
+      {"bottom reversed", all, none, [] { DSpectrum_in_BottomLegend(2.0, 1.0, "m", 1, 0.0, 1.0, false); },
+       " ERROR: low_value > high_value in DSpectrum_in_BottomLegend."},
+      {"right reversed", all, none, [] { DSpectrum_in_RightLegend(2.0, 1.0, "m", 1, 0.0, 1.0, false); },
+       " ERROR: low_value > high_value in DSpectrum_in_RightLegend."},
+      {"bottom low", all, [] { DSet_Map_Window(25.5, 697.5, 40.0, 555.0); },
+       [] { DSpectrum_in_BottomLegend(0.0, 1.0, "m", 1, 0.0, 1.0, false); },
+       " ERROR:    14. < y <    30. points is too tight for DSpectrum_in_BottomLegend."},
+      {"bottom units", all, none,
+       [] { DSpectrum_in_BottomLegend(0.0, 1.0, std::string(119, 'u'), 1, 0.0, 1.0, false); },
+       " ERROR:    14. < x <   708. points is too tight for DSpectrum_in_BottomLegend."},
+      {"right narrow", all, [] { DSet_Map_Window(25.5, 727.5, 75.5, 555.0); },
+       [] { DSpectrum_in_RightLegend(0.0, 1.0, "m", 1, 0.0, 1.0, false); },
+       " ERROR:   738. < x <   781. points is too tight for DSpectrum_in_RightLegend."},
+      {"right short", all, [] { DSet_Map_Window(25.5, 697.5, 75.5, 150.0); },
+       [] { DSpectrum_in_RightLegend(0.0, 1.0, "m", 1, 0.0, 1.0, false); },
+       " ERROR:    66. < y <   160. points is too tight for DSpectrum_in_RightLegend."},
+      {"unknown mode", all, none, [] { DSpectrum_in_BottomLegend(0.0, 1.0, "m", 7, 0.0, 1.0, false); },
+       " ERROR: Coloring mode 7 is not known to DSpectrum_in_BottomLegend."},
+      {"equal anchors", all, none, [] { DSpectrum_in_RightLegend(0.0, 1.0, "m", 2, 3.0, 3.0, false); },
+       " ERROR: red_value must differ from blue_value in DSpectrum_in_RightLegend."},
+      {"negative interval", all, none,
+       [] { DSpectrum_in_BottomLegend(0.0, 1.0, "m", 4, 0.0, 1.0, false, -0.1, 0.0, false); },
+       " ERROR: Non-positive contour interval in DRGB_AI."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Page page(c.reserve);
+    ASSERT_TRUE(page.ok());
+    c.shrink();
+    expect_error(c.draw, c.message);
+    abandon_page();
+  }
+}
+
+TEST(Legends, AllKindsOnOnePageRender) {
+  Page page(all);
+  ASSERT_TRUE(page.ok());
+  DTop_Titles("Residual speed", "class 3");
+  DBar_in_RightLegend(-30.0, 45.0, 10.0, 0.0, true, "mm/a");
+  DSpectrum_in_BottomLegend(-4000.0, 3000.0, "m", 3, 0.0, 0.0, true);
+  page.finish();
+  EXPECT_TRUE(page.renders());
+}
+
+}  // namespace

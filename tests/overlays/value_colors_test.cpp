@@ -1,0 +1,151 @@
+#include "overlays/value_colors.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_style.hpp"
+#include "tests/overlays/overlay_support.hpp"
+
+namespace {
+
+using ov_test::expect_error;
+
+struct FillCase {
+  double value, interval, mid;
+  bool low_blue, color;
+  const char* fill;
+  bool pattern;
+};
+
+TEST(FillByValue, BandColoursAndPatterns) {
+  const FillCase cases[] = {
+      {5, 10, 3, false, true, "yellowgree", false},
+      {-5, 10, 3, false, true, "yellow____", false},
+      {65, 10, 3, false, true, "gray______", false},
+      {-75, 10, 3, false, true, "off_white_", false},
+      {1e30, 10, 3, false, true, "gray______", false},
+      {-1e30, 10, 3, false, true, "off_white_", false},
+      {5, 10, 3, true, true, "yellow____", false},
+      {-5, 10, 3, true, true, "yellowgree", false},
+      {-65, 10, 3, true, true, "gray______", false},
+      {55, 10, 3, false, true, "dark_blue_", false},
+      {-55, 10, 3, false, true, "magenta___", false},
+      // Black-and-white: patterns Gray1 to Gray12, the two end colours.
+      {5, 10, 3, false, false, "Gray7", true},
+      {-5, 10, 3, false, false, "Gray6", true},
+      {65, 10, 3, false, false, "gray______", false},
+      {-75, 10, 3, false, false, "off_white_", false},
+      {-55, 10, 3, false, false, "Gray1", true},
+      {55, 10, 3, false, false, "Gray12", true},
+      // nint(1.5) = 2: a mid value of 15 anchors at 20, -15 at -20.
+      {21, 10, 15, false, true, "yellowgree", false},
+      {19, 10, 15, false, true, "yellow____", false},
+      {-19, 10, -15, false, true, "yellowgree", false},
+      {-21, 10, -15, false, true, "yellow____", false},
+      {0.25, 0.5, 0.1, false, true, "yellowgree", false},
+  };
+  for (const FillCase& c : cases) {
+    ai_page().ai_using_color = c.color;
+    DSet_Fill_by_Value(c.value, c.interval, c.mid, c.low_blue);
+    EXPECT_EQ(ai_style().ai_fill_color, c.fill) << c.value << " mid " << c.mid << " low_blue " << c.low_blue;
+    EXPECT_EQ(ai_style().ai_fill_pattern, c.pattern) << c.value;
+  }
+}
+
+TEST(FillByValue, ExactMultipleWarnsAndFillsForeground) {
+  for (double value : {20.0, 0.0, -30.0}) {
+    ConsoleCapture con;
+    DSet_Fill_or_Pattern(false, "red_______");
+    DSet_Fill_by_Value(value, 10.0, 3.0, false);
+    EXPECT_EQ(ai_style().ai_fill_color, "foreground");
+    const std::string number = value == 20.0 ? " 2.00000E+01" : value == 0.0 ? " 0.00000E+00" : "-3.00000E+01";
+    EXPECT_EQ(con.text(), "\nWARNING: Value " + number + " is exact multiple of contour interval  1.00000E+01" +
+                              "\n   Color will be set to contour color \"foreground\" by DSet_Fill_by_Value.");
+  }
+}
+
+struct StrokeCase {
+  double value, mid;
+  bool low_blue;
+  const char* stroke;
+};
+
+TEST(StrokeByValue, WhiteOnlyBetweenTwoLastBands) {
+  const StrokeCase cases[] = {
+      {60, 0, false, "black_____"}, {70, 0, false, "white_____"},  {65, 0, false, "white_____"},
+      {64, 0, false, "black_____"}, {1e30, 0, false, "white_____"}, {-70, 0, true, "white_____"},
+      {-60, 0, true, "black_____"}, {70, 0, true, "black_____"},   {-1e30, 0, false, "black_____"},
+      {75, 15, false, "black_____"}, {85, 15, false, "white_____"},
+  };
+  ai_page().ai_using_color = false;   // the same rule in both kinds of graphic
+  for (const StrokeCase& c : cases) {
+    DSet_Stroke_by_Value(c.value, 10.0, c.mid, c.low_blue);
+    EXPECT_EQ(ai_style().ai_stroke_color, c.stroke) << c.value << " low_blue " << c.low_blue;
+  }
+}
+
+TEST(ValueColors, NonPositiveIntervalStops) {
+  expect_error([] { DSet_Fill_by_Value(1.0, 0.0, 0.0, false); },
+               " ERROR: Non-positive contour interval in DSet_Fill_by_Value.");
+  expect_error([] { DSet_Stroke_by_Value(1.0, -1.0, 0.0, false); },
+               " ERROR: Non-positive contour interval in DSet_Stroke_by_Value.");
+  expect_error([] { DRGB_AI(1.0, 0.0, 0.0, false, 1.0); }, " ERROR: Non-positive contour interval in DRGB_AI.");
+}
+
+struct RgbCase {
+  const char* what;
+  RGB_code got;
+  int r, g, b;
+};
+
+TEST(ColourScales, Table) {
+  const RgbCase cases[] = {
+      {"unavco -5000", DRGB_UNAVCO(-5000, 1), 220, 0, 200},
+      {"unavco -5001", DRGB_UNAVCO(-5001, 1), 255, 75, 255},
+      {"unavco 0", DRGB_UNAVCO(0, 1), 100, 230, 110},
+      {"unavco 250", DRGB_UNAVCO(250, 1), 160, 245, 150},
+      {"unavco 5999", DRGB_UNAVCO(5999, 1), 255, 215, 215},
+      {"unavco 6000", DRGB_UNAVCO(6000, 1), 230, 230, 230},
+      {"unavco 1e9", DRGB_UNAVCO(1e9, 1), 230, 230, 230},
+      {"unavco 6000 b 1.5", DRGB_UNAVCO(6000, 1.5), 242, 242, 242},
+      {"kansas 0", DRGB_Kansas(0, 1), 16, 0, 90},
+      {"kansas 0.5", DRGB_Kansas(0.5, 1), 74, 109, 49},
+      {"kansas 1", DRGB_Kansas(1, 1), 74, 44, 16},
+      {"kansas 0.999", DRGB_Kansas(0.999, 1), 74, 44, 16},
+      {"kansas -2", DRGB_Kansas(-2, 1), 16, 0, 90},
+      {"kansas 7", DRGB_Kansas(7, 1), 74, 44, 16},
+      {"munsell 0", DRGB_Munsell(0, 1), 255, 80, 255},
+      {"munsell 0.5", DRGB_Munsell(0.5, 1), 63, 235, 67},
+      {"munsell 1", DRGB_Munsell(1, 1), 255, 80, 80},
+      {"munsell 1.5", DRGB_Munsell(1.5, 1), 255, 80, 80},
+      {"munsell -1", DRGB_Munsell(-1, 1), 255, 80, 255},
+      {"munsell 2/9", DRGB_Munsell(2.0 / 9.0, 1), 0, 0, 255},
+      {"ai 5", DRGB_AI(5, 10, 3, false, 1), 128, 196, 48},
+      {"ai -75", DRGB_AI(-75, 10, 3, false, 1), 230, 230, 230},
+      {"ai 65 low blue", DRGB_AI(65, 10, 3, true, 1), 230, 230, 230},
+      {"ai 5 b 0", DRGB_AI(5, 10, 3, false, 0), 0, 0, 0},
+      {"ai 5 b 2", DRGB_AI(5, 10, 3, false, 2), 255, 255, 255},
+      {"ai 5 b 0.5", DRGB_AI(5, 10, 3, false, 0.5), 64, 98, 24},
+      {"unavco b 7", DRGB_UNAVCO(100, 7), 255, 255, 255},
+      {"kansas b -3", DRGB_Kansas(0.3, -3), 0, 0, 0},
+      {"munsell b 2", DRGB_Munsell(0.7, 2), 255, 255, 255},
+      {"munsell b 0", DRGB_Munsell(0.7, 0), 0, 0, 0},
+  };
+  for (const RgbCase& c : cases) {
+    EXPECT_EQ(c.got.red, c.r) << c.what;
+    EXPECT_EQ(c.got.green, c.g) << c.what;
+    EXPECT_EQ(c.got.blue, c.b) << c.what;
+  }
+}
+
+TEST(ColourScales, BandColourIsTheSameInBlackAndWhite) {
+  ai_page().ai_using_color = false;
+  const RGB_code c = DRGB_AI(5, 10, 3, false, 1);
+  EXPECT_EQ(c.red, 128);
+  EXPECT_EQ(c.green, 196);
+  EXPECT_EQ(c.blue, 48);
+}
+
+}  // namespace
