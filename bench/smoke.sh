@@ -4,7 +4,8 @@
 # a shuffled .tdo and a null perturbation), runs the program with piped answers
 # and the numpy reference on each, and checks that they agree on the amplitudes,
 # the tables and the ellipses; on the first run it also checks the eigenvalues
-# of the DSYEVD driver against numpy's.  Times are not checked.
+# of the DSYEVD driver against numpy's, and that the comparison notices one
+# changed amplitude.  Times are not checked.
 #
 #   smoke.sh RESID_TRIAGE DSYEVD_DRIVER [WORK_FOLDER]
 set -euo pipefail
@@ -38,5 +39,18 @@ run_variant same_benchmarks
 "$driver" "$work/same_benchmarks/bench.GP2" 500 "$work/same_benchmarks/eigenvalues_dsyevd.txt" >/dev/null
 "$python" "$here/compare.py" --eigenvalues "$work/same_benchmarks/eigenvalues_dsyevd.txt" \
   "$work/same_benchmarks/eigenvalues_numpy.txt"
+# The comparison must notice a changed value: the first amplitude moved by 0.01.
+"$python" - "$work/same_benchmarks/Resid_Triage_log.txt" "$work/changed_log.txt" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+m = re.search(r"Amplitude of this perturbation = (.{7})", text)
+moved = "%7.3f" % (float(m.group(1)) + 0.01)
+open(sys.argv[2], "w").write(text[: m.start(1)] + moved + text[m.end(1):])
+PY
+if "$python" "$here/compare.py" --log "$work/changed_log.txt" \
+     --reference "$work/same_benchmarks/reference_results.json" >/dev/null; then
+  echo "smoke: the comparison did not notice a changed amplitude" >&2
+  exit 1
+fi
 run_variant left_out --extra-gps 6 --null --shuffle
 echo "smoke: the program and the numpy reference agree"
