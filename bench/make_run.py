@@ -190,9 +190,9 @@ def make_perturbations(rng, lon, lat, in_run, null_pert):
     # eigenvalues are well separated.
     local_count = max(8, N // 60)
     centres = rng.choice(np.nonzero(in_run)[0], size=5, replace=False)
-    specs = [("VOLCANO", 14.0), ("POST-SEISMIC", 11.0), ("OPENING CRACK", 9.0),
+    local_sources = [("VOLCANO", 14.0), ("POST-SEISMIC", 11.0), ("OPENING CRACK", 9.0),
              ("EXTRA", 7.0), ("VOLCANO", 5.5)]
-    for (kind, length), k in zip(specs, centres):
+    for (kind, length), k in zip(local_sources, centres):
         idx, dx, dy, d = nearest(lon, lat, lon[k], lat[k], local_count)
         scale = max(d[-1], 1.0) / 2.0
         fall = np.exp(-d / scale)
