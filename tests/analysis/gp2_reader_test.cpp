@@ -3,12 +3,15 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "analysis/gp2_reader.hpp"
 
 namespace {
 
+// The process id keeps builds that run the same test at once apart.
 std::string write_temp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "/" + name;
+  const std::string path = ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -9,7 +9,8 @@ if(EXISTS ${CASE}/base)
   if(EXISTS ${CASE}/${base}/input)
     file(COPY ${CASE}/${base}/input/ DESTINATION ${run})
   else()
-    file(COPY ${CASE}/${base}/ DESTINATION ${run} PATTERN Resid_Triage_log.txt EXCLUDE)
+    file(COPY ${CASE}/${base}/ DESTINATION ${run} PATTERN Resid_Triage_log.txt EXCLUDE
+         REGEX "/g_unfit_residuals-class[0-9]\\.ai$" EXCLUDE)   # left by a run of the example
   endif()
 endif()
 if(EXISTS ${CASE}/input)
