@@ -1,0 +1,186 @@
+#include "projection/l3_paths.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "console/format.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_text.hpp"
+#include "projection/forward.hpp"
+#include "projection/mp_constants.hpp"
+#include "projection/mp_error.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/project_paths.hpp"
+#include "projection/rind.hpp"
+
+namespace {
+
+// Points per metre of the circle radius (not the zoom's 2834.645688).
+constexpr double kCirclePointsPerMeter = 2834.6;
+// No real point of the map plane lies here: the current point of no path.
+constexpr double kNoPoint = -9e25;
+
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+void check_step(const char* routine) {
+  const ai_Paths& a = ai_paths();
+  if (!a.ai_path_open) {
+    mp::stop_with(std::string(" ERROR: Cannot ") + routine + " before DNew_L3_Path.");
+  }
+  if (a.ai_open_level != 3) {
+    mp::stop_with(ff::format("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)",
+                             {a.ai_open_level}));
+  }
+  if (a.ai_point_count[a.ai_open_slot] >= ai_Paths::ai_longest) {
+    mp::stop_with(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
+  }
+}
+
+void append(const std::array<double, 6>& p, bool curve) {
+  ai_Paths& a = ai_paths();
+  const std::int32_t s = a.ai_open_slot;
+  const std::int32_t k = a.ai_point_count[s] + 1;
+  a.set_point(s, k, p, curve);
+  a.ai_point_count[s] = k;
+}
+
+// Text at a point of the sphere known to be shown.
+void sphere_text(const Uvec& p, double angle, bool relative, std::int32_t size, double hjust,
+                 double voff, std::string_view text) {
+  double x = 0.0, y = 0.0;
+  DUvec_to_L3(p, x, y);
+  double px = 0.0, py = 0.0;
+  DL3_to_Page(x, y, px, py);
+  double page_angle = angle;
+  if (relative && std::fabs(p.z) < 1.0) {
+    // Measured from the map direction of the parallel: toward the point one
+    // degree of longitude further east.
+    const double r = std::sqrt(p.x * p.x + p.y * p.y);
+    const double l = std::atan2(p.y, p.x) + mp::kDegToRad;
+    const Uvec q{r * std::cos(l), r * std::sin(l), p.z};
+    double qx = 0.0, qy = 0.0, qpx = 0.0, qpy = 0.0;
+    DUvec_to_L3_Near(q, p, qx, qy);
+    DL3_to_Page(qx, qy, qpx, qpy);
+    page_angle = std::atan2(qpy - py, qpx - px) + angle;
+  }
+  DL2_Text(px, py, page_angle, size, hjust, voff, text);
+}
+
+}  // namespace
+
+void DNew_L3_Path(const double& x, const double& y) {
+  ai_Paths& a = ai_paths();
+  if (!ai_page().ai_page_open) mp::stop_with(" ERROR: Cannot DNew_L3_Path before DBegin_Page.");
+  if (!mp_state().mp_zoom_set) mp::stop_with(" ERROR: Must DSet_Zoom before DNew_L3_Path.");
+  if (a.ai_path_open) mp::stop_with(" ERROR: Cannot DNew_L3_Path with a path open.");
+  a.ai_path_open = true;
+  const std::int32_t s = DFind_Free_Slot();
+  a.ai_open_level = 3;
+  a.ai_path_level[s] = 3;
+  a.ai_open_slot = s;
+  a.ai_point_count[s] = 0;
+  a.ai_level_count[3] += 1;
+  a.ai_paths_in_use += 1;
+  a.set_point(s, 0, {x, y, 0, 0, 0, 0}, false);
+  mp_state().mp_current_l3 = {x, y};
+}
+
+void DLine_To_L3(const double& x, const double& y) {
+  check_step("DLine_To_L3");
+  std::array<double, 2>& current = mp_state().mp_current_l3;
+  if (x == current[0] && y == current[1]) return;
+  append({x, y, 0, 0, 0, 0}, false);
+  current = {x, y};
+}
+
+void DCurve_To_L3(const double& x1, const double& y1, const double& x2, const double& y2,
+                  const double& x3, const double& y3) {
+  check_step("DCurve_To_L3");
+  append({x1, y1, x2, y2, x3, y3}, true);
+  mp_state().mp_current_l3 = {x3, y3};
+}
+
+void DEnd_L3_Path(const bool& close, const bool& stroke, const bool& fill) {
+  ai_Paths& a = ai_paths();
+  if (!a.ai_path_open) mp::stop_with(" ERROR: Cannot DEnd_L3_Path when path not open.");
+  if (a.ai_open_level != 3) {
+    mp::stop_with(ff::format("(' ERROR: Cannot DEnd_L3_path when other level open:',I3)", {a.ai_open_level}));
+  }
+  if (!stroke && !fill) mp::stop_with(" ERROR: DEnd_L3_path with neither fill nor stroke.");
+  const std::int32_t s = a.ai_open_slot;
+  std::array<double, 2>& current = mp_state().mp_current_l3;
+  if (fill) {
+    const double x0 = a.ai_points[s][0][0], y0 = a.ai_points[s][0][1];
+    if (current[0] != x0 || current[1] != y0) {
+      if (a.ai_point_count[s] >= ai_Paths::ai_longest) {
+        mp::stop_with(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
+      }
+      append({x0, y0, 0, 0, 0, 0}, false);
+    }
+  }
+  a.ai_path_closed[s] = close;
+  a.ai_path_stroke[s] = stroke;
+  a.ai_path_fill[s] = fill;
+  a.ai_path_open = false;
+  current = {kNoPoint, kNoPoint};
+  DProcess_L3_Paths();
+}
+
+void DCircle_on_L3(const double& x, const double& y, const double& radius, const bool& stroke,
+                   const bool& fill) {
+  if (!ai_page().ai_page_open) mp::stop_with(" ERROR: Cannot DCircle_on_L3 before DBegin_Page.");
+  const mp_State& m = mp_state();
+  if (!m.mp_zoom_set) mp::stop_with(" ERROR: Cannot DCircle_on_L3 before DSet_Zoom.");
+  if (ai_paths().ai_path_open) {
+    mp::stop_with(" ERROR: Cannot DCircle_on_L3 with another path already open.");
+  }
+  if (radius < 0.0) {
+    mp::stop_with(ff::format("(' ERROR: Negative radius to DCircle_on_L3: ',1PE9.2)", {radius}));
+  }
+  double px = 0.0, py = 0.0;
+  DL3_to_Page(x, y, px, py);
+  const double points = radius / m.mp_scale_denominator * kCirclePointsPerMeter;
+  DCircle_on_L12(2, px, py, points, stroke, fill);
+}
+
+void DL3_Text(const double& x, const double& y, const double& angle, const bool& add_map_rotation,
+              const std::int32_t& size, const double& hjust, const double& voff,
+              std::string_view text) {
+  if (blank(text)) return;
+  const double page_angle = add_map_rotation ? angle + mp_state().mp_rotation_radians : angle;
+  double px = 0.0, py = 0.0;
+  DL3_to_Page(x, y, px, py);
+  DL2_Text(px, py, page_angle, size, hjust, voff, text);
+}
+
+void DL45_Text(const Uvec& p, const double& angle, const bool& relative, const std::int32_t& size,
+               const double& hjust, const double& voff, std::string_view text) {
+  if (blank(text)) return;
+  const char code = DRind_InOut(p);
+  if (code != 'I' && code != 'B') return;
+  sphere_text(p, angle, relative, size, hjust, voff, text);
+}
+
+void DL4_Text(const Uvec& p, const double& angle, const bool& relative, const std::int32_t& size,
+              const double& hjust, const double& voff, std::string_view text) {
+  if (blank(text)) return;
+  sphere_text(p, angle, relative, size, hjust, voff, text);
+}
+
+void DL67_Text(const std::int32_t& level, const double& a, const double& b, const double& angle,
+               const bool& relative, const std::int32_t& size, const double& hjust,
+               const double& voff, std::string_view text) {
+  if (blank(text)) return;
+  Uvec p;
+  if (level == 6) {
+    if (a < 0.0 || a > mp::kPi) mp::stop_with(" ERROR: Illegal colatitude theta for DL67_Text.");
+    DThetaPhi_to_Uvec(a, b, p);
+  } else if (level == 7) {
+    if (b > 90.0 || b < -90.0) mp::stop_with(" ERROR: Illegal latitude for DL67_Text.");
+    DLonLat_to_Uvec(a, b, p);
+  } else {
+    mp::stop_with(ff::format("(' ERROR: DL67_Text cannot accept level ',I2,'.')", {level}));
+  }
+  DL45_Text(p, angle, relative, size, hjust, voff, text);
+}

@@ -1,0 +1,502 @@
+// Clipping of level-5 paths at the rind as regions, the turning sense of a
+// closed sphere path, and the walk along the rind walls.
+#include "projection/rind_clip.hpp"
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "console/format.hpp"
+#include "console/runtime.hpp"
+#include "illustrator/ai_geometry.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "projection/mp_constants.hpp"
+#include "projection/mp_error.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/project_paths.hpp"
+#include "projection/rind.hpp"
+#include "projection/sphere_paths.hpp"
+
+namespace {
+
+using mp::kPi;
+using mp::kPiOver2;
+using mp::kTwoPi;
+
+// The most changes between inside and outside that one region may have.
+constexpr std::int32_t inout_list_limit = 40;
+// A rind fraction is kept below 1 so that it stays on its own side.
+constexpr double kLastFraction = 0.99999;
+// The longest walk along the rind, in sides.
+constexpr int kWalkLimit = 5;
+
+bool shown(char code) { return code == 'I' || code == 'B'; }
+
+Uvec first_of(const std::array<double, 6>& v) { return {v[0], v[1], v[2]}; }
+Uvec second_of(const std::array<double, 6>& v) { return {v[3], v[4], v[5]}; }
+
+// The vertex that step k of a level-4/5 (or working) slot ends at.
+Uvec vertex(const ai_Paths& a, std::int32_t s, std::int32_t k) {
+  const std::array<double, 6>& v = a.ai_points[s][k];
+  return (k > 0 && a.ai_curve[s][k]) ? second_of(v) : first_of(v);
+}
+
+// Position of X along the wall of `side`: the side number plus the fraction
+// of the way from its end-1 corner to its end-2 corner, by azimuth about the
+// wall pole.
+double rind_position(std::int32_t side, const Uvec& X) {
+  mp_State& m = mp_state();
+  const Uvec& A = m.wall(side).A;
+  const double a0 = DRelative_Compass(A, m.corner(side, 1));
+  double a1 = DRelative_Compass(A, m.corner(side, 2));
+  while (a1 <= a0) a1 += kTwoPi;   // equal corners: the whole circle
+  double ax = DRelative_Compass(A, X);
+  if (ax < a0) ax += kTwoPi;
+  double fraction = (ax - a0) / (a1 - a0);
+  if (fraction >= kLastFraction) fraction = kLastFraction;
+  if (fraction < 0.0) fraction = 0.0;
+  return side + fraction;
+}
+
+// The position of a vertex that lies exactly on a wall; 0 when it lies on none.
+double position_on_wall(const Uvec& X) {
+  const mp_State& m = mp_state();
+  for (std::int32_t side = 1; side <= 4; ++side) {
+    const mp_Rind_Wall& w = m.wall(side);
+    if (w.used && dot(X, w.B) > 0.0 && dot(X, w.A) == w.maxdot) return rind_position(side, X);
+  }
+  return 0.0;
+}
+
+// The circle that a step from S to E lies on, and the angles of points on it.
+struct StepCircle {
+  Uvec pole;
+  double r = 0.0;
+  bool full_turn = false;
+  double gs = 0.0;
+  double ge = 0.0;
+
+  double angle(const Uvec& X) const { return -DRelative_Compass(pole, X); }
+  // Fraction of the step at which the circle point X lies.
+  double fraction(const Uvec& X) const {
+    double g = angle(X);
+    if (g < gs) g += kTwoPi;
+    // A step whose end lies at its start's angle without being a full turn
+    // (a rounding of a very short step) has all its points at fraction 0.
+    return ge == gs ? 0.0 : (g - gs) / (ge - gs);
+  }
+  double angle_at(double t) const { return gs + (ge - gs) * t; }
+  // The point of the circle at angle g.
+  Uvec at_angle(double g) const {
+    Uvec p, end;
+    DTravel_Uvec(-g, pole, r, p, end);
+    return end;
+  }
+};
+
+StepCircle step_circle(const Uvec& S, const Uvec& E, bool small, const Uvec& small_pole) {
+  StepCircle c;
+  if (small) {
+    c.pole = small_pole;
+    c.r = DArc_Distance(small_pole, E);
+    c.full_turn = E == S;
+  } else {
+    const Uvec n = cross(S, E);
+    if (!is_zero(n)) {
+      c.pole = unit(n);
+    } else {
+      const Uvec X = std::fabs(E.z) > 0.999 ? Uvec{1.0, 0.0, 0.0} : Uvec{0.0, 0.0, 1.0};
+      c.pole = unit(cross(X, E));
+    }
+    c.r = kPiOver2;
+  }
+  c.gs = c.angle(S);
+  c.ge = c.angle(E);
+  if (c.ge < c.gs || (c.ge == c.gs && c.full_turn)) c.ge += kTwoPi;
+  return c;
+}
+
+// A step of the working path.
+struct WorkStep {
+  char vc = 'I';     // code of the vertex it ends at
+  char mc = 'I';     // code of its midpoint
+  double rp = 0.0;   // rind position of its end, when that is a crossing
+};
+
+// Adds a stored step (small: pole and end; great: end) to the open path.
+void add_step(const ai_Paths& a, std::int32_t s, std::int32_t k) {
+  const std::array<double, 6> v = a.ai_points[s][k];
+  if (a.ai_curve[s][k]) {
+    DSmall_To_L45(first_of(v), second_of(v));
+  } else {
+    DGreat_To_L45(first_of(v));
+  }
+}
+
+// Distance from f forward to p in rind positions, wrapped into [0, n).
+double wrapped(double x, double n) {
+  double w = std::fmod(x, n);
+  if (w < 0.0) w += n;
+  return w;
+}
+
+struct Crossing {
+  double t = 0.0;
+  double position = 0.0;
+  Uvec point;
+};
+
+void stop_segment(const Uvec& S, char s_code, const Uvec& E, char e_code) {
+  double lon_s = 0.0, lat_s = 0.0, lon_e = 0.0, lat_e = 0.0;
+  DUvec_to_LonLat(S, lon_s, lat_s);
+  DUvec_to_LonLat(E, lon_e, lat_e);
+  const std::string cs(1, s_code), ce(1, e_code);
+  rt::write_record(ff::format("(' ERROR!  Segment start point (',F10.5,', ',F9.5,') is ',A1)",
+                              {lon_s, lat_s, cs}));
+  rt::write_record(ff::format("(' and end point (',F10.5,', ',F9.5,') is ',A1)", {lon_e, lat_e, ce}));
+  mp::stop_with(" but no intersections with any rind walls were detected.");
+}
+
+}  // namespace
+
+bool DClockways(const std::int32_t& slot) {
+  const ai_Paths& a = ai_paths();
+  const std::int32_t level = a.ai_path_level[slot];
+  if (level != 4 && level != 5) {
+    mp::stop_with(ff::format("(' ERROR: Wrong path level for argument of DClockways: ',I2)", {level}));
+  }
+  const std::int32_t n = a.ai_point_count[slot];
+  if (n == 0) mp::stop_with(" ERROR: Single-point paths cannot have the DClockways property.");
+  double sum = 0.0;
+  double previous_out = 0.0;
+  Uvec C = first_of(a.ai_points[slot][0]);
+  for (std::int32_t pass = 1; pass <= n + 1; ++pass) {
+    const std::int32_t k = pass <= n ? pass : 1;
+    const std::array<double, 6>& v = a.ai_points[slot][k];
+    double heading_in = 0.0, heading_out = 0.0, own = 0.0;
+    Uvec E;
+    if (a.ai_curve[slot][k]) {
+      const Uvec P = first_of(v);
+      E = second_of(v);
+      double a1 = 0.0, a2 = 0.0;
+      if (!(E == C)) {
+        a1 = DRelative_Compass(P, C);
+        a2 = DRelative_Compass(P, E);
+        if (a2 >= a1) a2 -= kTwoPi;
+        heading_in = DRelative_Compass(C, P) + kPiOver2;
+        heading_out = DRelative_Compass(E, P) + kPiOver2;
+      } else {
+        a1 = kTwoPi;
+        a2 = 0.0;
+        heading_in = heading_out = DRelative_Compass(C, P) + kPiOver2;
+      }
+      const double r = std::atan2(DVec_Length(cross(P, E)), dot(P, E));
+      own = (a2 - a1) * std::cos(r);
+    } else {
+      E = first_of(v);
+      const Uvec P = unit(cross(C, E));
+      heading_in = DRelative_Compass(C, P) + kPiOver2;
+      heading_out = DRelative_Compass(E, P) + kPiOver2;
+    }
+    if (pass <= n) sum += own;
+    if (pass >= 2) {
+      double turn = heading_in - previous_out;
+      if (turn > kPi) turn -= kTwoPi;
+      if (turn < -kPi) turn += kTwoPi;
+      sum += turn;
+    }
+    previous_out = heading_out;
+    C = E;
+  }
+  return sum > 0.0;
+}
+
+void DTrace_Rind(const double& from, const bool& clockwise, const Uvec& to, const double& to_position) {
+  if (from == to_position) return;
+  mp_State& m = mp_state();
+  auto side_of = [](double position) {
+    const int side = static_cast<int>(position);
+    return side < 1 ? 1 : (side > 4 ? 4 : side);
+  };
+  const int sf = side_of(from), sp = side_of(to_position);
+  const int end = clockwise ? 1 : 2;
+  auto pole = [&](int side) { return clockwise ? m.wall(side).A : -m.wall(side).A; };
+  const double ff_ = from - static_cast<int>(from);
+  const double fp = to_position - static_cast<int>(to_position);
+  const bool ahead = clockwise ? fp < ff_ : ff_ < fp;
+  if (sf == sp && (m.adjacency(sf, 1) * m.adjacency(sf, 2) == 0 || ahead)) {
+    DSmall_To_L45(pole(sf), to);
+    return;
+  }
+  int d = sf;
+  for (int walked = 0; walked < kWalkLimit; ++walked) {
+    if (walked > 0 && d == sp) {
+      DSmall_To_L45(pole(sp), to);
+      return;
+    }
+    DSmall_To_L45(pole(d), m.corner(d, end));
+    d = m.adjacency(d, end);
+    if (d < 1 || d > 4) return;   // the rind ends here: no way on
+  }
+}
+
+void DProcess_L5_Regions() {
+  ai_Paths& a = ai_paths();
+  const mp_State& m = mp_state();
+  std::vector<WorkStep> work;
+  std::vector<Crossing> found;
+  std::vector<char> done;
+  while (a.ai_level_count[5] > 0) {
+    const std::int32_t s = DFind_Path_at_Level(5);
+    const std::int32_t n = a.ai_point_count[s];
+    const Uvec start = first_of(a.ai_points[s][0]);
+
+    // Single points go on when shown.
+    if (n == 0) {
+      if (shown(DRind_InOut(start))) {
+        a.ai_path_level[s] = 4;
+        a.ai_level_count[5] -= 1;
+        a.ai_level_count[4] += 1;
+        DProcess_L4_Paths();
+      } else {
+        a.ai_path_level[s] = 0;
+        a.ai_level_count[5] -= 1;
+        a.ai_paths_in_use -= 1;
+      }
+      continue;
+    }
+
+    // The working path: the input with every wall crossing a vertex of its own.
+    const std::int32_t w = DFind_Free_Slot();
+    a.ai_path_level[w] = -1;
+    a.ai_paths_in_use += 1;
+    a.ai_path_closed[w] = a.ai_path_closed[s];
+    a.ai_path_stroke[w] = a.ai_path_stroke[s];
+    a.ai_path_fill[w] = a.ai_path_fill[s];
+    a.set_point(w, 0, {start.x, start.y, start.z, 0, 0, 0}, false);
+    a.ai_point_count[w] = 0;
+    work.assign(1, WorkStep{});
+    work[0].vc = DRind_InOut(start);
+    bool all_in = shown(work[0].vc);
+
+    auto append = [&](bool small, const Uvec& pole, const Uvec& end, const WorkStep& step) {
+      const std::int32_t j = a.ai_point_count[w] + 1;
+      if (j > ai_Paths::ai_longest) {
+        mp::stop_with(ff::format("(' ERROR: Path length > ai_longest =',I6)", {ai_Paths::ai_longest}));
+      }
+      if (small) {
+        a.set_point(w, j, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
+      } else {
+        a.set_point(w, j, {end.x, end.y, end.z, 0, 0, 0}, false);
+      }
+      a.ai_point_count[w] = j;
+      work.push_back(step);
+    };
+
+    Uvec S = start;
+    for (std::int32_t k = 1; k <= n; ++k) {
+      const std::array<double, 6> v = a.ai_points[s][k];
+      const bool small = a.ai_curve[s][k];
+      const Uvec E = small ? second_of(v) : first_of(v);
+      const StepCircle circle = step_circle(S, E, small, first_of(v));
+      const char s_code = work.back().vc;
+      const char e_code = DRind_InOut(E);
+      if (s_code == 'O' || e_code == 'O') all_in = false;
+
+      found.clear();
+      for (std::int32_t side = 1; side <= 4; ++side) {
+        const mp_Rind_Wall& wall = m.wall(side);
+        if (!wall.used) continue;
+        bool overlap = false;
+        std::int32_t count = 0;
+        Uvec p1, p2;
+        DCircles_Intersect(circle.pole, std::cos(circle.r), S, E, wall.A, wall.maxdot,
+                           mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1,
+                           p2);
+        for (std::int32_t i = 0; i < count; ++i) {
+          const Uvec& p = i == 0 ? p1 : p2;
+          found.push_back({circle.fraction(p), rind_position(side, p), p});
+        }
+      }
+      if (!found.empty()) all_in = false;
+      const std::int32_t c = static_cast<std::int32_t>(found.size());
+      if (c >= 2) {
+        std::vector<double> t(c), pos(c), x(c), y(c), z(c);
+        for (std::int32_t i = 0; i < c; ++i) {
+          t[i] = found[i].t;
+          pos[i] = found[i].position;
+          x[i] = found[i].point.x;
+          y[i] = found[i].point.y;
+          z[i] = found[i].point.z;
+        }
+        DSort_Ascending(c, t, pos, x, y, z);
+        for (std::int32_t i = 0; i < c; ++i) found[i] = {t[i], pos[i], {x[i], y[i], z[i]}};
+      }
+
+      if (c == 0) {
+        if ((s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I')) {
+          stop_segment(S, s_code, E, e_code);
+        }
+        append(small, circle.pole, E, {e_code, e_code, 0.0});
+      } else {
+        double g1 = circle.gs;
+        for (const Crossing& x : found) {
+          const double g2 = circle.angle_at(x.t);
+          append(small, circle.pole, x.point, {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
+          g1 = g2;
+        }
+        if (found.back().t < 1.0) {
+          append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
+        }
+      }
+      S = E;
+    }
+    const std::int32_t d = a.ai_point_count[w];
+    // Vertices that lie on a wall without being a found crossing still have
+    // a place on the rind.
+    for (std::int32_t j = 1; j <= d; ++j) {
+      if (work[j].rp == 0.0 && work[j].vc == 'B') work[j].rp = position_on_wall(vertex(a, w, j));
+    }
+
+    if (!a.ai_path_fill[s]) {
+      // Stroked only: open pieces along the inside stretches.
+      bool open = false;
+      if (shown(work[0].vc)) {
+        DNew_L45_Path(4, start);
+        open = true;
+      }
+      for (std::int32_t j = 1; j <= d; ++j) {
+        const char v0 = work[j - 1].vc, v1 = work[j].vc;
+        bool kept = false;
+        if (v0 == 'I' || v1 == 'I') {
+          kept = true;
+        } else if (v0 == 'O' || v1 == 'O') {
+          kept = false;
+        } else {
+          kept = shown(work[j].mc);
+        }
+        if (kept) {
+          if (!open) {
+            DNew_L45_Path(4, vertex(a, w, j - 1));
+            open = true;
+          }
+          add_step(a, w, j);
+        } else if (open) {
+          DEnd_L45_Path(false, true, false);
+          open = false;
+        }
+      }
+      if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], true, false);
+    } else {
+      bool any_out = false, any_in = false;
+      for (std::int32_t j = 1; j <= d; ++j) {
+        if (work[j].mc == 'O') {
+          any_out = true;
+        } else {
+          any_in = true;
+        }
+      }
+      if (!any_out) {
+        // Wholly inside: drawn as it is.
+        a.ai_path_level[s] = 4;
+        a.ai_level_count[5] -= 1;
+        a.ai_level_count[4] += 1;
+        DProcess_L4_Paths();
+      } else if (any_in) {
+        const bool clockwise = DClockways(s);
+        // Where the outside state changes, in order along the rind.
+        std::vector<double> pos, x, y, z;
+        for (std::int32_t j = 1; j <= d; ++j) {
+          const std::int32_t next = j % d + 1;
+          if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
+            if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
+              mp::stop_with(" ERROR: Increase parameter inout_list_limit.");
+            }
+            const Uvec p = vertex(a, w, j);
+            pos.push_back(work[j].rp);
+            x.push_back(p.x);
+            y.push_back(p.y);
+            z.push_back(p.z);
+          }
+        }
+        const std::int32_t entries = static_cast<std::int32_t>(pos.size());
+        if (entries >= 3) {
+          if (clockwise) {
+            for (double& p : pos) p = -p;
+          }
+          DSort_Ascending(entries, pos, x, y, z);
+          if (clockwise) {
+            for (double& p : pos) p = -p;
+          }
+        }
+
+        done.assign(d + 1, 0);
+        for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
+        const double sides = m.mp_rind_side_count;
+        bool open = false;
+        Uvec polygon_start;
+        for (int pass = 1; pass <= 4; ++pass) {
+          std::int32_t first = 0;
+          for (std::int32_t j = 1; j <= d && first == 0; ++j) {
+            const std::int32_t before = j == 1 ? d : j - 1;
+            if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
+          }
+          if (first == 0) break;
+          bool linked = false;
+          for (std::int32_t i = 0; i < d; ++i) {
+            const std::int32_t j = (first - 1 + i) % d + 1;
+            const Uvec step_start = vertex(a, w, j - 1);
+            if (work[j].mc != 'O') {
+              if (!open) {
+                DNew_L45_Path(4, step_start);
+                open = true;
+                polygon_start = step_start;
+                linked = true;
+              } else if (step_start == mp_state().mp_current_uvec) {
+                linked = true;
+              }
+              if (linked) {
+                add_step(a, w, j);
+                done[j] = 1;
+              }
+              continue;
+            }
+            if (linked) {
+              std::int32_t e = -1;
+              for (std::int32_t q = 0; q < entries && e < 0; ++q) {
+                if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
+              }
+              if (e < 0) mp::stop_with(" ERROR: Boundary point not found in ordered list.");
+              const std::int32_t next = (e + 1) % entries;
+              const double f = pos[e], p = pos[next];
+              const Uvec T{x[next], y[next], z[next]};
+              if (f == 0.0 || p == 0.0) {
+                mp::stop_with(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
+              }
+              const bool c = !(wrapped(f - p, sides) > wrapped(p - f, sides));
+              DTrace_Rind(f, c, T, p);
+              if (T == polygon_start) {
+                DEnd_L45_Path(true, a.ai_path_stroke[s], true);
+                open = false;
+                linked = false;
+                break;
+              }
+            }
+            linked = false;
+          }
+        }
+        if (open) mp::stop_with(" ERROR: Filled path did not close as expected.");
+      }
+    }
+
+    if (a.ai_path_level[s] == 5) {
+      a.ai_path_level[s] = 0;
+      a.ai_level_count[5] -= 1;
+      a.ai_paths_in_use -= 1;
+    }
+    a.ai_path_level[w] = 0;
+    a.ai_paths_in_use -= 1;
+    DProcess_L4_Paths();
+  }
+}

@@ -1,0 +1,86 @@
+// Pages for the map-path tests: a letter page on the renderable test model of
+// the page writer, its body lines once the drawing is done, and stops.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/format.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_sink.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/uvec.hpp"
+#include "tests/illustrator/geom_page_support.hpp"
+#include "tests/support/console_capture.hpp"
+
+namespace paths_test {
+
+using Lines = std::vector<std::string>;
+
+inline std::string model() { return std::string(RT_TEST_DATA) + "/../../illustrator/data/render_model.ai"; }
+
+inline Uvec ll(double lon, double lat) {
+  Uvec u;
+  DLonLat_to_Uvec(lon, lat, u);
+  return u;
+}
+
+// A page coordinate pair as the writer prints it.
+inline std::string xy(double x, double y, const char* op) {
+  return ff::format("(F6.1,1X,F6.1,1X,A)", {x, y, std::string(op)});
+}
+
+inline std::size_t count_of(const Lines& body, const std::string& line) {
+  return static_cast<std::size_t>(std::count(body.begin(), body.end(), line));
+}
+
+// Opens the page (map window 25.5..769.5 x 25.5..583.0, centre 397.5, 304.25),
+// runs set_up (projection and zoom) and draw, ends the page, checks that it
+// renders and that the store is empty again, and gives the body lines
+// without colour lines.  The console text of the drawing goes to *console.
+template <class SetUp, class Draw>
+Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr) {
+  ConsoleCapture con;
+  geom_test::Page page("page.ai", model());
+  EXPECT_TRUE(page.ok());
+  set_up();
+  const std::size_t before = con.text().size();
+  try {
+    draw();
+  } catch (const rt::RunStop&) {
+    ADD_FAILURE() << "the drawing stopped:" << con.text().substr(before);
+    throw;
+  }
+  if (console != nullptr) *console = con.text().substr(before);
+  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_FALSE(ai_paths().ai_path_open);
+  const std::string file = page.finish();
+  EXPECT_TRUE(page.renders()) << page.gs_log();
+  return geom_test::Page::body(file);
+}
+
+// Runs draw on an open page after set_up; it must stop with the given first
+// message record followed by the fatal-error notice.
+template <class SetUp, class Draw>
+void stops_with(SetUp set_up, Draw draw, const std::string& message) {
+  ai_paths() = ai_Paths{};
+  mp_state() = mp_State{};
+  ConsoleCapture con("\n");
+  geom_test::Page page("page.ai", model());
+  ASSERT_TRUE(page.ok());
+  set_up();
+  const std::size_t before = con.text().size();
+  rt::RunStop stop = expect_stop(draw);
+  EXPECT_EQ(stop.status, 0);
+  const std::string text = con.text().substr(before);
+  EXPECT_EQ(text.rfind("\n" + message.substr(1) + "\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Traceback was called"), std::string::npos) << text;
+  ai_sink().close();
+  ai_page().ai_page_open = false;
+}
+
+}  // namespace paths_test

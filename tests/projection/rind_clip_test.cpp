@@ -1,0 +1,372 @@
+#include "projection/rind_clip.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "illustrator/ai_paths.hpp"
+#include "projection/forward.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/rind.hpp"
+#include "projection/setup.hpp"
+#include "projection/sphere_paths.hpp"
+#include "tests/projection/paths_support.hpp"
+
+namespace {
+
+using paths_test::count_of;
+using paths_test::drawn;
+using paths_test::Lines;
+using paths_test::ll;
+using paths_test::stops_with;
+using paths_test::xy;
+
+constexpr double kR = 6371000.0;
+using LonLats = std::vector<std::pair<double, double>>;
+
+void mercator(double scale = 1.5e8) {
+  DSet_Mercator(kR, ll(0, 0), 1.5707963267949);
+  DSet_Zoom(scale);
+}
+void mercator_default() { mercator(); }
+void stereographic() {
+  DSet_Stereographic(kR, ll(0, 0));
+  DSet_Zoom(1.2e8);
+}
+
+std::string page_of(const Uvec& p, const char* op) {
+  double x = 0, y = 0, px = 0, py = 0;
+  DUvec_to_L3(p, x, y);
+  DL3_to_Page(x, y, px, py);
+  return xy(px, py, op);
+}
+
+// A level-7 path of great-circle steps.
+void path7(const LonLats& pts, bool close, bool fill, std::optional<bool> region = std::nullopt) {
+  DNew_L67_Path(7, pts[0].first, pts[0].second);
+  for (std::size_t i = 1; i < pts.size(); ++i) DGreat_To_L67(pts[i].first, pts[i].second);
+  DEnd_L67_Path(close, true, fill, region);
+}
+
+// Page points of the body's path lines (m, l and the ends of c).
+std::vector<std::pair<double, double>> points_of(const Lines& body) {
+  std::vector<std::pair<double, double>> pts;
+  for (const std::string& l : body) {
+    const char op = l.back();
+    if (op != 'm' && op != 'l' && op != 'c') continue;
+    std::istringstream in(l);
+    std::vector<double> v;
+    double d = 0;
+    while (in >> d) v.push_back(d);
+    if (v.size() >= 2) pts.emplace_back(v[v.size() - 2], v[v.size() - 1]);
+  }
+  return pts;
+}
+
+std::size_t paint_count(const Lines& body) {
+  std::size_t n = 0;
+  for (const char* op : {"S", "s", "F", "f", "B", "b"}) n += count_of(body, op);
+  return n;
+}
+
+// ------------------------------------------------------------ as lines --
+
+TEST(RindLines, SeamCrossingStepsAreCut) {
+  Lines body = drawn(mercator_default, [] { path7({{160, 10}, {170, 10}, {-170, 10}, {-160, 10}}, false, false); });
+  EXPECT_EQ(count_of(body, "S"), 2u);
+  mercator();
+  ASSERT_FALSE(body.empty());
+  EXPECT_EQ(body[0], page_of(ll(160, 10), "m"));
+  EXPECT_EQ(body[3], page_of(ll(-170, 10), "m"));
+}
+
+TEST(RindLines, RunsStartAtTheirFirstShownVertex) {
+  Lines body = drawn(mercator_default, [] { path7({{0, 75}, {0, 60}, {10, 60}, {20, 60}}, false, false); });
+  EXPECT_EQ(count_of(body, "S"), 1u);
+  mercator();
+  ASSERT_FALSE(body.empty());
+  EXPECT_EQ(body[0], page_of(ll(0, 60), "m"));
+  EXPECT_EQ(body.size(), 4u);   // m, two steps, S
+}
+
+TEST(RindLines, OnlyVerticesAreTested) {
+  // The great circle between 80W 65N and 80E 65N passes 85N, beyond the cap
+  // at 69.98N, and survives whole.
+  auto set_up = [] { mercator(5e8); };
+  Lines body = drawn(set_up, [] { path7({{-80, 65}, {80, 65}}, false, false); });
+  set_up();
+  ASSERT_EQ(count_of(body, "S"), 1u);
+  EXPECT_EQ(body.front(), page_of(ll(-80, 65), "m"));
+  EXPECT_EQ(body.size(), 2u + 5u);   // 49 degrees of arc in five pieces
+  const auto pts = points_of(body);
+  EXPECT_EQ(xy(pts.back().first, pts.back().second, "c"), page_of(ll(80, 65), "c"));
+}
+
+TEST(RindLines, FilledPathsLeavingTheRindBecomeFilledOpenRuns) {
+  // A square across the seam: its two meridian sides survive as runs that
+  // keep the fill; as a region it becomes two closed polygons instead.
+  const LonLats square{{150, -10}, {-150, -10}, {-150, 10}, {150, 10}};
+  Lines lines = drawn(mercator_default, [&] { path7(square, true, true); });
+  EXPECT_EQ(count_of(lines, "B"), 2u);
+  EXPECT_EQ(paint_count(lines), 2u);
+  Lines as_lines = drawn(mercator_default, [&] { path7(square, true, true, false); });
+  EXPECT_EQ(as_lines, lines);
+  Lines region = drawn(mercator_default, [&] { path7(square, true, true, true); });
+  EXPECT_EQ(count_of(region, "b"), 2u);
+  EXPECT_EQ(paint_count(region), 2u);
+}
+
+TEST(RindLines, SinglePoints) {
+  for (bool region : {false, true}) {
+    Lines inside = drawn(mercator_default, [&] {
+      DNew_L67_Path(7, 10, 10);
+      DEnd_L67_Path(false, true, false, region);
+    });
+    mercator();
+    EXPECT_EQ(inside, (Lines{page_of(ll(10, 10), "m"), "S"}));
+    Lines outside = drawn(mercator_default, [&] {
+      DNew_L45_Path(5, ll(10, 80));
+      DEnd_L45_Path(false, true, false, region);
+    });
+    EXPECT_TRUE(outside.empty());
+  }
+}
+
+TEST(RindLines, Visibility) {
+  ConsoleCapture con;
+  geom_test::Page page("page.ai", paths_test::model());
+  mercator();
+  EXPECT_TRUE(DVisible(ll(0, 0)));
+  EXPECT_TRUE(DVisible(ll(170, 60)));
+  EXPECT_FALSE(DVisible(ll(0, 75)));      // beyond the cap
+  EXPECT_FALSE(DVisible(ll(179.95, 0)));  // in the seam
+  mercator(3e7);
+  EXPECT_TRUE(DVisible(ll(10, 0)));
+  EXPECT_FALSE(DVisible(ll(60, 0)));      // inside the rind, off the map window
+}
+
+// ----------------------------------------------------------- as regions --
+
+// Dark pixels of the page rendered at 72 dpi.
+long dark_pixels(const std::function<void()>& set_up, const std::function<void()>& draw) {
+  ConsoleCapture con;
+  geom_test::Page page("page.ai", paths_test::model());
+  set_up();
+  draw();
+  page.finish();
+  const std::string ppm = (page.file().parent_path() / "page.ppm").string();
+  EXPECT_TRUE(page.renders(ppm)) << page.gs_log();
+  std::ifstream in(ppm, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> std::ws;
+  while (in.peek() == '#') in.ignore(1 << 20, '\n');
+  in >> w >> h >> max;
+  in.get();
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  long n = 0;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) n += rgb[i] < 128;
+  return n;
+}
+
+double rind_radius_points() {
+  // The stereographic cap lies 90.06 degrees from P.
+  return 2 * kR * std::tan(90.06 / 2 * M_PI / 180) * 2834.645688 / 1.2e8;
+}
+
+TEST(RindRegions, StrokedRegions) {
+  // Wholly inside: one closed path.  Leaving the rind: open pieces.
+  Lines inside = drawn(stereographic, [] {
+    path7({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}, {-20, -20}}, true, false, true);
+  });
+  EXPECT_EQ(count_of(inside, "s"), 1u);
+  EXPECT_EQ(paint_count(inside), 1u);
+  Lines leaving = drawn(stereographic, [] {
+    path7({{60, -10}, {120, -10}, {120, 10}, {60, 10}, {60, -10}}, true, false, true);
+  });
+  EXPECT_EQ(count_of(leaving, "S"), 2u);
+  EXPECT_EQ(paint_count(leaving), 2u);
+}
+
+TEST(RindRegions, FilledRegionsInsideAndOutside) {
+  const LonLats square{{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
+  Lines region = drawn(stereographic, [&] { path7(square, true, true, true); });
+  Lines lines = drawn(stereographic, [&] { path7(square, true, true); });
+  EXPECT_EQ(count_of(region, "b"), 1u);
+  EXPECT_EQ(region, lines);   // drawn unchanged
+  std::string console;
+  Lines none = drawn(stereographic, [] { path7({{120, -20}, {160, -20}, {160, 20}, {120, 20}}, true, true, true); },
+                     &console);
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(console.empty());
+}
+
+TEST(RindRegions, FilledRegionCrossingTheRindTwice) {
+  Lines body = drawn(stereographic, [] { path7({{60, -10}, {120, -10}, {120, 10}, {60, 10}}, true, true, true); });
+  EXPECT_EQ(count_of(body, "b"), 1u);
+  EXPECT_EQ(paint_count(body), 1u);
+  const auto pts = points_of(body);
+  ASSERT_GE(pts.size(), 4u);
+  EXPECT_EQ(pts.front(), pts.back());
+  const double rim = rind_radius_points();
+  int on_rim = 0;
+  for (const auto& [x, y] : pts) {
+    const double r = std::hypot(x - 397.5, y - 304.25);
+    EXPECT_LE(r, rim + 0.1);
+    on_rim += std::fabs(r - rim) < 0.1;
+  }
+  EXPECT_GE(on_rim, 2);
+}
+
+TEST(RindRegions, CrossingsSortedByRindPositionEitherWay) {
+  // A region with a notch: it crosses the rind four times, and the part
+  // inside is one polygon whether the outline runs one way or the other.
+  const LonLats c_shape{{60, -40}, {120, -40}, {120, -20}, {80, -20}, {80, 20}, {120, 20}, {120, 40}, {60, 40}};
+  const LonLats reversed(c_shape.rbegin(), c_shape.rend());
+  Lines ccw = drawn(stereographic, [&] { path7(c_shape, true, true, true); });
+  Lines cw = drawn(stereographic, [&] { path7(reversed, true, true, true); });
+  EXPECT_EQ(count_of(ccw, "b"), 1u);
+  EXPECT_EQ(count_of(cw, "b"), 1u);
+  const long a = dark_pixels(stereographic, [&] { path7(c_shape, true, true, true); });
+  const long b = dark_pixels(stereographic, [&] { path7(reversed, true, true, true); });
+  // The inside part: 60E to the rind, 40S to 40N, less 80E to the rind, 20S to 20N.
+  EXPECT_GT(a, 4000);
+  EXPECT_NEAR(static_cast<double>(a), static_cast<double>(b), 0.01 * a);
+}
+
+TEST(RindRegions, RegionsEnclosingAPole) {
+  auto cap = [] {
+    DNew_L67_Path(7, 0, 60);
+    for (double lon : {90.0, 180.0, -90.0, 0.0}) DSmall_To_L67(0, 90, lon, 60);
+    DEnd_L67_Path(true, true, true, true);
+  };
+  // Mercator: the cap north of 60N is the band up to the cap wall, across the map.
+  Lines band = drawn(mercator_default, cap);
+  EXPECT_EQ(count_of(band, "b"), 1u);
+  mercator();
+  double x = 0, y60 = 0, ycap = 0, px = 0;
+  DUvec_to_L3(ll(0, 60), x, y60);
+  DUvec_to_L3(ll(0, 69.98), x, ycap);
+  DL3_to_Page(0, y60, px, y60);
+  DL3_to_Page(0, ycap, px, ycap);
+  double low = 1e9, high = -1e9;
+  for (const auto& [bx, by] : points_of(band)) {
+    low = std::min(low, by);
+    high = std::max(high, by);
+  }
+  EXPECT_NEAR(low, y60, 1.0);
+  EXPECT_NEAR(high, ycap, 2.0);
+  // Stereographic on the equator: the visible half of the cap, closed along the rind.
+  Lines half = drawn(stereographic, cap);
+  EXPECT_EQ(count_of(half, "b"), 1u);
+  const auto pts = points_of(half);
+  ASSERT_FALSE(pts.empty());
+  EXPECT_EQ(pts.front(), pts.back());
+}
+
+TEST(RindRegions, TurningSense) {
+  ConsoleCapture con;
+  geom_test::Page page("page.ai", paths_test::model());
+  stereographic();
+  const LonLats east{{0, 60}, {90, 60}, {180, 60}, {-90, 60}, {0, 60}};
+  for (bool reverse : {false, true}) {
+    LonLats pts = east;
+    if (reverse) pts.assign(east.rbegin(), east.rend());
+    DNew_L45_Path(5, ll(pts[0].first, pts[0].second));
+    for (std::size_t i = 1; i < pts.size(); ++i) DGreat_To_L45(ll(pts[i].first, pts[i].second));
+    EXPECT_EQ(DClockways(ai_paths().ai_open_slot), reverse);
+    DEnd_L45_Path(true, true, false);
+  }
+  // Small circles about the north pole run counter-clockwise seen from above it.
+  DNew_L45_Path(4, ll(0, 60));
+  DSmall_To_L45({0, 0, 1}, ll(0, 60));
+  EXPECT_FALSE(DClockways(ai_paths().ai_open_slot));
+  DEnd_L45_Path(true, true, false);
+}
+
+TEST(RindRegions, TurningSenseRefusals) {
+  stops_with(stereographic, [] {
+    DNew_L67_Path(7, 0, 0);
+    DClockways(ai_paths().ai_open_slot);
+  }, " ERROR: Wrong path level for argument of DClockways:  7");
+  stops_with(stereographic, [] {
+    DNew_L45_Path(5, ll(0, 0));
+    DClockways(ai_paths().ai_open_slot);
+  }, " ERROR: Single-point paths cannot have the DClockways property.");
+}
+
+TEST(RindRegions, WalksAlongTheRind) {
+  ConsoleCapture con;
+  geom_test::Page page("page.ai", paths_test::model());
+  mercator();
+  const mp_State& m = mp_state();
+  const Uvec from = ll(179.9, 0), to = ll(-179.9, 0);
+  struct Case {
+    double f;
+    bool clockwise;
+    double p;
+  } cases[] = {{2.5, true, 4.5}, {2.5, false, 4.5}, {2.3, false, 2.7}, {2.7, true, 2.3}, {2.5, true, 2.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f);
+    SCOPED_TRACE(c.clockwise);
+    SCOPED_TRACE(c.p);
+    // The steps expected: the corners on the way, then the to point.
+    std::vector<std::pair<Uvec, Uvec>> want;
+    if (c.f != c.p) {
+      const int end = c.clockwise ? 1 : 2;
+      int d = static_cast<int>(c.f);
+      auto pole = [&](int side) { return c.clockwise ? m.wall(side).A : -m.wall(side).A; };
+      if (d != static_cast<int>(c.p)) {
+        for (int walked = 0; d != static_cast<int>(c.p) && walked < 5; ++walked) {
+          want.emplace_back(pole(d), mp_state().corner(d, end));
+          d = mp_state().adjacency(d, end);
+        }
+      }
+      want.emplace_back(pole(d), to);
+    }
+    DNew_L45_Path(4, from);
+    DTrace_Rind(c.f, c.clockwise, to, c.p);
+    const std::int32_t s = ai_paths().ai_open_slot;
+    ASSERT_EQ(ai_paths().ai_point_count[s], static_cast<std::int32_t>(want.size()));
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const auto& v = ai_paths().ai_points[s][k + 1];
+      EXPECT_TRUE(ai_paths().ai_curve[s][k + 1]);
+      EXPECT_EQ((Uvec{v[0], v[1], v[2]}), want[k].first) << k;
+      EXPECT_EQ((Uvec{v[3], v[4], v[5]}), want[k].second) << k;
+    }
+    DEnd_L45_Path(false, true, false);
+  }
+  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+}
+
+TEST(RindRegions, SegmentLeavingTheRindWithoutACrossing) {
+  // A rind whose wall is only a quarter of its circle, away from the step:
+  // the step goes from inside to outside and meets no wall.
+  auto set_up = [] {
+    stereographic();
+    mp_state().corner(1, 2) = {-0.001, 0, -0.9999995};
+  };
+  ConsoleCapture con("\n");
+  geom_test::Page page("page.ai", paths_test::model());
+  set_up();
+  DNew_L45_Path(5, ll(0, 0));
+  DGreat_To_L45(ll(95, 0));
+  const std::size_t before = con.text().size();
+  expect_stop([] { DEnd_L45_Path(false, true, false, true); });
+  EXPECT_EQ(con.text().substr(before).rfind("\nERROR!  Segment start point (   0.00000,   0.00000) is I\n"
+                                            "and end point (  95.00000,   0.00000) is O\n"
+                                            "but no intersections with any rind walls were detected.\n",
+                                            0),
+            0u)
+      << con.text().substr(before);
+}
+
+}  // namespace
