@@ -205,7 +205,7 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
     for (std::int32_t n = 0; n < count; ++n) w.curves[n].candidate = n != start;
 
     std::int32_t last = start;
-    while (distance2(xe, ye, x0, y0) > w.tolxy2) {
+    for (;;) {
       double best = 3e38;
       std::int32_t chosen = -1;
       bool chosen_forward = true;
@@ -240,6 +240,11 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
           }
         }
       }
+      // Back at the first point the area is closed, unless a piece of the
+      // band continues nearer still: a piece shorter than the closing
+      // tolerance must not leave the rest of a small area behind.
+      const double to_first = distance2(xe, ye, x0, y0);
+      if (to_first <= w.tolxy2 && !(chosen >= 0 && best < to_first)) break;
       if (chosen < 0 || best > w.tolxy2) {
         const ck_Contour_Curve& c = w.curves[last];
         if (c.is_contour && (c.forward_free || c.backward_free)) {

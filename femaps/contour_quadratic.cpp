@@ -18,6 +18,9 @@ constexpr double kHalfPi = 1.5707963267949;
 constexpr double kTwoPi = 6.28318530717959;
 // Control-arm length of a Bezier arc, as a fraction of the arc length.
 constexpr double kArcArm = 0.3516;
+// Perimeters from here up are taken as 0 (node 1), so that a crossing at the
+// end of side 3 meets one at the start of side 1 whatever the rounding.
+constexpr double kWrap = 2.9999;
 
 [[noreturn]] void refuse(std::string_view record) {
   rt::write_record(record);
@@ -197,7 +200,10 @@ bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch) {
   const double a2 = DAtan2_or_Zero(w.V[prev] - w.V[corner], w.U[prev] - w.U[corner]);
   const double t = travel_angle(c, perimeter, scratch);
   const double span = DMod_2pi(a2 - a1);
-  const double d1 = DMod_2pi(t - a1);
+  double d1 = DMod_2pi(t - a1);
+  // A contour leaving along the side toward the next corner (tangent to it
+  // there) lies at d1 = 0; rounding must not turn that into a full turn.
+  if (d1 > kTwoPi - 0.0001) d1 -= kTwoPi;
   const double d2 = DMod_2pi(t + kPi - a1);
   return d1 < span - 0.0001 || (0.0001 < d2 && d2 <= span);
 }
@@ -218,8 +224,21 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::
       ++n;
     }
   }
-  for (std::int32_t n = first; n < w.axes.point_count;) {
-    if (stays_at_corner(c, w.point_perimeter[n], w.point_scratch[n])) {
+  // A point at a corner is tested only when it stands for the contour's own
+  // passage through the corner: when another crossing of the level lies just
+  // beyond the corner the contour cuts off the corner's tip and both stay.
+  std::array<bool, ck_max_contour_points> cuts_tip{};
+  for (std::int32_t n = first; n < w.axes.point_count; ++n) {
+    const double corner = std::round(w.point_perimeter[n]);
+    if (std::fabs(w.point_perimeter[n] - corner) >= 0.0001) continue;
+    for (std::int32_t m = first; m < w.axes.point_count; ++m) {
+      if (m == n) continue;
+      const double d = std::fabs(w.point_perimeter[m] - corner);
+      if (std::min(d, std::fabs(d - 3.0)) < 0.01) cuts_tip[static_cast<std::size_t>(n)] = true;
+    }
+  }
+  for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
+    if (cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, w.point_perimeter[n], w.point_scratch[n])) {
       ++n;
     } else {
       remove_point(n);
@@ -231,6 +250,23 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::
 bool near_perimeter(double a, double b) {
   const double d = std::fabs(a - b);
   return d < 0.0001 || std::fabs(d - 3.0) < 0.0001;
+}
+
+// Adds the corners whose value lies on the level (within rounding) and that
+// no crossing of the level found from `first` on already marks: a crossing
+// at a corner may be lost to rounding at the end of a side.
+template <class Keep>
+void add_level_corners(std::int32_t first, std::int32_t k, double ci, Keep keep) {
+  ck_Contour_6Node_Work& w = W();
+  for (int corner = 0; corner < 3; ++corner) {
+    if (!(std::fabs(w.f[corner] - k * ci) / ci < 1e-9)) continue;
+    bool marked = false;
+    for (std::int32_t n = first; n < w.axes.point_count; ++n) {
+      if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
+    }
+    double scratch = 0.0;
+    if (!marked && keep(w.U[corner], w.V[corner], scratch)) add_point(corner, k, 0.0, scratch);
+  }
 }
 
 // Levels of a value range: Int_Ceiling(lo / ci) .. Int_Floor(hi / ci), less an
@@ -360,7 +396,7 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
         add_point(corner, k, 0.0, std::clamp((w.V[corner] - half_width) / (-2.0 * half_width), 0.0, 1.0));
       }
     }
-    clean_level(first, 2.9999, c, " ERROR: Odd number of intersections of parabolic contour with triangle.");
+    clean_level(first, kWrap, c, " ERROR: Odd number of intersections of parabolic contour with triangle.");
     sort_tail(first, true);
     for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
       std::array<double, 4> pu{}, pv{};
@@ -413,7 +449,11 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       if (n == 2 && std::fabs(t[0] - t[1]) < 0.0001) continue;   // tangent
       for (std::int32_t m = 0; m < n; ++m) add_point(i + t[m], k, 0.0, angles[m]);
     }
-    clean_level(first, 3.0, travel, " ERROR: Odd number of intersections of circular contour with triangle.");
+    add_level_corners(first, k, ci, [](double u, double v, double& angle) {
+      angle = DAtan2_or_Zero(v, u);
+      return true;
+    });
+    clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of circular contour with triangle.");
     sort_tail(first, true);
     const std::int32_t count = point_count() - first;
     if (count >= 2) {
@@ -544,7 +584,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
           if (on_branch) add_point(i + t, k, 0.0);
         }
       }
-      clean_level(first, 3.0, travel, " ERROR: Odd number of intersections of hyperbolic contour with triangle.");
+      clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
       const double ru = above ? 0.0 : 2.0 * b * a, rv = above ? 2.0 * b * a : 0.0;
       for (std::int32_t n = first; n < point_count(); ++n) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,105 @@ TEST(ContourQuadratic, Refusals) {
   // Well inside the limits: 52 levels and the side at 0.
   const Lines many = element(kStraight, linear, 2, 2.0 / 53);
   EXPECT_EQ(count_of(many, "S"), 52u + 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Draws one element on a page of its own; false (with the message) when the
+// run stopped.
+bool draws(const Nodes& xy, const Values& f, double ci, bool nonneg, std::int32_t group, std::string* message) {
+  ConsoleCapture con("\n");
+  geom_test::Page page("page.ai", cont_test::model());
+  unit_zoom();
+  try {
+    double low = 1e30, high = -1e30;
+    DContour_6Node_Scalar_in_Plane(xy, f, low, high, ci, 0.0, false, nonneg, group);
+    page.finish();
+    return true;
+  } catch (const rt::RunStop&) {
+    *message = con.text().substr(con.text().find("ERROR"), 120);
+    ai_sink().close();
+    ai_page().ai_page_open = false;
+    ai_paths() = ai_Paths{};
+    return false;
+  }
+}
+
+TEST(ContourQuadratic, ContoursNearCornersAndLevelsThroughCorners) {
+  // Elements whose contours pass at or very near a corner: a contour tangent
+  // to side 2 at corner 2 (values on levels), a crossing at the end of side 3
+  // that rounds to just below perimeter 3, a contour cutting off the tip of
+  // corner 2 with one crossing within 0.0001 of the corner and one beyond,
+  // and a band area at corner 1 smaller than the closing tolerance.
+  struct Case {
+    const char* name;
+    Values f;
+    Nodes xy;
+    double ci;
+  } cases[] = {
+      {"tangent at a corner",
+       {0, 8.3183596186962419, 1.6636719237392483, 8.3183596186962419, 6.6546876949569933, 1.6636719237392483},
+       {{{0, 0}, {100, 0}, {0, 100}, {50.039221424163436, -6.4038531698649699},
+         {46.094163090511053, 45.268187029312401}, {-1.1001636847933423, 44.677228433628194}}},
+       1.6636719237392483},
+      {"end of side 3",
+       {8.7714708003371396, 8.7714708003371396, 2.9238236001123799, -5.8476472002247597, -5.8476472002247597,
+        8.7714708003371396},
+       {{{0, 0}, {100, 0}, {0, 100}, {44.882957298701896, 7.9829215320575955},
+         {51.368129377491485, 46.736369572992849}, {7.5398240120791158, 54.336604758635573}}},
+       2.9238236001123799},
+      {"tip of a corner",
+       {-0.085611318124851898, -6.7540832176405381, -8.8642993417373788, -3.6690812219077773, 6.5291941298281593,
+        -9.8031253965123462},
+       {{{0, 0}, {100, 0}, {0, 100}, {49.992855756501882, -5.2739100024649126},
+         {50.253268954696772, 48.599459857709718}, {-0.94421060274609125, 55.852303049600607}}},
+       0.96456520677457092},
+      {"tiny area at a corner",
+       {4.3998661777156016, -4.946195001873928, 5.0863326069359971, -3.4915746200303355, 3.1414137008555643,
+        -0.20160053117989296},
+       {{{0, 0}, {100, 0}, {0, 100}, {51.177055013061874, -2.2239212090074734},
+         {47.126912655433252, 49.847232671116025}, {7.8506737001252151, 50.890240855149358}}},
+       2.1987955746892838},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message;
+    EXPECT_TRUE(draws(c.xy, c.f, c.ci, false, 0, &message)) << message;
+  }
+}
+
+TEST(ContourQuadratic, RandomElementsAllClose) {
+  // Curved elements with random nodal values, intervals, groups and the
+  // non-negative option: every element draws (work storage aside).
+  std::mt19937 gen(12345);
+  std::uniform_real_distribution<double> U(-1, 1);
+  int drawn_count = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    Nodes xy = kStraight;
+    for (int k = 3; k < 6; ++k) {
+      xy[k][0] += 8 * U(gen);
+      xy[k][1] += 8 * U(gen);
+    }
+    Values f;
+    for (double& v : f) v = 10 * U(gen);
+    if (trial % 3 == 0) {
+      for (int k = 3; k < 6; ++k) f[k] = 0.5 * (f[k - 3] + f[(k - 2) % 3]) + 0.5 * U(gen);
+    }
+    const double ci = 0.2 + 1.5 * (U(gen) + 1);
+    const bool nonneg = trial % 5 == 1;
+    if (nonneg) {
+      for (double& v : f) v = std::fabs(v);
+    }
+    std::string message;
+    if (draws(xy, f, ci, nonneg, trial % 4 == 3 ? 1 : 0, &message)) {
+      ++drawn_count;
+    } else {
+      EXPECT_NE(message.find("too small"), std::string::npos) << "trial " << trial << ": " << message;
+    }
+  }
+  EXPECT_GT(drawn_count, 2900);
 }
 
 }  // namespace
