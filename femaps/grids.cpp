@@ -8,6 +8,7 @@
 #include "console/format.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
+#include "femaps/centre_index.hpp"
 
 ck_Plane_Walk& ck_plane_walk() {
   static ck_Plane_Walk state;
@@ -79,9 +80,7 @@ std::vector<std::uint32_t> position_numbers(std::span<const Point> positions) {
 struct Side {
   std::uint64_t key;  // position numbers of its first and second node
   std::int32_t element;
-  bool operator<(const Side& o) const {
-    return key != o.key ? key < o.key : element < o.element;
-  }
+  bool operator<(const Side& o) const { return key != o.key ? key < o.key : element < o.element; }
 };
 
 std::uint64_t side_key(std::uint32_t from, std::uint32_t to) {
@@ -245,7 +244,9 @@ void DLearn_3Node_Sphere_Grid(const std::int32_t& numel, std::span<const ck_Corn
     area[i] = 0.5 * DVec_Length(cross(p2 - p1, p3 - p2));
     Uvec sum = p1 + p2 + p3;
     DMake_Uvec(Uvec{sum.x / 3.0, sum.y / 3.0, sum.z / 3.0}, center[i]);
-    for (int k = 0; k < 3; ++k) corners[i][static_cast<std::size_t>(k)] = position[static_cast<std::size_t>(n[static_cast<std::size_t>(k)]) - 1];
+    for (int k = 0; k < 3; ++k)
+      corners[i][static_cast<std::size_t>(k)] =
+          position[static_cast<std::size_t>(n[static_cast<std::size_t>(k)]) - 1];
     progress.element(e);
   }
   find_neighbors(numel, corners, neighbor);
@@ -269,13 +270,14 @@ void DLearn_6Node_Plane_Grid(const std::int32_t& numel, std::span<const ck_Nodes
     for (std::size_t k = 0; k < 6; ++k) p[k] = node_at(node_xy, n[k], e);
     // The 6-node interpolation at s1 = s2 = 0.33333333, s3 = 1 - s1 - s2.
     auto middle = [](double v1, double v2, double v3, double v4, double v5, double v6) {
-      return -0.1111111122222222 * (v1 + v2) - 0.11111110888888881 * v3 +
-             0.4444444355555556 * v4 + 0.44444444888888873 * (v5 + v6);
+      return -0.1111111122222222 * (v1 + v2) - 0.11111110888888881 * v3 + 0.4444444355555556 * v4 +
+             0.44444444888888873 * (v5 + v6);
     };
     const std::size_t i = static_cast<std::size_t>(e) - 1;
     center[i].x = middle(p[0].x, p[1].x, p[2].x, p[3].x, p[4].x, p[5].x);
     center[i].y = middle(p[0].y, p[1].y, p[2].y, p[3].y, p[4].y, p[5].y);
-    for (std::size_t k = 0; k < 3; ++k) corners[i][k] = position[static_cast<std::size_t>(n[k]) - 1];
+    for (std::size_t k = 0; k < 3; ++k)
+      corners[i][k] = position[static_cast<std::size_t>(n[k]) - 1];
     progress.element(e);
   }
   find_neighbors(numel, corners, neighbor);
@@ -339,28 +341,50 @@ void DClamp_s123(std::array<double, 3>& s) {
 
 // --------------------------------------------------------------- locating --
 
-void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start,
-                                  const std::int32_t& numel, std::span<const ck_Corners> nodes,
-                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
-                                  std::span<const double> area,
-                                  std::span<const ck_Neighbors> neighbor, bool& found,
-                                  std::int32_t& element, double& s1, double& s2, double& s3) {
+namespace {
+
+// Fresh starts: the first element whose centre has the smallest squared
+// distance below the limit, by a scan of every centre or from an index.
+template <std::size_t D, class Centre>
+struct Nearest_Centre {
+  std::span<const Centre> center;
+  const ck_Centre_Index<D>* index;
+  std::int32_t operator()(const typename ck_Centre_Index<D>::Point& q, std::int32_t numel,
+                          double limit) const {
+    if (index) return index->nearest(q, limit);
+    double best = limit;
+    std::int32_t found = 0;
+    for (std::int32_t j = 1; j <= numel; ++j) {
+      double d = ck_Centre_Index<D>::squared_distance(
+          q, point_of(center[static_cast<std::size_t>(j) - 1]));
+      if (d < best) {
+        best = d;
+        found = j;
+      }
+    }
+    return found;
+  }
+  static std::array<double, 3> point_of(const Uvec& c) { return {c.x, c.y, c.z}; }
+  static std::array<double, 2> point_of(const ck_XY& c) { return {c.x, c.y}; }
+};
+
+void require_index(std::int32_t numel, std::int32_t indexed, const char* routine) {
+  if (indexed != numel)
+    throw std::invalid_argument(std::string(routine) + ": the centre index is not of this grid");
+}
+
+void locate_on_sphere(const Uvec& u, bool fresh_start, std::int32_t numel,
+                      std::span<const ck_Corners> nodes, std::span<const Uvec> node_uvec,
+                      std::span<const Uvec> center, std::span<const double> area,
+                      std::span<const ck_Neighbors> neighbor, bool& found, std::int32_t& element,
+                      double& s1, double& s2, double& s3, const Nearest_Centre<3, Uvec>& nearest) {
   found = false;
   std::int32_t current = element;
   if (fresh_start) {
     element = 0;
     s1 = s2 = s3 = 0.0;
     require_elements(numel, center.size(), "DLocate_in_3Node_Sphere_Grid");
-    double best = 4.01;
-    current = 0;
-    for (std::int32_t j = 1; j <= numel; ++j) {
-      Uvec d = u - center[static_cast<std::size_t>(j) - 1];
-      double d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-      if (d2 < best) {
-        best = d2;
-        current = j;
-      }
-    }
+    current = nearest({u.x, u.y, u.z}, numel, 4.01);
     if (current == 0) return;
     if (dot(u, center[static_cast<std::size_t>(current) - 1]) < 0.54) return;
   }
@@ -370,7 +394,7 @@ void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start,
   // back and forth and three-element rounds are caught at once; a longer
   // round is caught once the walk has made more moves than there are
   // elements.
-  std::int32_t came_from = 0;   // the element before current
+  std::int32_t came_from = 0;  // the element before current
   std::int32_t before_that = 0;
   std::int64_t moves = 0;
   auto finish = [&](std::int32_t at, std::array<double, 3> s) {
@@ -402,27 +426,15 @@ void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start,
   }
 }
 
-void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
-                                 std::span<const ck_XY> center,
-                                 std::span<const ck_Neighbors> neighbor,
-                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
-                                 std::span<const ck_XY> node_xy, std::int32_t& element,
-                                 double& s1, double& s2, double& s3, bool& found) {
+void locate_in_plane(bool fresh_start, double x, double y, std::span<const ck_XY> center,
+                     std::span<const ck_Neighbors> neighbor, std::span<const ck_Nodes6> nodes,
+                     std::int32_t numel, std::span<const ck_XY> node_xy, std::int32_t& element,
+                     double& s1, double& s2, double& s3, bool& found,
+                     const Nearest_Centre<2, ck_XY>& nearest) {
   found = false;
   if (fresh_start) {
     require_elements(numel, center.size(), "DLocate_in_6Node_Plane_Grid");
-    double best = 3.3e38;
-    element = 0;
-    for (std::int32_t j = 1; j <= numel; ++j) {
-      const ck_XY& c = center[static_cast<std::size_t>(j) - 1];
-      double dx = x - c.x;
-      double dy = y - c.y;
-      double d2 = dx * dx + dy * dy;
-      if (d2 < best) {
-        best = d2;
-        element = j;
-      }
-    }
+    element = nearest({x, y}, numel, 3.3e38);
     s1 = s2 = s3 = 1.0 / 3.0;
     if (element == 0) return;
   }
@@ -432,8 +444,7 @@ void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const
   for (;;) {
     if (element < 1 || element > numel || static_cast<std::size_t>(element) > nodes.size() ||
         static_cast<std::size_t>(element) > neighbor.size())
-      stop_with(" ERROR: element = " + std::to_string(element) +
-                " in DLocate_in_6Node_Plane_Grid");
+      stop_with(" ERROR: element = " + std::to_string(element) + " in DLocate_in_6Node_Plane_Grid");
     visited.push_back(element);
     const std::size_t entered = visited.size();
     if (entered >= 9 && visited[entered - 1] == visited[entered - 3]) return;
@@ -468,4 +479,50 @@ void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const
     element = next;
     s1 = s2 = s3 = 1.0 / 3.0;
   }
+}
+
+}  // namespace
+
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
+                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
+                                  std::span<const double> area,
+                                  std::span<const ck_Neighbors> neighbor, bool& found,
+                                  std::int32_t& element, double& s1, double& s2, double& s3) {
+  locate_on_sphere(u, fresh_start, numel, nodes, node_uvec, center, area, neighbor, found, element,
+                   s1, s2, s3, Nearest_Centre<3, Uvec>{center, nullptr});
+}
+
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
+                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
+                                  std::span<const double> area,
+                                  std::span<const ck_Neighbors> neighbor, bool& found,
+                                  std::int32_t& element, double& s1, double& s2, double& s3,
+                                  const ck_Centre_Index<3>& index) {
+  if (fresh_start) require_index(numel, index.size(), "DLocate_in_3Node_Sphere_Grid");
+  locate_on_sphere(u, fresh_start, numel, nodes, node_uvec, center, area, neighbor, found, element,
+                   s1, s2, s3, Nearest_Centre<3, Uvec>{center, &index});
+}
+
+void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
+                                 std::span<const ck_XY> center,
+                                 std::span<const ck_Neighbors> neighbor,
+                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found) {
+  locate_in_plane(fresh_start, x, y, center, neighbor, nodes, numel, node_xy, element, s1, s2, s3,
+                  found, Nearest_Centre<2, ck_XY>{center, nullptr});
+}
+
+void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
+                                 std::span<const ck_XY> center,
+                                 std::span<const ck_Neighbors> neighbor,
+                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found,
+                                 const ck_Centre_Index<2>& index) {
+  if (fresh_start) require_index(numel, index.size(), "DLocate_in_6Node_Plane_Grid");
+  locate_in_plane(fresh_start, x, y, center, neighbor, nodes, numel, node_xy, element, s1, s2, s3,
+                  found, Nearest_Centre<2, ck_XY>{center, &index});
 }

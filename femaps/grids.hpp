@@ -14,11 +14,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "projection/uvec.hpp"
+
+template <std::size_t D>
+class ck_Centre_Index;  // femaps/centre_index.hpp
 
 // A point of the plane.
 struct ck_XY {
@@ -27,9 +31,10 @@ struct ck_XY {
   bool operator==(const ck_XY&) const = default;
 };
 
-using ck_Corners = std::array<std::int32_t, 3>;    // three node numbers
-using ck_Nodes6 = std::array<std::int32_t, 6>;     // corners 1-3, then midsides 1-2, 2-3, 3-1
-using ck_Neighbors = std::array<std::int32_t, 3>;  // across the side opposite local node k; 0 = none
+using ck_Corners = std::array<std::int32_t, 3>;  // three node numbers
+using ck_Nodes6 = std::array<std::int32_t, 6>;   // corners 1-3, then midsides 1-2, 2-3, 3-1
+using ck_Neighbors =
+    std::array<std::int32_t, 3>;  // across the side opposite local node k; 0 = none
 
 // Spherical 3-node triangles, nodes counter-clockwise seen from outside.
 struct ck_Sphere_Grid {
@@ -82,8 +87,8 @@ void DLearn_6Node_Plane_Grid(ck_Plane_Grid& grid, const bool& show_progress);
 // When the walk leaves the grid, found is false and element and s are as they
 // were (0 after a fresh start).  A walk that comes back to an element it has
 // left ends there, with the coordinates clamped onto that element.
-void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start,
-                                  const std::int32_t& numel, std::span<const ck_Corners> nodes,
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
                                   std::span<const Uvec> node_uvec, std::span<const Uvec> center,
                                   std::span<const double> area,
                                   std::span<const ck_Neighbors> neighbor, bool& found,
@@ -96,8 +101,26 @@ void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const
                                  std::span<const ck_XY> center,
                                  std::span<const ck_Neighbors> neighbor,
                                  std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
-                                 std::span<const ck_XY> node_xy, std::int32_t& element,
-                                 double& s1, double& s2, double& s3, bool& found);
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found);
+
+// The same two locators with the nearest centre of a fresh start taken from
+// an index of the grid's centres: the same answers, without a scan of every
+// centre.
+void DLocate_in_3Node_Sphere_Grid(const Uvec& u, const bool& fresh_start, const std::int32_t& numel,
+                                  std::span<const ck_Corners> nodes,
+                                  std::span<const Uvec> node_uvec, std::span<const Uvec> center,
+                                  std::span<const double> area,
+                                  std::span<const ck_Neighbors> neighbor, bool& found,
+                                  std::int32_t& element, double& s1, double& s2, double& s3,
+                                  const ck_Centre_Index<3>& index);
+void DLocate_in_6Node_Plane_Grid(const bool& fresh_start, const double& x, const double& y,
+                                 std::span<const ck_XY> center,
+                                 std::span<const ck_Neighbors> neighbor,
+                                 std::span<const ck_Nodes6> nodes, const std::int32_t& numel,
+                                 std::span<const ck_XY> node_xy, std::int32_t& element, double& s1,
+                                 double& s2, double& s3, bool& found,
+                                 const ck_Centre_Index<2>& index);
 
 // Internal coordinates of u in a spherical element with no inside test:
 // areas across the element's centre direction over its learnt flat area.

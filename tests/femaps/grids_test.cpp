@@ -137,8 +137,8 @@ TEST(LearnSphereGrid, TwoTrianglesShareOneSide) {
 TEST(LearnSphereGrid, SidesConnectByPositionNotByNodeNumber) {
   ck_Sphere_Grid g;
   // Nodes 5 and 6 repeat the positions of nodes 1 and 3 (a split along 1-3).
-  g.node_uvec = {lonlat(0, 0), lonlat(1, 0), lonlat(1, 1), lonlat(0, 1), lonlat(0, 0),
-                 lonlat(1, 1)};
+  g.node_uvec = {lonlat(0, 0), lonlat(1, 0), lonlat(1, 1),
+                 lonlat(0, 1), lonlat(0, 0), lonlat(1, 1)};
   g.nodes = {{1, 2, 3}, {5, 6, 4}};
   g.numnod = 6;
   g.numel = 2;
@@ -278,8 +278,8 @@ TEST(ClampS123, Table) {
       {{-0.3, -0.2, 1.5}, {0, 0, 1}},
       {{0.2, 0.3, 0.5}, {0.2, 0.3, 0.5}},
       {{0.6, -0.2, 0.6}, {0.5, 0, 0.5}},
-      {{0.75, 0.5, -0.25}, {0.6, 0.4, 0}},    // the two after s3 cyclically: s1, then s2
-      {{-0.5, 0.0, 1.5}, {0, 0, 1}},          // middle exactly 0: nearest node
+      {{0.75, 0.5, -0.25}, {0.6, 0.4, 0}},  // the two after s3 cyclically: s1, then s2
+      {{-0.5, 0.0, 1.5}, {0, 0, 1}},        // middle exactly 0: nearest node
       {{-1.0, 1.5, 0.5 - 0.0}, {0, 0.75, 0.25}},
       {{1.5, -0.25, -0.25}, {1, 0, 0}},
       {{-0.5, 1.0, 1.0 - 0.5 + 0.0}, {0, 1.0 / 1.5, 1 - 1.0 / 1.5}},
@@ -342,14 +342,16 @@ TEST(DumbS123, Refusals) {
   for (const auto& c : cases) {
     ConsoleCapture con("\n");
     double s1, s2, s3;
-    expect_stop([&] { DDumb_s123(c.element, c.u, g.nodes, g.node_uvec, g.center, g.area, s1, s2, s3); });
+    expect_stop(
+        [&] { DDumb_s123(c.element, c.u, g.nodes, g.node_uvec, g.center, g.area, s1, s2, s3); });
     EXPECT_EQ(con.text(), c.message + kTraceback);
   }
   // A collapsed element has no area to divide by.
   ConsoleCapture con("\n");
   g.area[0] = 0.0;
   double s1, s2, s3;
-  expect_stop([&] { DDumb_s123(1, lonlat(0.5, 0.5), g.nodes, g.node_uvec, g.center, g.area, s1, s2, s3); });
+  expect_stop(
+      [&] { DDumb_s123(1, lonlat(0.5, 0.5), g.nodes, g.node_uvec, g.center, g.area, s1, s2, s3); });
   EXPECT_EQ(con.text(), "\nERROR: Element 1 has no area in DDumb_s123" + kTraceback);
 }
 
