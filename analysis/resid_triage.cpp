@@ -2,6 +2,7 @@
 
 #include "analysis/classes.hpp"
 #include "analysis/covariance.hpp"
+#include "analysis/graphics.hpp"
 #include "analysis/input_readers.hpp"
 #include "analysis/perturbations.hpp"
 #include "analysis/reports.hpp"
@@ -23,4 +24,5 @@ void Resid_Triage() {
   triage::Read_Perturbation_Log(run);
   triage::Classify_Modes(run);
   triage::Amplitudes_and_Reports(run);
+  triage::Graphics_Section(run);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "illustrator/ai_clip.hpp"
 #include "illustrator/ai_paths.hpp"
@@ -93,6 +94,16 @@ void project_step(const Uvec& C, const Uvec& E, bool small, const Uvec& small_po
   }
 }
 
+// Whether a Bezier may be tested for straightness without overflow: a point
+// projected from next to a Mercator pole can lie 1e303 points away.  Such a
+// step stays a Bezier; the window clipper deals with it.
+bool tame(std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!std::isless(std::fabs(v), 1e150)) return false;
+  }
+  return true;
+}
+
 // Distance of (cx, cy) from the line through (x0, y0) and (x1, y1), which differ.
 double off_line(double cx, double cy, double x0, double y0, double x1, double y1) {
   const double dx = x1 - x0, dy = y1 - y0;
@@ -148,7 +159,8 @@ void DProcess_L3_Paths() {
       DL3_to_Page(v[0], v[1], x1, y1);
       DL3_to_Page(v[2], v[3], x2, y2);
       DL3_to_Page(v[4], v[5], x3, y3);
-      if (!(x3 == mx && y3 == my) && off_line(x1, y1, mx, my, x3, y3) <= kChordTolerance &&
+      if (!(x3 == mx && y3 == my) && tame({mx, my, x1, y1, x2, y2, x3, y3}) &&
+          off_line(x1, y1, mx, my, x3, y3) <= kChordTolerance &&
           off_line(x2, y2, mx, my, x3, y3) <= kChordTolerance) {
         v = {x3, y3, 0, 0, 0, 0};
         a.ai_curve[s][k] = false;

@@ -170,9 +170,14 @@ bool DClockways(const std::int32_t& slot) {
   if (n == 0) mp::stop_with(" ERROR: Single-point paths cannot have the DClockways property.");
   double sum = 0.0;
   double previous_out = 0.0;
+  bool have_previous = false;
   Uvec C = first_of(a.ai_points[slot][0]);
+  // Steps 1 to n, then the first step once more for the turn at the start.
+  // A great step from a point to itself (a lon/lat path along a pole) has
+  // no direction and is passed over.
+  std::int32_t extra = 1;
   for (std::int32_t pass = 1; pass <= n + 1; ++pass) {
-    const std::int32_t k = pass <= n ? pass : 1;
+    const std::int32_t k = pass <= n ? pass : extra;
     const std::array<double, 6>& v = a.ai_points[slot][k];
     double heading_in = 0.0, heading_out = 0.0, own = 0.0;
     Uvec E;
@@ -195,18 +200,27 @@ bool DClockways(const std::int32_t& slot) {
       own = (a2 - a1) * std::cos(r);
     } else {
       E = first_of(v);
-      const Uvec P = unit(cross(C, E));
+      const Uvec axis = cross(C, E);
+      if (is_zero(axis)) {
+        if (pass > n && extra < n) {
+          ++extra;
+          --pass;   // try the next step for the turn at the start
+        }
+        continue;
+      }
+      const Uvec P = unit(axis);
       heading_in = DRelative_Compass(C, P) + kPiOver2;
       heading_out = DRelative_Compass(E, P) + kPiOver2;
     }
     if (pass <= n) sum += own;
-    if (pass >= 2) {
+    if (have_previous) {
       double turn = heading_in - previous_out;
       if (turn > kPi) turn -= kTwoPi;
       if (turn < -kPi) turn += kTwoPi;
       sum += turn;
     }
     previous_out = heading_out;
+    have_previous = true;
     C = E;
   }
   return sum > 0.0;
@@ -340,13 +354,22 @@ void DProcess_L5_Regions() {
         }
         append(small, circle.pole, E, {e_code, e_code, 0.0});
       } else {
+        // A crossing exactly at the vertex before it (a vertex on a wall)
+        // marks that vertex instead of adding a step of no length, which a
+        // small circle would take for a whole turn.
         double g1 = circle.gs;
         for (const Crossing& x : found) {
           const double g2 = circle.angle_at(x.t);
-          append(small, circle.pole, x.point, {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
+          if (x.point == vertex(a, w, a.ai_point_count[w])) {
+            work.back().vc = 'B';
+            work.back().rp = x.position;
+          } else {
+            append(small, circle.pole, x.point,
+                   {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
+          }
           g1 = g2;
         }
-        if (found.back().t < 1.0) {
+        if (found.back().t < 1.0 && !(E == vertex(a, w, a.ai_point_count[w]))) {
           append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
         }
       }

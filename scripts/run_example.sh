@@ -7,9 +7,11 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target resid_triage
 cd examples
+# The maps of an earlier run would be met as existing files.
+rm -f g_unfit_residuals-class1.ai g_unfit_residuals-class2.ai g_unfit_residuals-class3.ai
 if [ -f answers.txt ]; then
   ../build/analysis/resid_triage < answers.txt
 else
   ../build/analysis/resid_triage </dev/null
 fi
-echo "The run log is $(pwd)/Resid_Triage_log.txt"
+echo "The run log is $(pwd)/Resid_Triage_log.txt; the maps are $(pwd)/g_unfit_residuals-class[123].ai"

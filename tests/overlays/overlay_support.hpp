@@ -59,7 +59,7 @@ class Page {
     Black_Background(false);
     DDefine_Margins(16.0, 14.0, 11.0, 14.0);
     bool model_ok = false, new_ok = false;
-    DBegin_Page(std::string(RT_TEST_DATA) + "/model7.ai", model_ok, file_.string(), new_ok, r.color, r.titles,
+    DBegin_Page(std::string(RT_TEST_DATA) + "/../../illustrator/data/render_model.ai", model_ok, file_.string(), new_ok, r.color, r.titles,
                 r.right, r.bottom);
     ok_ = model_ok && new_ok;
   }

@@ -255,4 +255,18 @@ TEST(PlacedText, RelativeAnglesFollowTheParallel) {
   EXPECT_EQ(matrix_of(pole).substr(0, 28), matrix(0.3, 0, 0).substr(0, 28));
 }
 
+TEST(PlacedText, RelativeAnglesStayOnTheirSideOfTheSeam) {
+  // On a Mercator map the parallel at 179.5E runs along the page's x axis:
+  // the helper point a degree further east lies across the seam and is
+  // continued on this side of it.
+  auto mercator = [] {
+    DSet_Mercator(kR, ll(0, 0), 1.5707963267949);
+    DSet_Zoom(2e8);
+  };
+  Lines body = drawn(mercator, [] { DL67_Text(7, 179.5, 0, 0.2, true, 10, 0, 0, "E"); });
+  const std::string line = matrix_of(body);
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.substr(0, 28), matrix(0.2, 0, 0).substr(0, 28));
+}
+
 }  // namespace

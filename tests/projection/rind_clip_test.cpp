@@ -139,6 +139,31 @@ TEST(RindLines, SinglePoints) {
   }
 }
 
+TEST(RindLines, NothingShownNothingDrawn) {
+  std::string console;
+  Lines body = drawn(mercator_default, [] { path7({{0, 75}, {40, 80}, {80, 75}}, false, false); }, &console);
+  EXPECT_TRUE(body.empty());
+  EXPECT_TRUE(console.empty());
+}
+
+TEST(RindLines, LevelFourPathsAreNotClipped) {
+  // A level-4 path is taken as inside: the region option has no effect and
+  // its vertex beyond the cap is projected as it is.
+  const LonLats pts{{0, 60}, {0, 75}};
+  auto draw4 = [&](std::optional<bool> region) {
+    DNew_L45_Path(4, ll(pts[0].first, pts[0].second));
+    DGreat_To_L45(ll(pts[1].first, pts[1].second));
+    DEnd_L45_Path(false, true, false, region);
+  };
+  auto set_up = [] { mercator(5e8); };
+  Lines plain = drawn(set_up, [&] { draw4(std::nullopt); });
+  Lines region = drawn(set_up, [&] { draw4(true); });
+  EXPECT_EQ(plain, region);
+  set_up();
+  ASSERT_EQ(plain.size(), 4u);
+  EXPECT_EQ(plain[2], page_of(ll(0, 75), "l"));
+}
+
 TEST(RindLines, Visibility) {
   ConsoleCapture con;
   geom_test::Page page("page.ai", paths_test::model());
@@ -272,6 +297,37 @@ TEST(RindRegions, RegionsEnclosingAPole) {
   EXPECT_EQ(pts.front(), pts.back());
 }
 
+// A filled disc: one whole turn of a small circle.
+void disc(const Uvec& centre, double degrees) {
+  Uvec pole, start;
+  DTravel_Uvec(0, centre, degrees * 0.0174532925199433, pole, start);
+  DNew_L45_Path(5, start);
+  DSmall_To_L45(centre, start);
+  DEnd_L45_Path(true, true, true, true);
+}
+
+TEST(RindRegions, DiscsAcrossTheRindTheSeamAndAPole) {
+  struct Case {
+    const char* name;
+    void (*set_up)();
+    Uvec centre;
+    double degrees;
+    std::size_t polygons;
+  } cases[] = {
+      {"on the stereographic rim", stereographic, ll(90, 0), 15, 1},
+      {"round the pole below the rim", stereographic, ll(0, -90), 25, 1},
+      {"across the Mercator seam", mercator_default, ll(180, 0), 15, 2},
+      {"round the pole, through cap and seam", mercator_default, ll(0, 90), 25, 1},
+      {"across the seam and the cap", mercator_default, ll(179.5, -62), 10, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines body = drawn(c.set_up, [&] { disc(c.centre, c.degrees); });
+    EXPECT_EQ(count_of(body, "b"), c.polygons);
+    EXPECT_EQ(paint_count(body), c.polygons);
+  }
+}
+
 TEST(RindRegions, TurningSense) {
   ConsoleCapture con;
   geom_test::Page page("page.ai", paths_test::model());
@@ -290,6 +346,14 @@ TEST(RindRegions, TurningSense) {
   DSmall_To_L45({0, 0, 1}, ll(0, 60));
   EXPECT_FALSE(DClockways(ai_paths().ai_open_slot));
   DEnd_L45_Path(true, true, false);
+}
+
+TEST(RindRegions, ALonLatBoxTouchingThePole) {
+  // Its side along the pole is a step from the pole to itself; the part
+  // below the cap wall is drawn, closed along the wall.
+  Lines body = drawn(mercator_default, [] { path7({{-10, 60}, {10, 60}, {10, 90}, {-10, 90}}, true, true, true); });
+  EXPECT_EQ(count_of(body, "b"), 1u);
+  EXPECT_EQ(paint_count(body), 1u);
 }
 
 TEST(RindRegions, TurningSenseRefusals) {
@@ -367,6 +431,17 @@ TEST(RindRegions, SegmentLeavingTheRindWithoutACrossing) {
                                             0),
             0u)
       << con.text().substr(before);
+}
+
+TEST(RindRegions, TooManyCrossings) {
+  // A comb across the rind at 90.06E: 42 crossings.
+  paths_test::stops_with(stereographic, [] {
+    DNew_L67_Path(7, 80, -52.5);
+    for (int i = 1; i <= 42; ++i) DGreat_To_L67(i % 2 == 1 ? 100 : 80, -52.5 + 2.5 * i);
+    DGreat_To_L67(60, 60);
+    DGreat_To_L67(60, -60);
+    DEnd_L67_Path(true, true, true, true);
+  }, " ERROR: Increase parameter inout_list_limit.");
 }
 
 }  // namespace

@@ -1,0 +1,307 @@
+// The misfit-vector layer: at each benchmark of the run the class's misfit as
+// the displacement accumulated over projection_Ma million years, its 95%
+// uncertainty ellipse on the same scale, a triangle and the site's first four
+// characters; a histogram of the visible speeds on the console; and the
+// velocity legend.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/map_layers.hpp"
+#include "console/label_text.hpp"
+#include "console/numeric.hpp"
+#include "console/prompters.hpp"
+#include "console/runtime.hpp"
+#include "console/text_file.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_style.hpp"
+#include "illustrator/ai_text.hpp"
+#include "overlays/dip_ticks.hpp"
+#include "overlays/legends.hpp"
+#include "projection/forward.hpp"
+#include "projection/l3_paths.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/rind_clip.hpp"
+#include "projection/sphere_paths.hpp"
+#include "projection/uvec.hpp"
+
+namespace triage {
+
+namespace {
+
+constexpr double seconds_per_year = 31557600.0;
+constexpr double half_pi = 1.5707963267949;
+constexpr double radians_per_degree = 0.0174532925199433;
+constexpr double sample_arrow_points = 28.34;   // one centimetre on the page
+
+std::string left_trimmed(std::string_view s) {
+  std::string_view t = rt::trim_right(s);
+  const std::size_t first = t.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
+}
+
+// The east, north misfit and the ellipse of one benchmark for the class.
+struct Class_Vectors {
+  const std::vector<double>* misfit;
+  const std::vector<double>* vEsig;
+  const std::vector<double>* vNsig;
+  const std::vector<double>* corre;
+};
+
+Class_Vectors class_vectors(const Triage_Run& run, std::int32_t map_class) {
+  switch (map_class) {
+    case 1: return {&run.misfit_1, &run.vEsig_1, &run.vNsig_1, &run.corre_1};
+    case 2: return {&run.misfit_2, &run.vEsig_2, &run.vNsig_2, &run.corre_2};
+    default: return {&run.misfit_3, &run.vEsig_3, &run.vNsig_3, &run.corre_3};
+  }
+}
+
+Uvec travelled(const Uvec& from, double azimuth, double arc) {
+  Uvec pole, end;
+  DTravel_Uvec(azimuth, from, arc, pole, end);
+  return end;
+}
+
+// The 95% ellipse about u, kk radians of arc per mm/a.
+void ellipse(const Uvec& u, double kk, double vEsig, double vNsig, double corre) {
+  double l1, l2, e1x, e1y, e2x, e2y;
+  DEigen_2x2_Symmetric(vEsig * vEsig, vNsig * vEsig * corre, vNsig * vNsig, l1, l2, e1x, e1y, e2x, e2y);
+  const double a = 1.96 * std::sqrt(std::max(l1, 0.0));
+  const double b = 1.96 * std::sqrt(std::max(l2, 0.0));
+  const double az0 = half_pi - DAtan2_or_Zero(e1y, e1x);
+  auto point = [&](double t) {
+    const double x = kk * a * std::cos(t);
+    const double y = kk * b * std::sin(t);
+    return travelled(u, az0 + DAtan2_or_Zero(y, x), std::sqrt(x * x + y * y));
+  };
+  DNew_L45_Path(5, point(0.0));
+  for (int j = 1; j <= 24; ++j) {
+    const double t_mid = -15.0 * (j - 0.5) * radians_per_degree;
+    const double t_end = -15.0 * j * radians_per_degree;
+    DSmall_Through_L45(point(t_mid), point(t_end));
+  }
+  DEnd_L45_Path(true, true, false);
+}
+
+void legend_text(double x, double y, double hjust, double voff, std::string_view text) {
+  DL12_Text(1, x, y, 0.0, 12, hjust, voff, text);
+}
+
+void legend_triangle(double x, double y, double bp) {
+  DNew_L12_Path(1, x, y + 0.6667 * bp);
+  DLine_To_L12(x - 0.577 * bp, y - 0.333 * bp);
+  DLine_To_L12(x + 0.577 * bp, y - 0.333 * bp);
+  DLine_To_L12(x, y + 0.6667 * bp);
+  DEnd_L12_Path(true, true, false);
+}
+
+void legend_arrow(double x1, double x2, double y) {
+  DSet_Line_Style(1.5, false);
+  DSet_Stroke_Color("foreground");
+  DVector_in_Plane(1, x1, y, x2, y);
+  DSet_Stroke_Color("foreground");
+}
+
+// The velocity legend.  Without a projection time there is no arrow, so the
+// sample arrow and its speed are left out.
+void velocity_legend(const Graphics_Settings& s, Class_Map& map, bool right, bool any_ellipse) {
+  const bool arrows = s.projection_Ma != 0.0;
+  std::string speed_label;
+  if (arrows) {
+    const double v = mp_state().mp_scale_denominator * 0.01 / (s.projection_Ma * 1e6 * seconds_per_year) *
+                     (1000.0 * seconds_per_year);
+    speed_label = left_trimmed(DReal_To_Text8(v)) + " mm/a";
+  }
+  const std::string time_label = "(x " + left_trimmed(DReal_To_Text8(s.projection_Ma)) + " Ma):";
+  const double bp = s.benchmark_points;
+  DBegin_Group();
+  DSet_Fill_or_Pattern(false, "foreground");
+  double x_left, x_right, y_bottom, y_top;
+  if (right) {
+    DRightLegend_Box(x_left, x_right, y_bottom, y_top);
+    const double yt = y_top - 14.0 - map.right_legend_used;
+    const double xc = (x_left + x_right) / 2.0;
+    legend_text(xc, yt - 12.0, 0.5, 1.0, "velocity");
+    legend_text(xc, yt - 24.0, 0.5, 1.0, time_label);
+    const double x1 = xc - 14.17, x2 = x1 + sample_arrow_points, y = yt - 47.0;
+    DSet_Line_Style(1.0, false);
+    DSet_Stroke_Color("foreground");
+    if (any_ellipse) DCircle_on_L12(1, x1, y, 6.0, true, false);
+    if (bp > 0.0) legend_triangle(x1, y, bp);
+    if (arrows) {
+      legend_arrow(x1, x2, y);
+      legend_text(xc, yt - 48.0, 0.5, 1.0, speed_label);
+    }
+    if (any_ellipse) {
+      legend_text(xc, yt - 60.0, 0.5, 1.0, "(95%-c.");
+      legend_text(xc, yt - 72.0, 0.5, 1.0, "ellipse)");
+    }
+    DEnd_Group();
+    map.right_legend_used += 74.0 + (any_ellipse ? 24.0 : 0.0);
+  } else {
+    DBottomLegend_Box(x_left, x_right, y_bottom, y_top);
+    const double xl = x_left + 14.0 + map.bottom_legend_used;
+    const double xc = xl + 29.0;
+    const double ym = (y_bottom + y_top) / 2.0;
+    legend_text(xc, ym, 0.5, 0.0, "velocity");
+    legend_text(xc, ym - 12.0, 0.5, 0.0, time_label);
+    const double x1 = xc - 14.17, x2 = x1 + sample_arrow_points, y = ym - 22.0;
+    DSet_Line_Style(1.0, false);
+    DSet_Stroke_Color("foreground");
+    if (any_ellipse) {
+      DCircle_on_L12(1, x1, y, 6.0, true, false);
+      legend_text(x2 + 9.0, y, 0.0, 0.4, "95%-c.");
+    }
+    if (bp > 0.0) legend_triangle(x1, y, bp);
+    if (arrows) {
+      legend_arrow(x1, x2, y);
+      legend_text(xc, ym - 36.0, 0.5, 0.0, speed_label);
+    }
+    DEnd_Group();
+    map.bottom_legend_used += 72.0 + (any_ellipse ? 36.0 : 0.0);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> Speed_Histogram(const std::vector<double>& visible_speed) {
+  std::vector<std::string> lines;
+  if (visible_speed.empty()) return lines;
+  const auto [lo, hi] = std::minmax_element(visible_speed.begin(), visible_speed.end());
+  const double vmin = *lo, vmax = *hi;
+  double w = (vmax - vmin) / 69.0;
+  if (w == 0.0) w = 1.0;
+  std::array<std::int32_t, 70> count{};
+  for (double s : visible_speed) {
+    const std::int32_t bin = std::clamp(Int_Floor((s - vmin) / w) + 1, 1, 70);
+    ++count[static_cast<std::size_t>(bin - 1)];
+  }
+  const std::int32_t cmax = *std::max_element(count.begin(), count.end());
+  const double scale = 15.0 / cmax;
+  for (int r = 1; r <= 15; ++r) {
+    const int t = 16 - r;
+    std::string row(70, ' ');
+    for (std::size_t j = 0; j < 70; ++j) {
+      const long height = std::lround(count[j] * scale);
+      if (height >= t)
+        row[j] = '*';
+      else if (t == 1 && count[j] > 0 && height == 0)
+        row[j] = '.';
+    }
+    lines.push_back(" " + std::string(rt::trim_right(row)));
+  }
+  lines.push_back(" " + std::string(70, '-'));
+  std::string labels(70, ' ');
+  const std::string low = left_trimmed(DReal_To_Text10(vmin));
+  const std::string high = left_trimmed(DReal_To_Text10(vmax));
+  labels.replace(0, std::min<std::size_t>(low.size(), 70), low.substr(0, 70));
+  const std::size_t hn = std::min<std::size_t>(high.size(), 70);
+  labels.replace(70 - hn, hn, high.substr(0, hn));
+  lines.push_back(" " + labels);
+  return lines;
+}
+
+void Misfit_Vector_Layer(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map) {
+  Add_Title_Suggestion(map, "Unfit GPS Velocities (data-model residuals) in model " +
+                                std::string(rt::trim_right(run.title_token)));
+  Add_Title_Suggestion(map, Class_Caption(map.map_class));
+
+  const std::size_t n_bench = static_cast<std::size_t>(std::max(run.n_bench, 0));
+  const Class_Vectors cv = class_vectors(run, map.map_class);
+  std::vector<Uvec> bench_uvec(n_bench);
+  std::vector<double> class_vE(n_bench), class_vN(n_bench), class_vEsig(n_bench), class_vNsig(n_bench),
+      class_corre(n_bench);
+  std::vector<double> visible_speed;
+  for (std::size_t i = 0; i < n_bench; ++i) {
+    DLonLat_to_Uvec(run.Elon[i], run.Nlat[i], bench_uvec[i]);
+    class_vE[i] = (*cv.misfit)[2 * i];
+    class_vN[i] = (*cv.misfit)[2 * i + 1];
+    class_vEsig[i] = (*cv.vEsig)[i];
+    class_vNsig[i] = (*cv.vNsig)[i];
+    class_corre[i] = (*cv.corre)[i];
+    if (DVisible(bench_uvec[i]))
+      visible_speed.push_back(std::sqrt(class_vE[i] * class_vE[i] + class_vN[i] * class_vN[i]));
+  }
+
+  rt::write_record(" ");
+  rt::write_record(" Here is the distribution of visible misfit velocities (in mm/a):");
+  for (const std::string& line : Speed_Histogram(visible_speed)) rt::write_record(line);
+
+  Prompt_Real("For how many Ma should velocity misfits be projected?", settings.projection_Ma,
+              settings.projection_Ma);
+  Prompt_Real("How large (in points) should benchmark locations be plotted?", settings.benchmark_points,
+              settings.benchmark_points);
+  Working_On("benchmark velocity vectors");
+
+  const mp_State& mp = mp_state();
+  bool any_ellipse = false;
+  if (settings.projection_Ma != 0.0) {
+    Set_Join_to_Round();
+    DSet_Line_Style(0.5, false);
+    DSet_Stroke_Color("foreground");
+    const double k = 1e6 * 0.001 * settings.projection_Ma / mp.mp_radius_meters;
+    DBegin_Group();
+    for (std::size_t i = 0; i < n_bench; ++i) {
+      if (!(class_vNsig[i] > 0.0 && class_vEsig[i] > 0.0)) continue;
+      const Uvec& u = bench_uvec[i];
+      ellipse(u, k * DInverse_Scale_Factor(u), class_vEsig[i], class_vNsig[i], class_corre[i]);
+      any_ellipse = true;
+    }
+    DEnd_Group();
+  }
+
+  if (settings.benchmark_points > 0.0) {
+    Set_Join_to_Mitre();
+    DSet_Line_Style(0.5, false);
+    DSet_Stroke_Color("foreground");
+    const double r = mp.mp_meters_per_point * 0.6667 * settings.benchmark_points / mp.mp_radius_meters;
+    DBegin_Group();
+    for (const Uvec& u : bench_uvec) {
+      const double rr = r * DInverse_Scale_Factor(u);
+      const Uvec c1 = travelled(u, 0.0, rr);
+      const Uvec c2 = travelled(u, 4.188, rr);
+      const Uvec c3 = travelled(u, 2.094, rr);
+      DNew_L45_Path(5, c1);
+      DGreat_To_L45(c2);
+      DGreat_To_L45(c3);
+      DGreat_To_L45(c1);
+      DEnd_L45_Path(true, true, false);
+    }
+    DEnd_Group();
+  }
+
+  DSet_Fill_or_Pattern(false, "foreground");
+  DBegin_Group();
+  for (std::size_t i = 0; i < n_bench; ++i)
+    DL45_Text(bench_uvec[i], 0.0, true, 6, 0.5, 1.0, rt::pad_cut(run.sitename[i], 4));
+  DEnd_Group();
+
+  if (settings.projection_Ma != 0.0) {
+    Set_Join_to_Mitre();
+    DSet_Line_Style(0.75, false);
+    DBegin_Group();
+    DSet_Stroke_Color("foreground");
+    const double scale = 1e6 * seconds_per_year * settings.projection_Ma;
+    for (std::size_t i = 0; i < n_bench; ++i)
+      DLocal_Vector_on_Sphere(bench_uvec[i], class_vN[i] * 0.001 / (-seconds_per_year),
+                              class_vE[i] * 0.001 / seconds_per_year, scale, true);
+    DEnd_Group();
+  }
+
+  if (ai_page().ai_using_color) DSet_Stroke_Color("foreground");
+  bool use_bottom = false, use_right = false;
+  Choose_Legend_Side(map, use_bottom, use_right);
+  if (use_right || use_bottom) velocity_legend(settings, map, use_right, any_ellipse);
+
+  Working_Done("benchmark velocity vectors");
+  Layer_Beep();
+  rt::write_record(" ");
+  rt::write_record(" " + std::string(73, '-'));
+  rt::write_record(" Class " + std::to_string(map.map_class) + " of unfit GPS velocity residuals have been plotted.");
+  rt::write_record(" " + std::string(73, '-'));
+}
+
+}  // namespace triage

@@ -1,0 +1,331 @@
+#include "overlays/graticule.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/format.hpp"
+#include "console/numeric.hpp"
+#include "console/runtime.hpp"
+#include "console/stops.hpp"
+#include "illustrator/ai_geometry.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_style.hpp"
+#include "illustrator/ai_text.hpp"
+#include "projection/forward.hpp"
+#include "projection/inverse.hpp"
+#include "projection/l3_paths.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/sphere_paths.hpp"
+#include "projection/uvec.hpp"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kPiOver2 = 1.5707963267949;
+constexpr double kDegToRad = 0.0174532925199433;
+constexpr double kTickLength = 7.2;   // points
+constexpr int kEdgeSamples = 200;
+
+[[noreturn]] void stop_with(const std::string& record) {
+  rt::write_record(record);
+  Traceback();
+}
+
+struct Pt {
+  double x, y;
+};
+
+// The window's edges in drawing order: bottom, right, top, left.
+enum Edge { kBottom, kRight, kTop, kLeft };
+
+struct EdgeLayout {
+  Pt from, to;
+  double tick_turn;        // plane: tick direction = map rotation + this
+  double label_angle;      // radians
+  double voff;             // label offset in font sizes
+  bool horizontal;         // bottom or top
+  double dlon, dlat;       // sphere: one degree into the map
+};
+
+std::vector<EdgeLayout> window_edges() {
+  const ai_Page& p = ai_page();
+  const Pt lb{p.ai_window_left, p.ai_window_bottom}, rb{p.ai_window_right, p.ai_window_bottom};
+  const Pt rt{p.ai_window_right, p.ai_window_top}, lt{p.ai_window_left, p.ai_window_top};
+  return {
+      {lb, rb, kPiOver2, 0.0, 1.0, true, 0.0, 1.0},
+      {rb, rt, kPi, -90.0 * kDegToRad, -0.3, false, -1.0, 0.0},
+      {rt, lt, -kPiOver2, 0.0, -0.3, true, 0.0, -1.0},
+      {lt, lb, 0.0, 90.0 * kDegToRad, -0.3, false, 1.0, 0.0},
+  };
+}
+
+std::int32_t label_size() { return static_cast<std::int32_t>(std::lround(ai_Page::ai_legend_gap)); }
+
+// The frame, then the style of ticks and labels.
+void draw_frame() {
+  const ai_Page& p = ai_page();
+  DSet_Line_Style(2.0, false);
+  DSet_Stroke_Color("foreground");
+  DNew_L12_Path(1, p.ai_window_left, p.ai_window_bottom);
+  DLine_To_L12(p.ai_window_right, p.ai_window_bottom);
+  DLine_To_L12(p.ai_window_right, p.ai_window_top);
+  DLine_To_L12(p.ai_window_left, p.ai_window_top);
+  DLine_To_L12(p.ai_window_left, p.ai_window_bottom);
+  DEnd_L12_Path(true, true, false);
+  DSet_Line_Style(1.0, false);
+  DSet_Fill_or_Pattern(false, "foreground");
+}
+
+void tick(Pt p, double d) {
+  DNew_L12_Path(1, p.x, p.y);
+  DLine_To_L12(p.x + kTickLength * std::cos(d), p.y + kTickLength * std::sin(d));
+  DEnd_L12_Path(false, true, false);
+}
+
+// An integer written in w columns, left-adjusted and trimmed.
+std::string int_text(long v, int w) {
+  const std::string f = ff::I(v, w);
+  const std::size_t first = f.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : f.substr(first);
+}
+
+}  // namespace
+
+void DGraticule(const std::int32_t& minutes) {
+  const std::int32_t m = minutes;
+  if (m < 1) stop_with(" ERROR: Integer parameter minutes sent to DGraticule must be >= 1");
+  DBegin_Group();
+  const std::int32_t k_south = Int_Ceiling(-5399.0 / m);
+  const std::int32_t k_north = Int_Floor(5399.0 / m);
+  for (std::int32_t k = k_south; k <= k_north; ++k) {
+    const double lat = static_cast<double>(k) * m / 60.0;
+    DNew_L67_Path(7, 0.0, lat);
+    for (int j = 1; j <= 72; ++j) DSmall_To_L67(0.0, 90.0, 5.0 * j, lat);
+    DEnd_L67_Path(true, true, false);
+  }
+  const double lat_first = static_cast<double>(k_south) * m / 60.0;
+  const double lat_last = static_cast<double>(k_north) * m / 60.0;
+  const std::int32_t k_west = Int_Ceiling(-10800.0 / m);
+  const std::int32_t k_east = Int_Floor(10800.0 / m);
+  for (std::int32_t k = k_west; k <= k_east; ++k) {
+    const double lon = static_cast<double>(k) * m / 60.0;
+    DNew_L67_Path(7, lon, lat_first);
+    for (int i = 1; i <= 36; ++i) {
+      const double L = 5.0 * i - 90.0;
+      if (L > lat_first) DGreat_To_L67(lon, std::min(L, lat_last));
+    }
+    DEnd_L67_Path(false, true, false);
+  }
+  const ai_Style written = ai_style();
+  DSet_Line_Style(written.ai_written_width, false);
+  // Arms of 90 degrees or more would end at antipodes (or past the other
+  // pole): a spacing that coarse gets no pole crosses.
+  const double arm = 0.2 * m / 60.0;
+  for (double lat : {-90.0 + arm, 90.0 - arm}) {
+    if (arm >= 90.0) break;
+    DBegin_Group();
+    DNew_L67_Path(7, 0.0, lat);
+    DGreat_To_L67(180.0, lat);
+    DEnd_L67_Path(false, true, false);
+    DNew_L67_Path(7, 90.0, lat);
+    DGreat_To_L67(-90.0, lat);
+    DEnd_L67_Path(false, true, false);
+    DEnd_Group();
+  }
+  DEnd_Group();
+  if (written.ai_written_dashed) {
+    DSet_Line_Style(written.ai_written_width, true, written.ai_written_dash, written.ai_written_gap);
+  } else {
+    DSet_Line_Style(written.ai_written_width, false);
+  }
+}
+
+void DWire_Mesh(const std::int32_t& kilometers) {
+  if (kilometers < 1) {
+    stop_with(" ERROR: Integer parameter kilometers sent to DWire_Mesh must be >= 1");
+  }
+  const double s = kilometers * 1000.0;
+  const ai_Page& p = ai_page();
+  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+  const Pt corners[] = {{p.ai_window_left, p.ai_window_bottom},
+                        {p.ai_window_right, p.ai_window_bottom},
+                        {p.ai_window_right, p.ai_window_top},
+                        {p.ai_window_left, p.ai_window_top}};
+  for (int i = 0; i < 4; ++i) {
+    double x = 0.0, y = 0.0;
+    DPage_to_L3(corners[i].x, corners[i].y, x, y);
+    xmin = i == 0 ? x : std::min(xmin, x);
+    xmax = i == 0 ? x : std::max(xmax, x);
+    ymin = i == 0 ? y : std::min(ymin, y);
+    ymax = i == 0 ? y : std::max(ymax, y);
+  }
+  auto line = [](double x1, double y1, double x2, double y2) {
+    DNew_L3_Path(x1, y1);
+    DLine_To_L3(x2, y2);
+    DEnd_L3_Path(false, true, false);
+  };
+  DBegin_Group();
+  for (std::int32_t i = Int_Floor(ymin / s); i <= Int_Floor(ymax / s) + 1; ++i) {
+    line(xmin, i * s, xmax, i * s);
+  }
+  for (std::int32_t j = Int_Floor(xmin / s); j <= Int_Floor(xmax / s) + 1; ++j) {
+    line(j * s, ymin, j * s, ymax);
+  }
+  DEnd_Group();
+}
+
+void DBorder_Ticks_in_Plane(const std::int32_t& kilometers) {
+  // A spacing below 1 km has no ticks to place (and would divide by zero).
+  if (kilometers < 1) {
+    stop_with(" ERROR: Integer parameter kilometers sent to DBorder_Ticks_in_Plane must be >= 1");
+  }
+  const std::int32_t km = kilometers;
+  const double step = km * 1000.0;
+  const double rotation = mp_state().mp_rotation_radians;
+  const bool x_on_horizontal = std::fabs(std::cos(rotation)) >= 0.7071;
+  struct Crossing {
+    Pt p;
+    long v;
+    std::size_t edge;
+  };
+  std::vector<Crossing> crossings;
+  const std::vector<EdgeLayout> edges = window_edges();
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const EdgeLayout& edge = edges[e];
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    DPage_to_L3(edge.from.x, edge.from.y, x1, y1);
+    DPage_to_L3(edge.to.x, edge.to.y, x2, y2);
+    const bool use_x = edge.horizontal == x_on_horizontal;
+    const double c1 = use_x ? x1 : y1;
+    const double c2 = use_x ? x2 : y2;
+    const std::int32_t lo = Int_Floor(std::min(c1, c2) / step);
+    const std::int32_t hi = Int_Floor(std::max(c1, c2) / step) + 1;
+    for (std::int32_t n = hi; n >= lo; --n) {
+      const long v = static_cast<long>(n) * km;
+      double t = 0.0;
+      if (c1 != c2) {
+        t = (1000.0 * static_cast<double>(v) - c1) / (c2 - c1);
+      } else if (v != std::lround(c1 / 1000.0)) {
+        continue;
+      }
+      if (t < 0.0 || t > 1.0) continue;
+      crossings.push_back({{edge.from.x + t * (edge.to.x - edge.from.x),
+                            edge.from.y + t * (edge.to.y - edge.from.y)},
+                           v,
+                           e});
+    }
+  }
+  draw_frame();
+  DBegin_Group();
+  for (const Crossing& c : crossings) tick(c.p, rotation + edges[c.edge].tick_turn);
+  DEnd_Group();
+  DBegin_Group();
+  bool first = true;
+  for (const Crossing& c : crossings) {
+    const EdgeLayout& edge = edges[c.edge];
+    std::string text = int_text(c.v, 6);
+    double just = 0.5;
+    if (first) {
+      const double L = static_cast<double>(text.size());
+      just = 0.5 * L / (L + 3.0);
+      text += " km";
+      first = false;
+    }
+    Write_L1_Text(c.p.x, c.p.y, edge.label_angle, label_size(), just, edge.voff, text);
+  }
+  DEnd_Group();
+}
+
+void DBorder_Ticks_on_Sphere(const std::int32_t& minutes) {
+  // A spacing below one minute has no lines to label (and would divide by zero).
+  if (minutes < 1) {
+    stop_with(" ERROR: Integer parameter minutes sent to DBorder_Ticks_on_Sphere must be >= 1");
+  }
+  const std::int32_t m = minutes;
+  struct Crossing {
+    Pt p;
+    double lon, lat;
+    long v;   // minutes of arc
+    std::size_t edge;
+  };
+  std::vector<Crossing> crossings;
+  const std::vector<EdgeLayout> edges = window_edges();
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const EdgeLayout& edge = edges[e];
+    struct Sample {
+      Pt p;
+      bool visible = false;
+      double lon = 0.0, lat = 0.0;
+    };
+    std::vector<Sample> samples(kEdgeSamples + 1);
+    for (int j = 0; j <= kEdgeSamples; ++j) {
+      Sample& s = samples[j];
+      if (j == kEdgeSamples) {
+        s.p = edge.to;
+      } else {
+        const double f = static_cast<double>(j) / kEdgeSamples;
+        s.p = {edge.from.x + f * (edge.to.x - edge.from.x), edge.from.y + f * (edge.to.y - edge.from.y)};
+      }
+      DPage_to_LonLat(s.p.x, s.p.y, s.visible, s.lon, s.lat);
+    }
+    for (int j = 1; j <= kEdgeSamples; ++j) {
+      const Sample& s1 = samples[j - 1];
+      const Sample& s2 = samples[j];
+      if (!s1.visible || !s2.visible) continue;
+      const double c1 = edge.horizontal ? s1.lon : s1.lat;
+      const double c2 = edge.horizontal ? s2.lon : s2.lat;
+      const std::int32_t w = Int_Floor(60.0 * c1 / m);
+      const std::int32_t a = Int_Floor(60.0 * c2 / m);
+      const long jump = std::labs(static_cast<long>(a) - w);
+      long n = 0;
+      if (jump == 1) {
+        n = std::max(a, w);
+      } else if (jump == 21600 / m - 1 && 10800 % m == 0) {
+        n = 10800 / m;
+      } else {
+        continue;
+      }
+      const long v = n * m;
+      const double t = (static_cast<double>(v) / 60.0 - c1) / (c2 - c1);
+      crossings.push_back({{s1.p.x + t * (s2.p.x - s1.p.x), s1.p.y + t * (s2.p.y - s1.p.y)},
+                           s1.lon + t * (s2.lon - s1.lon),
+                           s1.lat + t * (s2.lat - s1.lat),
+                           v,
+                           e});
+    }
+  }
+  draw_frame();
+  DBegin_Group();
+  for (const Crossing& c : crossings) {
+    const EdgeLayout& edge = edges[c.edge];
+    // One degree into the map; near a pole the latitude stops at the pole.
+    const double lat = std::clamp(c.lat + edge.dlat, -90.0, 90.0);
+    Uvec u;
+    DLonLat_to_Uvec(c.lon + edge.dlon, lat, u);
+    double x = 0.0, y = 0.0, px = 0.0, py = 0.0;
+    DUvec_to_L3(u, x, y);
+    DL3_to_Page(x, y, px, py);
+    if (px == c.p.x && py == c.p.y) continue;
+    const double d = std::atan2(py - c.p.y, px - c.p.x);
+    for (double dir : {d, d + kPi}) {
+      if (DWindow_InOut(c.p.x + kTickLength * std::cos(dir), c.p.y + kTickLength * std::sin(dir)) == 'I') {
+        tick(c.p, dir);
+        break;
+      }
+    }
+  }
+  DEnd_Group();
+  DBegin_Group();
+  for (const Crossing& c : crossings) {
+    const EdgeLayout& edge = edges[c.edge];
+    const long av = std::labs(c.v);
+    std::string text = int_text(av / 60, 3) + "\\260";
+    if (av % 60 != 0) text += int_text(av % 60, 2) + "'";
+    Write_L1_Text(c.p.x, c.p.y, edge.label_angle, label_size(), 0.5, edge.voff, text);
+  }
+  DEnd_Group();
+}

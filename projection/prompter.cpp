@@ -1,0 +1,698 @@
+#include "projection/prompter.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <string_view>
+
+#include "console/format.hpp"
+#include "console/prompters.hpp"
+#include "console/runtime.hpp"
+#include "console/stops.hpp"
+#include "console/text_file.hpp"
+#include "illustrator/ai_page.hpp"
+#include "projection/chart_kit_ini.hpp"
+#include "projection/mp_constants.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/setup.hpp"
+#include "projection/uvec.hpp"
+
+double& ck_xy_meters_per_unit() {
+  static double meters_per_unit = 1.0;
+  return meters_per_unit;
+}
+
+void DProjection_Name(std::int32_t number, std::string& name) {
+  static const char* const names[11] = {
+      "None; to plot (x,y) data without conversion",
+      "Mercator",
+      "Lambert Conformal Conic",
+      "Albers Equal-Area Conic",
+      "Polyconic",
+      "Geometric Conic",
+      "Stereographic",
+      "Lambert Azimuthal Equal-Area",
+      "Azimuthal Equidistant",
+      "Orthographic",
+      "Gnomonic",
+  };
+  if (number >= 0 && number <= 10) name = names[number];
+}
+
+namespace {
+
+using rt::write_record;
+
+const std::string dashes = " " + std::string(70, '-');
+const bool yes = true;
+const std::string blank_name;
+
+// Answers and stored values stay within this magnitude, so that no unit or
+// angle conversion of the dialogue can overflow.
+constexpr double largest_value = 1e300;
+
+std::string trimmed(std::string_view s) { return std::string(rt::trim_right(s)); }
+
+// ------------------------------------------------------------ units --
+
+struct Page_Unit {
+  double points_per_unit = 0.0;  // 0 until a unit 1 to 3 has been chosen
+  std::string unit_name = std::string(11, ' ');
+};
+
+void set_page_unit(std::int32_t choice, Page_Unit& u) {
+  switch (choice) {
+    case 1: u = {2.83465, "millimeters"}; break;
+    case 2: u = {72.0, "inches     "}; break;
+    case 3: u = {1.0, "points     "}; break;
+    default: break;
+  }
+}
+
+// A length in the page unit, F8.2; without a unit it has no value to show.
+std::string length_text(double points, const Page_Unit& u) {
+  if (u.points_per_unit == 0.0) return std::string(8, '*');
+  return ff::F(points / u.points_per_unit, 8, 2);
+}
+
+std::string xy_unit_name = std::string(14, ' ');  // for the call in progress
+
+void set_xy_unit(std::int32_t choice) {
+  static const char* const names[6] = {"meters        ", "centimeters   ", "kilometers    ",
+                                       "statute miles ", "nautical miles", "feet          "};
+  static const double meters[6] = {1.0, 0.01, 1000.0, 1609.344, 1852.0, 0.3048};
+  if (choice < 1 || choice > 6) return;
+  xy_unit_name = names[choice - 1];
+  ck_xy_meters_per_unit() = meters[choice - 1];
+}
+
+// ------------------------------------------------------- questions --
+
+// Prompt_Real, asked again (with the same default) while the answer is
+// beyond largest_value.  def and answer may be one variable.
+void ask_real(std::string_view prompt, const double& def, double& answer) {
+  double value = def;
+  for (;;) {
+    Prompt_Real(prompt, def, value);
+    if (std::fabs(value) <= largest_value) break;
+    write_record(" ERROR: Enter a number of magnitude 1.0E300 or less.");
+  }
+  answer = value;
+}
+
+// An angle kept in radians, shown and asked in degrees.
+void ask_degrees(std::string_view prompt, double& radians) {
+  double degrees = radians * mp::kRadToDeg;
+  ask_real(prompt, degrees, degrees);
+  radians = degrees * mp::kDegToRad;
+}
+
+// A value kept in one unit and asked in another (factor: stored per asked).
+void ask_scaled(std::string_view prompt, double& stored, double factor) {
+  double asked = stored / factor;
+  ask_real(prompt, asked, asked);
+  stored = asked * factor;
+}
+
+void ask_latitude(std::string_view prompt, double& lat) {
+  ask_real(prompt, lat, lat);
+  while (lat > 90.0 || lat < -90.0) {
+    write_record(" ERROR: -90.0 <= latitude <= +90.0; try again:");
+    lat = lat > 90.0 ? 90.0 : -90.0;
+    ask_real(prompt, lat, lat);
+  }
+}
+
+void ask_scale(std::string_view prompt, double& scale) {
+  write_record(" ");
+  ask_real(prompt, scale, scale);
+  while (scale < 1.0) {
+    write_record(" ERROR: Enter a scale denominator of 1. or more; usually 24000. to 4.D7!");
+    scale = 2.0E7;
+    ask_real(prompt, scale, scale);
+  }
+}
+
+// A paper side in points, asked in the page unit; at least 144 points.
+void ask_paper_side(std::string_view prompt, double& side, double fallback, std::string_view error,
+                    const Page_Unit& u) {
+  ask_scaled(prompt, side, u.points_per_unit);
+  while (side < 144.0) {
+    write_record(error);
+    write_record("    (Compose slides as normal-sized pages.)");
+    side = fallback;
+    ask_scaled(prompt, side, u.points_per_unit);
+  }
+}
+
+void ask_margin(std::string_view prompt, double& margin, const Page_Unit& u) {
+  ask_scaled(prompt, margin, u.points_per_unit);
+  while (margin < 0.0) {
+    write_record(" ERROR: Negative margins not allowed.");
+    margin = 0.0;
+    ask_scaled(prompt, margin, u.points_per_unit);
+  }
+}
+
+// ---------------------------------------------------- page settings --
+
+const char* yes_no(bool b) { return b ? "Yes" : "No"; }
+
+void page_summary(const ck_Settings& s, const Page_Unit& u) {
+  const std::string unit = " " + u.unit_name;
+  write_record(" Page-definition entries are in units of: " + u.unit_name);
+  write_record(" Paper width is:  " + length_text(s.paper_width_points, u) + unit);
+  write_record(" Paper height is: " + length_text(s.paper_height_points, u) + unit);
+  write_record(s.black ? " Basic format is: white marks on black background"
+                       : " Basic format is: black marks on white background");
+  write_record(" Unprintable margins are:");
+  write_record("               top    margin: " + length_text(s.top_margin_points, u) + unit);
+  write_record(" left margin: " + length_text(s.left_margin_points, u) + unit +
+               "    right margin: " + length_text(s.right_margin_points, u) + unit);
+  write_record("               bottom margin: " + length_text(s.bottom_margin_points, u) + unit);
+  write_record(std::string(" Reserve space for title lines at top?: ") + yes_no(s.plan_toptitles));
+  write_record(s.plan_rightlegend ? " Reserve space for legend at right?: Yes"
+                                  : " Reserve space for legend lines at right?: No");
+  write_record(std::string(" Reserve space for legend at bottom?: ") + yes_no(s.plan_bottomlegend));
+  write_record(std::string(" Use COLOR in this figure?: ") + yes_no(s.using_color));
+  write_record(" Model .ai (input)  filename: " + trimmed(s.model_ai_file));
+  write_record(" New   .ai (output) filename: " + trimmed(s.new_ai_file));
+  write_record(dashes);
+}
+
+void ask_page(ck_Settings& s, Page_Unit& u) {
+  for (;;) {
+    write_record(" Available unit selections are:");
+    write_record("    1 :: millimeters");
+    write_record("    2 :: inches");
+    write_record("    3 :: points");
+    Prompt_Integer("Which code do you wish?", s.unit_choice, s.unit_choice);
+    if (s.unit_choice >= 1 && s.unit_choice <= 3) break;
+    write_record(" ERROR: Choose an integer from the list above.");
+    s.unit_choice = 2;
+  }
+  set_page_unit(s.unit_choice, u);
+
+  ask_paper_side("Width of paper?", s.paper_width_points, 792.0,
+                 " ERROR: Unreasonably small paper width.", u);
+  ask_paper_side("Height of paper?", s.paper_height_points, 612.0,
+                 " ERROR: Unreasonably small paper height.", u);
+
+  for (;;) {
+    write_record(" Available basic formats are:");
+    write_record("    1 :: black marks on white background (for paper)");
+    write_record("    2 :: white marks on black background (for slides?)");
+    std::int32_t format = s.black ? 2 : 1;
+    Prompt_Integer("Which format do you wish?", format, format);
+    s.black = false;
+    if (format == 1) break;
+    if (format == 2) {
+      s.black = true;
+      break;
+    }
+    write_record(" ERROR: Choose an integer from the list above.");
+  }
+
+  ask_margin("Top margin?", s.top_margin_points, u);
+  ask_margin("Left margin?", s.left_margin_points, u);
+  ask_margin("Right margin?", s.right_margin_points, u);
+  ask_margin("Bottom margin?", s.bottom_margin_points, u);
+
+  Prompt_Logical("Reserve space for title lines at top?", s.plan_toptitles, s.plan_toptitles);
+  Prompt_Logical("Reserve space for legend at right?", s.plan_rightlegend, s.plan_rightlegend);
+  Prompt_Logical("Reserve space for legend at bottom?", s.plan_bottomlegend, s.plan_bottomlegend);
+  Prompt_Logical("Use COLOR in this figure?", s.using_color, s.using_color);
+
+  Prompt_Character("Model .ai  (input) filename?", s.model_ai_file, s.model_ai_file);
+  Prompt_Character("New   .ai (output) filename?", s.new_ai_file, s.new_ai_file);
+}
+
+// ---------------------------------------------- projection settings --
+
+// The scale denominator as 1PD11.3, left-adjusted, without trailing blanks.
+std::string scale_text(double scale) {
+  const std::string field = ff::format("(1PD11.3)", {scale});
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : trimmed(field.substr(first));
+}
+
+std::string projection_name(std::int32_t number) {
+  std::string name;
+  DProjection_Name(number, name);
+  return trimmed(name);
+}
+
+void projection_summary(const ck_Settings& s, bool xy_ok, bool lonlat_ok, bool* any_xy) {
+  const double to_degrees = mp::kRadToDeg;
+  if (s.default_xy) {
+    if (any_xy != nullptr) *any_xy = false;
+    write_record(" YOUR INPUT FILES ARE ALL IN ROUND-EARTH (lon,lat) FORMAT.");
+    write_record(xy_ok ? " (The alternative would be some or all in flat-Earth (x,y) format.)"
+                       : " (If you have (x,y) data files, use REMAPPER to convert them.)");
+    write_record(" Map scale for new .ai plot (at center) is 1: " + scale_text(s.scale_denominator));
+    write_record(" In new .ai plot, North will be rotated: " +
+                 ff::F(s.xy_wrt_page_radians * to_degrees, 6, 1) + " degrees");
+    write_record("    counterclockwise with respect to the usual straight-up direction.");
+    write_record(" Map projection for new .ai plot: " + projection_name(s.projection_choice));
+  } else {
+    if (any_xy != nullptr) *any_xy = true;
+    write_record(" SOME OR ALL OF YOUR INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT.");
+    write_record(lonlat_ok ? " (The alternative would be all in round-Earth (lon,lat) format.)"
+                           : " (If you have (lon,lat) data files, use REMAPPER to convert them.)");
+    set_xy_unit(s.xy_choice);
+    const double per_unit = ck_xy_meters_per_unit();
+    write_record(" Your digitised (x,y) data are in units of: " + trimmed(xy_unit_name));
+    write_record(" The x value you want at the center of new .ai plot is: " +
+                 ff::ES(s.x_center_meters / per_unit, 10, 3) + " " + xy_unit_name);
+    write_record(" The y value you want at the center of new .ai plot is: " +
+                 ff::ES(s.y_center_meters / per_unit, 10, 3) + " " + xy_unit_name);
+    write_record(" In new .ai plot, the +x axis will be rotated: " +
+                 ff::F(s.xy_wrt_page_radians * to_degrees, 6, 1) + " degrees");
+    write_record("    counterclockwise with respect to the horizontal/right direction.");
+    write_record(" Map projection used to create (x,y) data: " + projection_name(s.projection_choice));
+    write_record(" Map scale for new .ai plot (at projection point) is 1: " +
+                 scale_text(s.scale_denominator));
+  }
+  if (s.projection_choice > 0) {
+    write_record(" Radius of planet, in meters: " + ff::format("(1PD10.3)", {s.radius_meters}));
+    if (s.default_xy) {
+      write_record(" Longitude at center of new .ai plot (degrees, East  = +): " + ff::F(s.lon, 8, 3));
+      write_record(" Latitude  at center of new .ai plot (degrees, North = +): " + ff::F(s.lat, 8, 3));
+    } else {
+      write_record(" Longitude of projection point (degrees, East  = +): " + ff::F(s.lon, 8, 3));
+      write_record(" Latitude  of projection point (degrees, North = +): " + ff::F(s.lat, 8, 3));
+    }
+    if (s.projection_choice == 1) {
+      write_record(" Azimuth (in degrees, clockwise from North) of the circle");
+      write_record("    of tangency, at the projection point: " +
+                   ff::F(s.belt_azimuth_radians * to_degrees, 8, 3));
+    }
+    if (s.projection_choice >= 2 && s.projection_choice <= 5) {
+      write_record(" Longitude of axis of cone (East  = +): " + ff::F(s.cone_lon, 8, 3));
+      write_record(" Latitude  of axis of cone (North = +): " + ff::F(s.cone_lat, 8, 3));
+      if (s.projection_choice <= 3) {
+        write_record(" Gap between 2 standard parallels: " +
+                     ff::F(s.standard_parallel_gap_radians * to_degrees, 8, 3) + " degrees");
+      }
+    }
+    if (!s.default_xy) {
+      const double per_unit = ck_xy_meters_per_unit();
+      write_record(" At the projection point, your (x,y) system has x = " +
+                   ff::ES(s.x_projpoint_meters / per_unit, 10, 3) + " " + xy_unit_name);
+      write_record(" At the projection point, your (x,y) system has y = " +
+                   ff::ES(s.y_projpoint_meters / per_unit, 10, 3) + " " + xy_unit_name);
+      write_record(" At the projection point, the azimuth of your +y axis is: " +
+                   ff::F(s.y_azimuth_radians * to_degrees, 6, 1) + " degrees");
+    }
+  }
+  write_record(dashes);
+}
+
+// Round-Earth or flat-Earth data, starting with the question that matches
+// the current choice.
+void ask_kind_of_data(ck_Settings& s) {
+  bool round = s.default_xy;
+  for (;;) {
+    write_record("");
+    if (round) {
+      write_record(" YOUR INPUT FILES ARE ALL IN ROUND-EARTH (lon,lat) FORMAT.");
+      write_record(" (The alternative would be some or all in flat-Earth (x,y) format.)");
+      Prompt_Logical("IS THIS CORRECT?", s.default_xy, s.default_xy);
+      if (s.default_xy) return;
+      round = false;
+    } else {
+      write_record(" SOME INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT.");
+      write_record(" (The alternative would be all in round-Earth (lon,lat) format.)");
+      bool correct = true;
+      Prompt_Logical("IS THIS CORRECT?", yes, correct);
+      s.default_xy = !correct;
+      if (correct) return;
+      round = true;
+    }
+  }
+}
+
+void ask_flat_earth_frame(ck_Settings& s) {
+  for (;;) {
+    write_record("");
+    write_record(" Are your digitised (x,y) data in:");
+    write_record("    1 :: meters");
+    write_record("    2 :: centimeters");
+    write_record("    3 :: kilometers");
+    write_record("    4 :: statute miles");
+    write_record("    5 :: nautical miles");
+    write_record("    6 :: feet");
+    Prompt_Integer("Which integer code describes your data?", s.xy_choice, s.xy_choice);
+    if (s.xy_choice >= 1 && s.xy_choice <= 6) break;
+    write_record(" ERROR: Enter an integer from the table; try again:");
+    s.xy_choice = 1;
+  }
+  set_xy_unit(s.xy_choice);
+  write_record("");
+  write_record(" Your answers to the next two questions should be in units of " + trimmed(xy_unit_name) +
+               ":");
+  ask_scaled("What x value do you want at the center of new .ai plot?", s.x_center_meters,
+             ck_xy_meters_per_unit());
+  ask_scaled("What y value do you want at the center of new .ai plot?", s.y_center_meters,
+             ck_xy_meters_per_unit());
+  write_record("");
+  write_record(" You can cause your (x,y) axes to appear at any angle in new .ai plot.");
+  ask_degrees("How many degrees should +x be rotated counterclockwise from right?",
+              s.xy_wrt_page_radians);
+  ask_scale("Map scale for new .ai plot (at projection point) is 1:", s.scale_denominator);
+}
+
+void ask_projection_number(ck_Settings& s) {
+  const std::int32_t lowest = s.default_xy ? 1 : 0;
+  for (;;) {
+    write_record("");
+    write_record(" Available map projections are:");
+    for (std::int32_t i = lowest; i <= 10; ++i) {
+      write_record("   " + ff::I(i, 2) + " :: " + projection_name(i));
+    }
+    std::int32_t answer = s.projection_choice;
+    Prompt_Integer("Which projection type do you want?", s.projection_choice, answer);
+    if (answer >= lowest && answer <= 10) {
+      s.projection_choice = answer;
+      return;
+    }
+    write_record(" ERROR: Please select an integer from list; try again:");
+  }
+}
+
+void about_the_projection_point() {
+  write_record("");
+  for (const char* line : {
+           "         *** About Choosing the Projection Point: ***",
+           " If your data is all in (lon,lat) form, you only need to choose",
+           "     where you want the center of the plot to be.  The projection",
+           "     point will be placed there, for minimum distortion.",
+           " If (any of) your data is in Cartesian (x,y) form, then you need",
+           "     to correctly describe the map that it came from.  For azimuthal",
+           "     projections (6,7,8,9,10) the projection point is the point of",
+           "     tangency of the projection plane with the planet.  For ",
+           "     Mercator(1) or Geometric Conic(5) maps, it is any point on the",
+           "     circle of tangency.  For Polyconic(4) maps, it is any point",
+           "     on the principal meridian.  For Lambert Conic(2) or Albers",
+           "     Conic(3) maps, it is any point on the small circle midway",
+           "     between the principal parallels.",
+       }) {
+    write_record(line);
+  }
+}
+
+// The questions after a projection summary that was not accepted.
+void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
+  if (xy_ok && lonlat_ok) ask_kind_of_data(s);
+  if (s.default_xy) {
+    ask_scale("Map scale for new .ai plot (at center) is 1:", s.scale_denominator);
+  } else {
+    ask_flat_earth_frame(s);
+  }
+  ask_projection_number(s);
+  if (s.projection_choice == 0) return;
+
+  // A planet without size would divide by zero in every projection.
+  for (;;) {
+    write_record(" ");
+    double radius = s.radius_meters;
+    ask_real("Radius of planet, in meters?", radius, radius);
+    if (radius > 0.0) {
+      s.radius_meters = radius;
+      break;
+    }
+    write_record(" ERROR: Enter a positive number.");
+  }
+  about_the_projection_point();
+
+  if (s.default_xy) {
+    ask_real("Longitude at center of new .ai plot (degrees, East  = +)?", s.lon, s.lon);
+    ask_latitude("Latitude  at center of new .ai plot (degrees, North = +)?", s.lat);
+    write_record("");
+    write_record(" You can cause the North direction to appear at any angle in new .ai plot.");
+    ask_degrees("How many degrees should North be rotated counterclockwise from the normal "
+                "straight-up direction?",
+                s.xy_wrt_page_radians);
+  } else {
+    ask_real("Longitude of projection point (degrees, East  = +)?", s.lon, s.lon);
+    ask_latitude("Latitude  of projection point (degrees, North = +)?", s.lat);
+  }
+
+  if (s.projection_choice == 1) {
+    write_record(" ");
+    ask_degrees("Azimuth (in degrees, clockwise from North) of the circle of tangency, at the "
+                "projection point?",
+                s.belt_azimuth_radians);
+  }
+  if (s.projection_choice >= 2 && s.projection_choice <= 5) {
+    write_record(" ");
+    ask_real("Longitude of axis of cone (East  = +)?", s.cone_lon, s.cone_lon);
+    ask_latitude("Latitude  of axis of cone (North = +)?", s.cone_lat);
+    if (s.projection_choice <= 3) {
+      for (;;) {
+        write_record(" ");
+        double gap = s.standard_parallel_gap_radians * mp::kRadToDeg;
+        ask_real("Gap between 2 standard parallels (degrees)?", gap, gap);
+        if (gap >= 0.0) {
+          s.standard_parallel_gap_radians = gap * mp::kDegToRad;
+          break;
+        }
+        write_record(" ERROR: Enter a positive number.");
+      }
+    }
+  }
+
+  if (!s.default_xy) {
+    write_record("");
+    write_record(" Your answers to the next two questions are in units of " + trimmed(xy_unit_name) + ":");
+    ask_scaled("At the projection point, your (x,y) system has x = ?", s.x_projpoint_meters,
+               ck_xy_meters_per_unit());
+    ask_scaled("At the projection point, your (x,y) system has y = ?", s.y_projpoint_meters,
+               ck_xy_meters_per_unit());
+    write_record("");
+    write_record(" Your azimuth in the next question is in degrees clockwise from North:");
+    ask_degrees("At the projection point, the azimuth of your +y axis is?", s.y_azimuth_radians);
+  }
+}
+
+// ------------------------------------------------------ the new file --
+
+// The file named exists as a regular file (a folder of that name does not
+// count); its identity is kept for the comparisons below.
+bool existing_file(const std::string& name, struct stat& st) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return regular;
+}
+
+bool same_file(const struct stat& st, const std::string& other) {
+  struct stat o;
+  return stat(other.c_str(), &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino;
+}
+
+// Whether a new file can be made in the folder: creates the probe file
+// folder + "t9375" when no file of that name exists, and deletes only the
+// probe it created.  A file of that name that already exists is left
+// untouched and counts as success.
+bool folder_accepts_files(const std::string& folder) {
+  const std::string probe = folder + "t9375";
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+// Whether the name leads to the settings file, which need not exist yet.
+bool names_the_settings_file(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code e1, e2, e3, e4;
+  const fs::path a = fs::weakly_canonical(fs::absolute(name, e1), e2);
+  const fs::path b = fs::weakly_canonical(fs::absolute(ck_settings_file, e3), e4);
+  return !e1 && !e2 && !e3 && !e4 && a == b;
+}
+
+void refuse_replacing() {
+  write_record("");
+  write_record(" ERROR: The new .ai file may not replace the model .ai file or " +
+               std::string(ck_settings_file) + ".");
+}
+
+void ask_new_name(ck_Settings& s) {
+  Prompt_Character("New .ai (output) file name?", blank_name, s.new_ai_file);
+  while (rt::trim_right(s.new_ai_file).empty()) {
+    write_record(" ERROR: You must supply a non-blank name.");
+    Prompt_Character("New .ai (output) file name?", blank_name, s.new_ai_file);
+  }
+}
+
+// Opens the model and begins the new file, with the recovery dialogue for a
+// missing model, an existing new file and an illegal name or folder.
+void begin_page(ck_Settings& s, std::string* path) {
+  for (;;) {
+    const std::string folder = path != nullptr ? trimmed(*path) : std::string();
+    const std::string new_ai_path = folder + trimmed(s.new_ai_file);
+    // The settings, rewritten at the end of the call, would take the map's place.
+    if (names_the_settings_file(new_ai_path)) {
+      refuse_replacing();
+      ask_new_name(s);
+      continue;
+    }
+    bool model_ok = false;
+    bool new_ok = false;
+    DBegin_Page(s.model_ai_file, model_ok, new_ai_path, new_ok, s.using_color, s.plan_toptitles,
+                s.plan_rightlegend, s.plan_bottomlegend);
+    if (!model_ok) {
+      write_record("");
+      write_record(" ERROR: Model .ai file named: " + trimmed(s.model_ai_file));
+      write_record("        was not found (in this directory).");
+      Prompt_Character("Model .ai (input) file [path\\]name?", std::string("AI4Frame.ai"),
+                       s.model_ai_file);
+      if (new_ok) continue;
+    } else if (new_ok) {
+      return;
+    }
+
+    struct stat st;
+    if (existing_file(new_ai_path, st)) {
+      // The new map must never take the place of the model or of the settings.
+      if (same_file(st, trimmed(s.model_ai_file)) || same_file(st, ck_settings_file)) {
+        refuse_replacing();
+      } else {
+        write_record("");
+        write_record(" WARNING: An .ai file named: " + trimmed(s.new_ai_file) + " already exists.");
+        bool overwrite = true;
+        Prompt_Logical("Do you want to overwrite it?", yes, overwrite);
+        if (overwrite) {
+          if (unlink(new_ai_path.c_str()) == 0) continue;
+          write_record(" ERROR: The existing file could not be deleted: " + new_ai_path);
+        }
+      }
+    } else if (folder_accepts_files(folder)) {
+      write_record("");
+      write_record(" Apparently, the file name you requested: " + trimmed(s.new_ai_file) + " is illegal.");
+    } else if (path != nullptr) {
+      write_record("");
+      write_record(" Apparently, the [Drive:][\\path\\] you requested, ");
+      write_record(" " + folder);
+      write_record(" is illegal.  Please look for typos.");
+      Prompt_Character("Revised [Drive:][\\path\\]?", blank_name, *path);
+      continue;
+    } else {
+      write_record("");
+      write_record(" ERROR: Prompter failed in attempt to create a new .ai file: " + trimmed(s.new_ai_file));
+      Traceback();
+    }
+    ask_new_name(s);
+  }
+}
+
+// ------------------------------------------------------------ apply --
+
+void set_up_projection(ck_Settings& s) {
+  if (s.projection_choice <= 0) return;
+  Uvec P;
+  DLonLat_to_Uvec(s.lon, s.lat, P);
+  if (s.default_xy) {
+    s.x_projpoint_meters = 0.0;
+    s.y_projpoint_meters = 0.0;
+    s.y_azimuth_radians = 0.0;
+  }
+  Uvec C;
+  if (s.projection_choice >= 2 && s.projection_choice <= 5) DLonLat_to_Uvec(s.cone_lon, s.cone_lat, C);
+  const double& R = s.radius_meters;
+  const mp_Opt x = s.x_projpoint_meters, y = s.y_projpoint_meters, yaz = s.y_azimuth_radians;
+  switch (s.projection_choice) {
+    case 1: DSet_Mercator(R, P, s.belt_azimuth_radians, x, y, yaz); break;
+    case 2: DSet_Lambert_Conformal_Conic(R, P, C, s.standard_parallel_gap_radians, x, y, yaz); break;
+    case 3: DSet_Albers_Equal_Area_Conic(R, P, C, s.standard_parallel_gap_radians, x, y, yaz); break;
+    case 4: DSet_Polyconic(R, P, C, x, y, yaz); break;
+    case 5: DSet_Geometric_Conic(R, P, C, x, y, yaz); break;
+    case 6: DSet_Stereographic(R, P, x, y, yaz); break;
+    case 7: DSet_Lambert_Azimuthal_Equal_Area(R, P, x, y, yaz); break;
+    case 8: DSet_Azimuthal_Equidistant(R, P, x, y, yaz); break;
+    case 9: DSet_Orthographic(R, P, x, y, yaz); break;
+    case 10: DSet_Gnomonic(R, P, x, y, yaz); break;
+    default: break;
+  }
+}
+
+void prompter(bool xy_ok, bool lonlat_ok, std::string* path, bool* any_xy) {
+  if (!xy_ok && !lonlat_ok) {
+    write_record(" ERROR: CALL DPrompter(.FALSE.,FALSE.) is illegal.");
+    Traceback();
+  }
+
+  ck_Settings s;
+  if (Read_Chart_Kit_Ini(s) == ck_Ini_Status::Unreadable) {
+    write_record("");
+    write_record(" ERROR: Bad data, bad format, or missing lines in Chart_Kit.ini.");
+    write_record(" The easiest way to recover from this is to:");
+    write_record(" (1) Print out Chart_Kit.ini");
+    write_record(" (2) Delete Chart_Kit.ini");
+    write_record(" (3) Restart this program, and enter your choices manually.");
+    Press_Enter();
+    rt::stop_silently();
+  }
+  if (!xy_ok) s.default_xy = true;
+  if (!lonlat_ok) s.default_xy = false;
+  xy_unit_name = std::string(14, ' ');
+
+  write_record("");
+  Prompt_Character("New __.ai (output map) filename?", s.new_ai_file, s.new_ai_file);
+
+  Page_Unit unit;
+  for (;;) {
+    write_record(" ");
+    write_record(dashes);
+    write_record("                        PAGE-DEFINITION SETTINGS");
+    set_page_unit(s.unit_choice, unit);
+    page_summary(s, unit);
+    bool acceptable = true;
+    Prompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", yes, acceptable);
+    if (acceptable) break;
+    ask_page(s, unit);
+  }
+
+  for (;;) {
+    write_record(" ");
+    write_record(dashes);
+    write_record("                             MAP PROJECTION");
+    projection_summary(s, xy_ok, lonlat_ok, any_xy);
+    bool acceptable = true;
+    Prompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", yes, acceptable);
+    if (acceptable) break;
+    ask_projection(s, xy_ok, lonlat_ok);
+  }
+
+  Select_Paper(s.paper_width_points, s.paper_height_points);
+  Black_Background(s.black);
+  DDefine_Margins(s.top_margin_points, s.left_margin_points, s.right_margin_points,
+                  s.bottom_margin_points);
+  begin_page(s, path);
+
+  if (s.default_xy) {
+    s.x_center_meters = 0.0;
+    s.y_center_meters = 0.0;
+  }
+  DSet_Zoom(s.scale_denominator, s.x_center_meters, s.y_center_meters, s.xy_wrt_page_radians);
+  set_up_projection(s);
+
+  Write_Chart_Kit_Ini(s);
+}
+
+}  // namespace
+
+void DPrompter(bool xy_ok, bool lonlat_ok) { prompter(xy_ok, lonlat_ok, nullptr, nullptr); }
+void DPrompter(bool xy_ok, bool lonlat_ok, std::string& path) { prompter(xy_ok, lonlat_ok, &path, nullptr); }
+void DPrompter(bool xy_ok, bool lonlat_ok, bool& any_xy) { prompter(xy_ok, lonlat_ok, nullptr, &any_xy); }
+void DPrompter(bool xy_ok, bool lonlat_ok, std::string& path, bool& any_xy) {
+  prompter(xy_ok, lonlat_ok, &path, &any_xy);
+}

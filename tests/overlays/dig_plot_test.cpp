@@ -1,0 +1,162 @@
+#include "overlays/dig_plot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "console/format.hpp"
+#include "projection/forward.hpp"
+#include "projection/xy_units.hpp"
+#include "tests/overlays/symbols_support.hpp"
+
+namespace {
+
+using namespace sym_test;
+
+std::string dig(const char* name) { return std::string(RT_TEST_DATA) + "/" + name; }
+
+// The anchor line of a text object: no rotation unless given.
+std::string anchor(double x, double y, double angle = 0.0) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return ff::format("(4F7.3,2F8.1,' 0 Tp')", {c, s, -s, c, x, y});
+}
+
+Lines plot(const char* name, std::int32_t level, bool close_and_fill, std::int32_t title_mode = 0,
+           bool* done_out = nullptr) {
+  auto set_up = level == 3 ? plane_zoom : globe;
+  return drawn(set_up, [&] {
+    bool done = false;
+    DPlot_Dig(level, dig(name), close_and_fill, 11, done, title_mode);
+    if (done_out != nullptr) *done_out = done;
+  });
+}
+
+TEST(DigPlot, SegmentsOnTheMapPlane) {
+  bool done = false;
+  Lines body = plot("two_segments.dig", 3, false, 0, &done);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(body, (Lines{"1 j", "u", xy(397.5, 304.25, "m"), xy(497.5, 304.25, "l"), xy(497.5, 404.25, "l"), "S",
+                         xy(397.5, 304.25, "m"), xy(447.5, 304.25, "l"), xy(347.5, 254.25, "l"), "S", "U",
+                         "0 j"}));
+  // Closed and filled: the path returns to its start and is painted "b".
+  body = plot("two_segments.dig", 3, true);
+  EXPECT_EQ(body, (Lines{"1 j", "u", xy(397.5, 304.25, "m"), xy(497.5, 304.25, "l"), xy(497.5, 404.25, "l"),
+                         xy(397.5, 304.25, "l"), "b", xy(397.5, 304.25, "m"), xy(447.5, 304.25, "l"),
+                         xy(347.5, 254.25, "l"), xy(397.5, 304.25, "l"), "b", "U", "0 j"}));
+}
+
+TEST(DigPlot, LastSegmentWithoutEndLineIsDrawn) {
+  Lines body = plot("no_end_line.dig", 3, false);
+  EXPECT_EQ(body, (Lines{"1 j", "u", xy(397.5, 304.25, "m"), xy(497.5, 304.25, "l"), xy(497.5, 404.25, "l"), "S",
+                         "U", "0 j"}));
+  // In a title mode the titles of such a segment are not drawn (it has none
+  // here either), and nothing else is.
+  body = plot("no_end_line.dig", 3, false, 1);
+  EXPECT_EQ(body, (Lines{"1 j", "0 j"}));
+}
+
+TEST(DigPlot, FlatEarthUnitsScaleThePoints) {
+  // Kilometre data: 1.5, 2.0 is (1500 m, 2000 m), 15 and 20 points from the
+  // centre at 100 m per point.
+  ck_xy_meters_per_unit() = 1000.0;
+  Lines body = drawn([] { DSet_Zoom(283464.5688); }, [] {
+    bool done = false;
+    DPlot_Dig(3, dig("km_units.dig"), false, 11, done);
+  });
+  EXPECT_EQ(body, (Lines{"1 j", "u", xy(412.5, 324.25, "m"), xy(397.5, 304.25, "l"), "S", "U", "0 j"}));
+}
+
+TEST(DigPlot, MissingFileDrawsNothing) {
+  bool done = true;
+  Lines body = plot("no_such_file.dig", 3, false, 0, &done);
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(body.empty());
+}
+
+TEST(DigPlot, FormatErrorsAndBadLevel) {
+  // " 12.5 Trench": the T in column 7 makes it a title inside the segment.
+  stops_with(plane_zoom, [] {
+    bool done = false;
+    DPlot_Dig(3, dig("trench.dig"), false, 11, done);
+  }, " ERROR in input .dig file: *** END OF SEGMENT *** is missing.");
+  // A point line with one number does not take the next line's number.
+  stops_with(plane_zoom, [] {
+    bool done = false;
+    DPlot_Dig(3, dig("one_number.dig"), false, 11, done);
+  }, " ERROR in input .dig file: *** END OF SEGMENT *** is missing.");
+  stops_with(plane_zoom, [] {
+    bool done = false;
+    DPlot_Dig(5, dig("two_segments.dig"), false, 11, done);
+  }, " ERROR: Incorrect level  5 in CALL DPlot_Dig.");
+  stops_with(plane_zoom, [] {
+    bool done = false;
+    DPlot_Dig(3, dig("two_segments.dig"), false, 11, done, 3);
+  }, " ERROR: Incorrect title_mode  3 in CALL DPlot_Dig.");
+}
+
+TEST(DigPlot, TitlesCentredOnTheMeanOfThePoints) {
+  // "Fault zone" and "1.0 2.0" (no blank in column 1) are titles; they stay
+  // over an end line with no points; "Third" joins them and a fourth title
+  // is ignored.  Three titles form a group, offsets -0.6, 0.4 and 1.4.
+  Lines body = plot("carried_titles.dig", 3, false, 1);
+  const double x = 397.5 + 200.0 / 3.0, y = 304.25 + 100.0 / 3.0;
+  EXPECT_EQ(body, (Lines{"1 j", "u", "u",
+                         "0 To", anchor(x, y + 6.0), "TP", "1 Ta", "0 Tr", "0 O", "/_Helvetica   10 Tf",
+                         "(Fault zone) Tx", "(\\r) TX", "TO",
+                         "0 To", anchor(x, y - 4.0), "TP", "1 Ta", "0 Tr", "0 O", "/_Helvetica   10 Tf",
+                         "(1.0 2.0) Tx", "(\\r) TX", "TO",
+                         "0 To", anchor(x, y - 14.0), "TP", "1 Ta", "0 Tr", "0 O", "/_Helvetica   10 Tf",
+                         "(Third) Tx", "(\\r) TX", "TO", "U", "U", "0 j"}));
+}
+
+TEST(DigPlot, TitleIsTheFirst26CharactersLeftAdjusted) {
+  // Any line beginning "***" ends a segment.
+  Lines body = plot("long_title.dig", 3, false, 1);
+  EXPECT_EQ(paths_test::count_of(body, "(A long title that goes) Tx"), 1u);
+}
+
+TEST(DigPlot, TitlesAlongTheFirstLeg) {
+  // One title: offset 1 - 0.2 - 1 = -0.2 font sizes, across the text's
+  // downward side; the text starts at the first point and runs along the
+  // first leg (45 degrees).  A single point gives angle 0.
+  Lines body = plot("along.dig", 3, false, 2);
+  const double a = std::atan2(10.0, 10.0);
+  const double x1 = 407.5 - 0.2 * std::sin(a) * 10.0, y1 = 314.25 + 0.2 * std::cos(a) * 10.0;
+  EXPECT_EQ(body, (Lines{"1 j", "u", "0 To", anchor(x1, y1, a), "TP", "0 Ta", "0 Tr", "0 O",
+                         "/_Helvetica   10 Tf", "(along) Tx", "(\\r) TX", "TO",
+                         "0 To", anchor(402.5, 309.25 + 2.0), "TP", "0 Ta", "0 Tr", "0 O",
+                         "/_Helvetica   10 Tf", "(alone) Tx", "(\\r) TX", "TO", "U", "0 j"}));
+}
+
+TEST(DigPlot, GridOutlineOnTheSphere) {
+  // The written outline format: one path of great-circle steps per segment.
+  Lines body = plot("outline.dig", 7, false);
+  ASSERT_GE(body.size(), 5u);
+  EXPECT_EQ(body[0], "1 j");
+  EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
+  EXPECT_EQ(paths_test::count_of(body, "S"), 1u);
+  EXPECT_EQ(body.back(), "0 j");
+  // Title mode 1: the title centred on the mean longitude and latitude (4, 4) of
+  // the five points.
+  body = plot("outline.dig", 7, false, 1);
+  ASSERT_EQ(body.size(), 14u);
+  EXPECT_EQ(body[9], "(outline of grid.feg) Tx");
+  double px = 0, py = 0, mx = 0, my = 0;
+  DUvec_to_L3(ll(4, 4), mx, my);
+  DL3_to_Page(mx, my, px, py);
+  EXPECT_EQ(body[3], anchor(px, py - 4.0));
+}
+
+TEST(DigPlot, RegionOptionFillsSegmentsOnTheSphere) {
+  // Closed and filled as a region: one closed, stroked and filled polygon.
+  Lines body = drawn(globe, [] {
+    bool done = false;
+    DPlot_Dig(7, dig("outline.dig"), true, 11, done, 0, true);
+    EXPECT_TRUE(done);
+  });
+  EXPECT_EQ(paths_test::count_of(body, "b"), 1u);
+  EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
+}
+
+}  // namespace

@@ -1,0 +1,743 @@
+#include "projection/prompter.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "illustrator/ai_page.hpp"
+#include "projection/chart_kit_ini.hpp"
+#include "projection/mp_state.hpp"
+#include "tests/illustrator/page_fixture.hpp"
+#include "tests/support/console_capture.hpp"
+
+namespace {
+
+using ai_test::enter_scratch_folder;
+using ai_test::file_bytes;
+using ai_test::file_exists;
+using ai_test::write_file;
+
+std::string data(const char* name) { return std::string(RT_TEST_DATA) + "/" + name; }
+const std::string model_fixture = std::string(RT_TEST_DATA) + "/../../illustrator/data/model7.ai";
+
+const std::string dashes = std::string(70, '-');
+
+// Runs the dialogue; a stop is reported with the transcript so far.
+#define RUN_DIALOGUE(con, call)                                                   \
+  do {                                                                            \
+    try {                                                                         \
+      call;                                                                       \
+    } catch (const rt::RunStop& stop) {                                           \
+      FAIL() << "stopped with status " << stop.status << ":\n" << (con).text()  \
+             << (con).err.str();                                                  \
+    }                                                                             \
+  } while (false)
+
+// A fresh folder holding the test model under the given name.
+void folder_with_model(const char* name = "AI7Frame.ai") {
+  enter_scratch_folder();
+  write_file(name, file_bytes(model_fixture));
+}
+
+std::string ini_line(int n) {
+  std::string bytes = file_bytes("Chart_Kit.ini");
+  std::size_t begin = 0;
+  for (int i = 1; i < n; ++i) begin = bytes.find('\n', begin) + 1;
+  return bytes.substr(begin, bytes.find('\n', begin) - begin);
+}
+
+// The transcript from the first prompt through the acceptance of both
+// summaries, with the built-in defaults.
+const std::string default_dialogue =
+    "\n"
+    "\nNew __.ai (output map) filename? [map.ai]"
+    "\n?: "
+    "\n"
+    "\n" + dashes +
+    "\n                       PAGE-DEFINITION SETTINGS"
+    "\nPage-definition entries are in units of: inches     "
+    "\nPaper width is:     11.00 inches     "
+    "\nPaper height is:     8.50 inches     "
+    "\nBasic format is: black marks on white background"
+    "\nUnprintable margins are:"
+    "\n              top    margin:     1.22 inches     "
+    "\nleft margin:     0.21 inches         right margin:     0.25 inches     "
+    "\n              bottom margin:     0.25 inches     "
+    "\nReserve space for title lines at top?: Yes"
+    "\nReserve space for legend lines at right?: No"
+    "\nReserve space for legend at bottom?: Yes"
+    "\nUse COLOR in this figure?: Yes"
+    "\nModel .ai (input)  filename: AI7Frame.ai"
+    "\nNew   .ai (output) filename: map.ai"
+    "\n" + dashes +
+    "\nARE THESE SETTINGS ACCEPTABLE? [Yes]: "
+    "\n"
+    "\n" + dashes +
+    "\n                            MAP PROJECTION"
+    "\nYOUR INPUT FILES ARE ALL IN ROUND-EARTH (lon,lat) FORMAT."
+    "\n(The alternative would be some or all in flat-Earth (x,y) format.)"
+    "\nMap scale for new .ai plot (at center) is 1: 1.534D+08"
+    "\nIn new .ai plot, North will be rotated:    0.0 degrees"
+    "\n   counterclockwise with respect to the usual straight-up direction."
+    "\nMap projection for new .ai plot: Mercator"
+    "\nRadius of planet, in meters:  6.371D+06"
+    "\nLongitude at center of new .ai plot (degrees, East  = +):  180.000"
+    "\nLatitude  at center of new .ai plot (degrees, North = +):    0.000"
+    "\nAzimuth (in degrees, clockwise from North) of the circle"
+    "\n   of tangency, at the projection point:   90.000"
+    "\n" + dashes +
+    "\nARE THESE SETTINGS ACCEPTABLE? [Yes]: ";
+
+const std::string open_banner =
+    "\n"
+    "\n---------------------------------------------------------"
+    "\nOPENING model .ai (input) file and new .ai (output) file,"
+    "\n   and copying standard boiler-plate PostScript of the"
+    "\n   Adobe Illustrator dialect from one to the other."
+    "\n---------------------------------------------------------";
+
+// What follows the acceptance of both summaries, up to the opening banner.
+std::string recovery(const std::string& text) {
+  const std::size_t from = text.rfind("ARE THESE SETTINGS ACCEPTABLE? [Yes]: ");
+  const std::size_t to = text.find(open_banner);
+  if (from == std::string::npos) return "(no acceptance)";
+  const std::size_t begin = from + std::string("ARE THESE SETTINGS ACCEPTABLE? [Yes]: ").size();
+  return text.substr(begin, to == std::string::npos ? std::string::npos : to - begin);
+}
+
+TEST(Prompter, DefaultsWithoutSettingsFile) {
+  folder_with_model();
+  ConsoleCapture con("\n\n\n");
+  std::string path;
+  bool any_xy = true;
+  RUN_DIALOGUE(con, DPrompter(true, true, path, any_xy));
+  EXPECT_EQ(con.text(), default_dialogue + open_banner);
+  EXPECT_FALSE(any_xy);
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_default.ini")));
+  EXPECT_TRUE(ai_page().ai_page_open);
+  EXPECT_TRUE(file_exists("map.ai"));
+  EXPECT_EQ(ai_page().ai_paper_width, 792.0);
+  EXPECT_EQ(ai_page().ai_printable_top, 612.0 - 88.0);
+  EXPECT_TRUE(ai_page().ai_toptitles_reserved);
+  const mp_State& mp = mp_state();
+  EXPECT_TRUE(mp.mp_zoom_set);
+  EXPECT_EQ(mp.mp_scale_denominator, 1.534e8);
+  EXPECT_EQ(mp.mp_projection_number, 1);
+  EXPECT_TRUE(mp.mp_xy_frame_used);
+  EXPECT_EQ(mp.mp_x_projpoint_meters, 0.0);
+}
+
+// Stored answers become the defaults, and a second run writes them back.
+TEST(Prompter, DefaultsFromTheSettingsFile) {
+  enter_scratch_folder();
+  std::filesystem::create_directory("models");
+  write_file("models/AI7Frame.ai", file_bytes(model_fixture));
+  write_file("Chart_Kit.ini", file_bytes(data("Chart_Kit_custom.ini")));
+  ConsoleCapture con("\n\n\n");
+  bool any_xy = false;
+  RUN_DIALOGUE(con, DPrompter(true, true, any_xy));
+  const std::string& t = con.text();
+  for (const char* line : {
+           "\nNew __.ai (output map) filename? [coast.ai]\n",
+           "\nPage-definition entries are in units of: millimeters\n",
+           "\nPaper width is:    297.00 millimeters\n",
+           "\nBasic format is: white marks on black background\n",
+           "\nleft margin:     5.00 millimeters    right margin:     5.00 millimeters\n",
+           "\nReserve space for title lines at top?: No\n",
+           "\nReserve space for legend at right?: Yes\n",
+           "\nUse COLOR in this figure?: No\n",
+           "\nModel .ai (input)  filename: models/AI7Frame.ai\n",
+           "\nSOME OR ALL OF YOUR INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
+           "\n(The alternative would be all in round-Earth (lon,lat) format.)"
+           "\nYour digitised (x,y) data are in units of: kilometers"
+           "\nThe x value you want at the center of new .ai plot is:  1.200E+02 kilometers    "
+           "\nThe y value you want at the center of new .ai plot is: -4.500E+01 kilometers    "
+           "\nIn new .ai plot, the +x axis will be rotated:   30.0 degrees"
+           "\n   counterclockwise with respect to the horizontal/right direction."
+           "\nMap projection used to create (x,y) data: Stereographic"
+           "\nMap scale for new .ai plot (at projection point) is 1: 2.500D+06"
+           "\nRadius of planet, in meters:  6.378D+06"
+           "\nLongitude of projection point (degrees, East  = +):  -75.500"
+           "\nLatitude  of projection point (degrees, North = +):   40.250"
+           "\nAt the projection point, your (x,y) system has x =  5.000E+02 kilometers    "
+           "\nAt the projection point, your (x,y) system has y =  2.000E+02 kilometers    "
+           "\nAt the projection point, the azimuth of your +y axis is:    5.7 degrees\n",
+       }) {
+    EXPECT_NE(t.find(line), std::string::npos) << line << "\n---- in ----\n" << t;
+  }
+  EXPECT_TRUE(any_xy);
+  EXPECT_EQ(ck_xy_meters_per_unit(), 1000.0);
+  EXPECT_TRUE(file_exists("coast.ai"));
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_custom.ini")));
+  EXPECT_EQ(mp_state().mp_projection_number, 6);
+  EXPECT_EQ(mp_state().mp_x_projpoint_meters, 5e5);
+  EXPECT_EQ(mp_state().mp_x_center_meters, 1.2e5);
+  EXPECT_TRUE(ai_page().ai_black_background);
+}
+
+// A stored unit outside the list gives no factor to show lengths with; the
+// stored points are written back unchanged.
+TEST(Prompter, StoredUnitOutsideTheList) {
+  folder_with_model();
+  std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
+  bytes.replace(0, 12, "           7");
+  write_file("Chart_Kit.ini", bytes);
+  ConsoleCapture con("\n\n\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_NE(con.text().find("\nPage-definition entries are in units of:            "
+                            "\nPaper width is:  ******** " + std::string(11, ' ') + "\n"),
+            std::string::npos)
+      << con.text();
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), bytes);
+}
+
+TEST(Prompter, ProjectionNames) {
+  std::string name = "kept";
+  DProjection_Name(11, name);
+  EXPECT_EQ(name, "kept");
+  DProjection_Name(-1, name);
+  EXPECT_EQ(name, "kept");
+  DProjection_Name(7, name);
+  EXPECT_EQ(name, "Lambert Azimuthal Equal-Area");
+  DProjection_Name(0, name);
+  EXPECT_EQ(name.size(), 43u);
+}
+
+TEST(Prompter, UnreadableSettingsFileEndsTheRun) {
+  enter_scratch_folder();
+  std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
+  bytes.replace(bytes.find("   792.00000"), 12, "abc");
+  write_file("Chart_Kit.ini", bytes);
+  ConsoleCapture con("\n");
+  const rt::RunStop stop = expect_stop([] { DPrompter(true, true); });
+  EXPECT_EQ(stop.status, 0);
+  EXPECT_EQ(stop.closing, "");
+  EXPECT_EQ(con.text(),
+            "\n"
+            "\nERROR: Bad data, bad format, or missing lines in Chart_Kit.ini."
+            "\nThe easiest way to recover from this is to:"
+            "\n(1) Print out Chart_Kit.ini"
+            "\n(2) Delete Chart_Kit.ini"
+            "\n(3) Restart this program, and enter your choices manually."
+            "\nPress [Enter]...");
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), bytes);
+}
+
+TEST(Prompter, RefusesNeitherKindOfData) {
+  ConsoleCapture con("\n");
+  const rt::RunStop stop = expect_stop([] { DPrompter(false, false); });
+  EXPECT_EQ(stop.status, 0);
+  EXPECT_EQ(con.text().substr(0, 52), "\nERROR: CALL DPrompter(.FALSE.,FALSE.) is illegal.\n-");
+}
+
+TEST(Prompter, MissingModelFile) {
+  folder_with_model("AI4Frame.ai");
+  ConsoleCapture con("\n\n\n\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nERROR: Model .ai file named: AI7Frame.ai"
+            "\n       was not found (in this directory)."
+            "\nModel .ai (input) file [path\\]name? [AI4Frame.ai]"
+            "\n?: ");
+  EXPECT_EQ(ini_line(13), "AI4Frame.ai");
+  EXPECT_TRUE(ai_page().ai_page_open);
+}
+
+TEST(Prompter, ExistingOutputFileOverwritten) {
+  folder_with_model();
+  write_file("map.ai", "old map\n");
+  ConsoleCapture con("\n\n\ny\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nWARNING: An .ai file named: map.ai already exists."
+            "\nDo you want to overwrite it? [Yes]: ");
+  EXPECT_TRUE(ai_page().ai_page_open);
+  DEnd_Page();
+  EXPECT_EQ(file_bytes("map.ai").substr(0, 4), "%!PS");
+}
+
+TEST(Prompter, ExistingOutputFileKeptAndANewNameAsked) {
+  folder_with_model();
+  write_file("map.ai", "old map\n");
+  ConsoleCapture con("\n\n\nno\n\nother.ai\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nWARNING: An .ai file named: map.ai already exists."
+            "\nDo you want to overwrite it? [Yes]: "
+            "\nNew .ai (output) file name? []"
+            "\n?: "
+            "\nERROR: You must supply a non-blank name."
+            "\nNew .ai (output) file name? []"
+            "\n?: ");
+  EXPECT_EQ(file_bytes("map.ai"), "old map\n");
+  EXPECT_TRUE(file_exists("other.ai"));
+  EXPECT_EQ(ini_line(14), "other.ai");
+}
+
+// Neither the model nor the settings file is ever offered for overwriting.
+TEST(Prompter, OutputNamedLikeTheModelOrTheSettings) {
+  struct Case {
+    const char* name;
+    bool settings_exist;
+  };
+  for (const Case c : {Case{"AI7Frame.ai", true}, Case{"Chart_Kit.ini", true}, Case{"Chart_Kit.ini", false},
+                       Case{"./Chart_Kit.ini", false}}) {
+    const char* name = c.name;
+    SCOPED_TRACE(name);
+    folder_with_model();
+    if (c.settings_exist) Write_Chart_Kit_Ini(ck_Settings{});
+    ConsoleCapture con(std::string(name) + "\n\n\nnew.ai\n");
+    RUN_DIALOGUE(con, DPrompter(true, true));
+    EXPECT_EQ(recovery(con.text()),
+              "\n"
+              "\nERROR: The new .ai file may not replace the model .ai file or Chart_Kit.ini."
+              "\nNew .ai (output) file name? []"
+              "\n?: ");
+    EXPECT_EQ(file_bytes("AI7Frame.ai"), file_bytes(model_fixture));
+    EXPECT_TRUE(file_exists("new.ai"));
+    EXPECT_EQ(ini_line(14), "new.ai");
+    DEnd_Page();
+  }
+}
+
+// The folder takes files, so the name is at fault; a file named like the
+// probe is left as it was.
+TEST(Prompter, IllegalFileName) {
+  folder_with_model();
+  write_file("t9375", "not a probe");
+  ConsoleCapture con("nosuch/map.ai\n\n\ngood.ai\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nApparently, the file name you requested: nosuch/map.ai is illegal."
+            "\nNew .ai (output) file name? []"
+            "\n?: ");
+  EXPECT_EQ(file_bytes("t9375"), "not a probe");
+  EXPECT_TRUE(file_exists("good.ai"));
+}
+
+TEST(Prompter, TheProbeFileDoesNotStay) {
+  folder_with_model();
+  ConsoleCapture con("nosuch/map.ai\n\n\ngood.ai\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_FALSE(file_exists("t9375"));
+}
+
+TEST(Prompter, IllegalFolderIsAskedAgain) {
+  folder_with_model();
+  std::filesystem::create_directory("maps");
+  ConsoleCapture con("\n\n\nmaps/\n");
+  std::string path = "nosuchdir/";
+  RUN_DIALOGUE(con, DPrompter(true, true, path));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nApparently, the [Drive:][\\path\\] you requested, "
+            "\nnosuchdir/"
+            "\nis illegal.  Please look for typos."
+            "\nRevised [Drive:][\\path\\]? []"
+            "\n?: ");
+  EXPECT_EQ(path, "maps/");
+  EXPECT_TRUE(file_exists("maps/map.ai"));
+  EXPECT_EQ(ini_line(14), "map.ai");
+}
+
+// Without a folder argument a folder that takes no files ends the run.
+TEST(Prompter, FolderRefusingFilesWithoutPath) {
+  const std::string dir = enter_scratch_folder();
+  std::filesystem::create_directory("gone");
+  ASSERT_EQ(chdir("gone"), 0);
+  std::filesystem::remove(dir + "/gone");
+  ConsoleCapture con("\n\n\n" + model_fixture + "\n\n");
+  const rt::RunStop stop = expect_stop([] { DPrompter(true, true); });
+  EXPECT_EQ(stop.status, 0);
+  const std::string& t = con.text();
+  const std::string tail =
+      "\n?: "
+      "\n"
+      "\nERROR: Prompter failed in attempt to create a new .ai file: map.ai"
+      "\n-----------------------------------------------------";
+  EXPECT_NE(t.find(tail), std::string::npos) << t;
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+}
+
+// Every page question, with the refusals of units, sizes, formats and margins.
+TEST(Prompter, PageQuestions) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\n"        // new file name
+      "n\n"       // page settings not acceptable
+      "4\n3\n"    // unit 4 refused, then points
+      "100\n\n"   // width 100 points refused, then the default 792
+      "612\n"     // height
+      "3\n2\n"    // format 3 refused, then white on black
+      "-1\n\n"    // top margin -1 refused, then the default 0
+      "10\n10\n10\n"
+      "n\ny\nn\nn\n"
+      "\nout.ai\n"
+      "\n\n");    // accept both summaries
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  const std::string questions =
+      "\nARE THESE SETTINGS ACCEPTABLE? [Yes]: "
+      "\nAvailable unit selections are:"
+      "\n   1 :: millimeters"
+      "\n   2 :: inches"
+      "\n   3 :: points"
+      "\nWhich code do you wish? [2]: "
+      "\nERROR: Choose an integer from the list above."
+      "\nAvailable unit selections are:"
+      "\n   1 :: millimeters"
+      "\n   2 :: inches"
+      "\n   3 :: points"
+      "\nWhich code do you wish? [2]: "
+      "\nWidth of paper? [792.]: "
+      "\nERROR: Unreasonably small paper width."
+      "\n   (Compose slides as normal-sized pages.)"
+      "\nWidth of paper? [792.]: "
+      "\nHeight of paper? [612.]: "
+      "\nAvailable basic formats are:"
+      "\n   1 :: black marks on white background (for paper)"
+      "\n   2 :: white marks on black background (for slides?)"
+      "\nWhich format do you wish? [1]: "
+      "\nERROR: Choose an integer from the list above."
+      "\nAvailable basic formats are:"
+      "\n   1 :: black marks on white background (for paper)"
+      "\n   2 :: white marks on black background (for slides?)"
+      "\nWhich format do you wish? [1]: "
+      "\nTop margin? [88.]: "
+      "\nERROR: Negative margins not allowed."
+      "\nTop margin? [0.]: "
+      "\nLeft margin? [15.]: "
+      "\nRight margin? [18.]: "
+      "\nBottom margin? [18.]: "
+      "\nReserve space for title lines at top? [Yes]: "
+      "\nReserve space for legend at right? [No]: "
+      "\nReserve space for legend at bottom? [Yes]: "
+      "\nUse COLOR in this figure? [Yes]: "
+      "\nModel .ai  (input) filename? [AI7Frame.ai]"
+      "\n?: "
+      "\nNew   .ai (output) filename? [map.ai]"
+      "\n?: "
+      "\n"
+      "\n" + dashes +
+      "\n                       PAGE-DEFINITION SETTINGS"
+      "\nPage-definition entries are in units of: points     "
+      "\nPaper width is:    792.00 points     "
+      "\nPaper height is:   612.00 points     "
+      "\nBasic format is: white marks on black background"
+      "\nUnprintable margins are:"
+      "\n              top    margin:     0.00 points     "
+      "\nleft margin:    10.00 points         right margin:    10.00 points     "
+      "\n              bottom margin:    10.00 points     "
+      "\nReserve space for title lines at top?: No"
+      "\nReserve space for legend at right?: Yes"
+      "\nReserve space for legend at bottom?: No"
+      "\nUse COLOR in this figure?: No"
+      "\nModel .ai (input)  filename: AI7Frame.ai"
+      "\nNew   .ai (output) filename: out.ai"
+      "\n" + dashes + "\n";
+  EXPECT_NE(t.find(questions), std::string::npos) << t;
+  EXPECT_EQ(ini_line(1), "           3 = unit_choice");
+  EXPECT_EQ(ini_line(4), "           T = black");
+  EXPECT_EQ(ini_line(5), "     0.00000 = top_margin_points");
+  EXPECT_EQ(ini_line(10), "           T = plan_rightlegend");
+  EXPECT_EQ(ini_line(12), "           F = using_color");
+  EXPECT_EQ(ini_line(14), "out.ai");
+  EXPECT_TRUE(file_exists("out.ai"));
+  EXPECT_EQ(ai_page().ai_window_right, 792.0 - 10.0 - 1.5 - 10.0 - 72.0);
+}
+
+// Widths in inches: exactly 2 inches is accepted, 1.99 refused.
+TEST(Prompter, PaperOfTwoInches) {
+  folder_with_model();
+  ConsoleCapture con("\nn\n\n1.99\n2\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nWidth of paper? [11.]: "
+                   "\nERROR: Unreasonably small paper width."
+                   "\n   (Compose slides as normal-sized pages.)"
+                   "\nWidth of paper? [11.]: "
+                   "\nHeight of paper? [8.5]: "
+                   "\nAvailable basic formats are:"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(ini_line(2), "   144.00000 = paper_width_points");
+  EXPECT_EQ(ini_line(3), "   612.00000 = paper_height_points");
+}
+
+// Flat-Earth data with projection 0: the summary returns at once and no
+// projection is set.
+TEST(Prompter, FlatEarthWithoutProjection) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\n\n"           // name, page accepted
+      "n\n"            // projection summary not acceptable
+      "n\n"            // not all round-Earth
+      "\n"             // flat-Earth: correct
+      "9\n3\n"         // unit 9 refused, then kilometers
+      "12.5\n-3\n"     // centre
+      "90\n"           // rotation
+      "0.5\n\n"        // scale 0.5 refused, then the default 2.0E7
+      "0\n"            // projection 0
+      "\n");           // accepted
+  bool any_xy = false;
+  RUN_DIALOGUE(con, DPrompter(true, true, any_xy));
+  const std::string& t = con.text();
+  const std::string questions =
+      "\nARE THESE SETTINGS ACCEPTABLE? [Yes]: "
+      "\n"
+      "\nYOUR INPUT FILES ARE ALL IN ROUND-EARTH (lon,lat) FORMAT."
+      "\n(The alternative would be some or all in flat-Earth (x,y) format.)"
+      "\nIS THIS CORRECT? [Yes]: "
+      "\n"
+      "\nSOME INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
+      "\n(The alternative would be all in round-Earth (lon,lat) format.)"
+      "\nIS THIS CORRECT? [Yes]: "
+      "\n"
+      "\nAre your digitised (x,y) data in:"
+      "\n   1 :: meters"
+      "\n   2 :: centimeters"
+      "\n   3 :: kilometers"
+      "\n   4 :: statute miles"
+      "\n   5 :: nautical miles"
+      "\n   6 :: feet"
+      "\nWhich integer code describes your data? [1]: "
+      "\nERROR: Enter an integer from the table; try again:"
+      "\n"
+      "\nAre your digitised (x,y) data in:"
+      "\n   1 :: meters"
+      "\n   2 :: centimeters"
+      "\n   3 :: kilometers"
+      "\n   4 :: statute miles"
+      "\n   5 :: nautical miles"
+      "\n   6 :: feet"
+      "\nWhich integer code describes your data? [1]: "
+      "\n"
+      "\nYour answers to the next two questions should be in units of kilometers:"
+      "\nWhat x value do you want at the center of new .ai "
+      "\nplot? [0.]: "
+      "\nWhat y value do you want at the center of new .ai "
+      "\nplot? [0.]: "
+      "\n"
+      "\nYou can cause your (x,y) axes to appear at any angle in new .ai plot."
+      "\nHow many degrees should +x be rotated "
+      "\ncounterclockwise from right? [0.]: "
+      "\n"
+      "\nMap scale for new .ai plot (at projection point) is "
+      "\n1: [153400000.]: "
+      "\nERROR: Enter a scale denominator of 1. or more; usually 24000. to 4.D7!"
+      "\nMap scale for new .ai plot (at projection point) is "
+      "\n1: [20000000.]: "
+      "\n"
+      "\nAvailable map projections are:"
+      "\n   0 :: None; to plot (x,y) data without conversion"
+      "\n   1 :: Mercator"
+      "\n   2 :: Lambert Conformal Conic"
+      "\n   3 :: Albers Equal-Area Conic"
+      "\n   4 :: Polyconic"
+      "\n   5 :: Geometric Conic"
+      "\n   6 :: Stereographic"
+      "\n   7 :: Lambert Azimuthal Equal-Area"
+      "\n   8 :: Azimuthal Equidistant"
+      "\n   9 :: Orthographic"
+      "\n  10 :: Gnomonic"
+      "\nWhich projection type do you want? [1]: "
+      "\n"
+      "\n" + dashes +
+      "\n                            MAP PROJECTION"
+      "\nSOME OR ALL OF YOUR INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
+      "\n(The alternative would be all in round-Earth (lon,lat) format.)"
+      "\nYour digitised (x,y) data are in units of: kilometers"
+      "\nThe x value you want at the center of new .ai plot is:  1.250E+01 kilometers    "
+      "\nThe y value you want at the center of new .ai plot is: -3.000E+00 kilometers    "
+      "\nIn new .ai plot, the +x axis will be rotated:   90.0 degrees"
+      "\n   counterclockwise with respect to the horizontal/right direction."
+      "\nMap projection used to create (x,y) data: None; to plot (x,y) data without conversion"
+      "\nMap scale for new .ai plot (at projection point) is 1: 2.000D+07"
+      "\n" + dashes +
+      "\nARE THESE SETTINGS ACCEPTABLE? [Yes]: ";
+  EXPECT_NE(t.find(questions), std::string::npos) << t;
+  EXPECT_TRUE(any_xy);
+  EXPECT_FALSE(mp_state().mp_projection_set);
+  EXPECT_EQ(mp_state().mp_x_center_meters, 12500.0);
+  EXPECT_EQ(mp_state().mp_scale_denominator, 2e7);
+  EXPECT_EQ(ini_line(16), "           F = default_xy");
+  EXPECT_EQ(ini_line(17), "           3 = xy_choice");
+  EXPECT_EQ(ini_line(18), " 1.25000E+04 = x_center_meters");
+  EXPECT_EQ(ini_line(20), "     1.57080 = xy_wrt_page_radians");
+  EXPECT_EQ(ini_line(21), "           0 = projection_choice");
+}
+
+// Round-Earth questions of a cone: latitude clamps, the gap check, and the
+// projection set up from the answers.
+TEST(Prompter, RoundEarthConeQuestions) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\n\n"        // name, page accepted
+      "n\n"         // projection summary not acceptable
+      "\n"          // round-Earth: correct
+      "5e6\n"       // scale
+      "0\n2\n"      // projection 0 refused for round-Earth data, then 2
+      "\n"          // radius
+      "10\n95\n40\n" // lon, latitude 95 refused, then 40
+      "\n"          // rotation
+      "\n100\n\n"   // cone lon, cone latitude 100 refused, then the default 90
+      "-1\n20\n"    // gap -1 refused, then 20
+      "\n");        // accepted
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  for (const char* part : {
+           "\nWhich projection type do you want? [1]: "
+           "\nERROR: Please select an integer from list; try again:"
+           "\n"
+           "\nAvailable map projections are:"
+           "\n   1 :: Mercator",
+           "\nRadius of planet, in meters? [6371000.]: "
+           "\n"
+           "\n        *** About Choosing the Projection Point: ***"
+           "\nIf your data is all in (lon,lat) form, you only need to choose",
+           "\n    between the principal parallels."
+           "\nLongitude at center of new .ai plot (degrees, East  "
+           "\n= +)? [180.]: "
+           "\nLatitude  at center of new .ai plot (degrees, North "
+           "\n= +)? [0.]: "
+           "\nERROR: -90.0 <= latitude <= +90.0; try again:"
+           "\nLatitude  at center of new .ai plot (degrees, North "
+           "\n= +)? [90.]: "
+           "\n"
+           "\nYou can cause the North direction to appear at any angle in new .ai plot.",
+           "\nLongitude of axis of cone (East  = +)? [0.]: "
+           "\nLatitude  of axis of cone (North = +)? [90.]: "
+           "\nERROR: -90.0 <= latitude <= +90.0; try again:"
+           "\nLatitude  of axis of cone (North = +)? [90.]: "
+           "\n"
+           "\nGap between 2 standard parallels (degrees)? [30.]: "
+           "\nERROR: Enter a positive number."
+           "\n"
+           "\nGap between 2 standard parallels (degrees)? [30.]: ",
+           "\nMap projection for new .ai plot: Lambert Conformal Conic"
+           "\nRadius of planet, in meters:  6.371D+06"
+           "\nLongitude at center of new .ai plot (degrees, East  = +):   10.000"
+           "\nLatitude  at center of new .ai plot (degrees, North = +):   40.000"
+           "\nLongitude of axis of cone (East  = +):    0.000"
+           "\nLatitude  of axis of cone (North = +):   90.000"
+           "\nGap between 2 standard parallels:   20.000 degrees",
+       }) {
+    EXPECT_NE(t.find(part), std::string::npos) << part << "\n---- in ----\n" << t;
+  }
+  EXPECT_EQ(ini_line(15), " 5.00000E+06 = scale_denominator");
+  EXPECT_EQ(ini_line(21), "           2 = projection_choice");
+  EXPECT_EQ(ini_line(24), "    40.00000 = lat");
+  EXPECT_EQ(ini_line(27), "    90.00000 = cone_lat");
+  EXPECT_EQ(mp_state().mp_projection_number, 2);
+  EXPECT_EQ(ini_line(28), " 0.349065850 = standard_parallel_gap_radians");
+}
+
+// When the caller refuses (x,y) data the kind is never asked.
+TEST(Prompter, RoundEarthOnly) {
+  folder_with_model();
+  write_file("Chart_Kit.ini", file_bytes(data("Chart_Kit_custom.ini")));
+  std::filesystem::create_directory("models");
+  write_file("models/AI7Frame.ai", file_bytes(model_fixture));
+  ConsoleCapture con("\n\nn\n\n\n\n\n\n\n\n");
+  RUN_DIALOGUE(con, DPrompter(false, true));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nYOUR INPUT FILES ARE ALL IN ROUND-EARTH (lon,lat) FORMAT."
+                   "\n(If you have (x,y) data files, use REMAPPER to convert them.)"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("IS THIS CORRECT?"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nARE THESE SETTINGS ACCEPTABLE? [Yes]: "
+                   "\n"
+                   "\nMap scale for new .ai plot (at center) is 1: [2500000.]: "),
+            std::string::npos)
+      << t;
+  // Round-Earth data: the map centre and the projection-point offsets are 0.
+  EXPECT_EQ(ini_line(16), "           T = default_xy");
+  EXPECT_EQ(ini_line(18), " 0.00000E+00 = x_center_meters");
+  EXPECT_EQ(ini_line(29), " 0.00000E+00 = x_projpoint_meters");
+  EXPECT_EQ(ini_line(31), "     0.00000 = y_azimuth_radians");
+  EXPECT_EQ(mp_state().mp_projection_number, 6);
+}
+
+// Answers that no unit conversion could carry, and a planet without size,
+// are asked again.
+TEST(Prompter, HugeAndZeroAnswersAreAskedAgain) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\nn\n\n"          // name, page not acceptable, unit
+      "1e301\n\n"         // width beyond 1E300 refused, then the default
+      "\n\n\n\n\n\n\n\n\n\n\n\n"
+      "\n"                 // page accepted
+      "n\n\n\n\n"          // projection not acceptable; round-Earth, scale, Mercator
+      "0\n\n"             // radius 0 refused, then the default
+      "\n\n\n\n"            // lon, lat, rotation, belt
+      "\n");               // accepted
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nWidth of paper? [11.]: "
+                   "\nERROR: Enter a number of magnitude 1.0E300 or less."
+                   "\nWidth of paper? [11.]: "
+                   "\nHeight of paper? [8.5]: "),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\nRadius of planet, in meters? [6371000.]: "
+                   "\nERROR: Enter a positive number."
+                   "\n"
+                   "\nRadius of planet, in meters? [6371000.]: "),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_default.ini")));
+}
+
+// When the caller refuses (lon,lat) data the data are flat-Earth, and
+// projection 0 is offered.
+TEST(Prompter, FlatEarthOnly) {
+  folder_with_model();
+  ConsoleCapture con("\n\nn\n\n\n\n\n\n0\n\n");
+  bool any_xy = false;
+  RUN_DIALOGUE(con, DPrompter(true, false, any_xy));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nSOME OR ALL OF YOUR INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
+                   "\n(If you have (lon,lat) data files, use REMAPPER to convert them.)"
+                   "\nYour digitised (x,y) data are in units of: meters"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("IS THIS CORRECT?"), std::string::npos) << t;
+  EXPECT_TRUE(any_xy);
+  EXPECT_FALSE(mp_state().mp_projection_set);
+  EXPECT_EQ(ini_line(16), "           F = default_xy");
+  EXPECT_EQ(ini_line(21), "           0 = projection_choice");
+}
+
+// A folder that carries the new file's name is no file to overwrite.
+TEST(Prompter, OutputNamedLikeAFolder) {
+  folder_with_model();
+  std::filesystem::create_directory("map.ai");
+  ConsoleCapture con("\n\n\nmap2.ai\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(recovery(con.text()),
+            "\n"
+            "\nApparently, the file name you requested: map.ai is illegal."
+            "\nNew .ai (output) file name? []"
+            "\n?: ");
+  EXPECT_TRUE(std::filesystem::is_directory("map.ai"));
+  EXPECT_TRUE(file_exists("map2.ai"));
+}
+
+// Flash-by answers every question with its default.
+TEST(Prompter, FlashByRunsThroughTheDefaults) {
+  folder_with_model();
+  ConsoleCapture con("'\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_default.ini")));
+  EXPECT_TRUE(file_exists("map.ai"));
+}
+
+}  // namespace
