@@ -90,6 +90,32 @@ std::int32_t band_from_middle(double s1, double s2, double ci) {
   return 2 * Int_Floor(f_m / ci) + 1;
 }
 
+// Two crossings of one level within 0.0001 of each other on the boundary
+// (a contour touching it, or a saddle on it) may come in either order from
+// the sort; they are put in the order in which the first agrees with the
+// band just before them (their positions stay).
+void order_touching_pairs(std::int32_t count, double ci) {
+  ck_Contour_6Node_Work& w = W();
+  for (std::int32_t i = 0; i + 1 < count; ++i) {
+    const std::int32_t j = i + 1;
+    if (!(w.point_perimeter[j] - w.point_perimeter[i] < 0.0001)) continue;
+    if (w.point_dir[i] == 0.0 || w.point_dir[j] == 0.0) continue;
+    if (i > 0 && w.point_perimeter[i] - w.point_perimeter[i - 1] < 0.0001) continue;
+    if (j + 1 < count && w.point_perimeter[j + 1] - w.point_perimeter[j] < 0.0001) continue;
+    double p = w.point_perimeter[i] - 0.001;
+    if (p < 0.0) p += 3.0;
+    double s1 = 0, s2 = 0;
+    internal_at_perimeter(p, s1, s2);
+    const std::int32_t band_before = 2 * Int_Floor(shape_value(w.f, s1, s2) / ci) + 1;
+    const auto before = [&](std::int32_t k) { return 2 * nint(w.point_level[k]) - nint(w.point_dir[k]); };
+    if (before(i) != band_before && before(j) == band_before) {
+      std::swap(w.point_level[i], w.point_level[j]);
+      std::swap(w.point_dir[i], w.point_dir[j]);
+      ++i;
+    }
+  }
+}
+
 void add_boundary_pieces(double ci) {
   ck_Contour_6Node_Work& w = W();
   ck_Principal_Axes& axes = w.axes;
@@ -109,6 +135,8 @@ void add_boundary_pieces(double ci) {
   const std::size_t m = static_cast<std::size_t>(count);
   DSort_Ascending(count, std::span<double>(w.point_perimeter.data(), m), std::span<double>(w.point_level.data(), m),
                   std::span<double>(w.point_dir.data(), m));
+
+  order_touching_pairs(count, ci);
 
   for (std::int32_t i = 1; i < count; ++i) {
     if (w.point_perimeter[i] == w.point_perimeter[i - 1]) continue;

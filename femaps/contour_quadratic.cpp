@@ -423,7 +423,10 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
     w.fmin = std::min(w.fmin, f_c);
     // Whole circles between the centre value and the side levels, innermost first.
     const auto circle = [&](std::int32_t k) {
-      const double r = std::sqrt((k * ci - f_c) / c);
+      // A level that rounding puts on the centre's value has no circle.
+      const double r2 = (k * ci - f_c) / c;
+      if (!(r2 > 0.0)) return;
+      const double r = std::sqrt(r2);
       for (int q = 0; q < 4; ++q) add_arc(r, q * kHalfPi, (q + 1) * kHalfPi, k, maximum, false);
     };
     if (!maximum) {
@@ -439,7 +442,9 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
   Level_Curve travel;
   travel.travel = Travel::Circle;
   for (std::int32_t k = k1; k <= k2; ++k) {
-    const double r = std::sqrt((k * ci - f_c) / c);
+    const double r2 = (k * ci - f_c) / c;
+    if (!(r2 > 0.0)) continue;
+    const double r = std::sqrt(r2);
     const std::int32_t first = point_count();
     for (int i = 0; i < 3; ++i) {
       const int j = (i + 1) % 3;

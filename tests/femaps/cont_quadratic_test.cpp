@@ -379,7 +379,9 @@ TEST(ContourQuadratic, ContoursNearCornersAndLevelsThroughCorners) {
   // to side 2 at corner 2 (values on levels), a crossing at the end of side 3
   // that rounds to just below perimeter 3, a contour cutting off the tip of
   // corner 2 with one crossing within 0.0001 of the corner and one beyond,
-  // and a band area at corner 1 smaller than the closing tolerance.
+  // a band area at corner 1 smaller than the closing tolerance, a level
+  // that rounding puts on the value of a circular field's centre, and a
+  // saddle on side 1 whose value is a level (two crossings at one point).
   struct Case {
     const char* name;
     Values f;
@@ -409,6 +411,17 @@ TEST(ContourQuadratic, ContoursNearCornersAndLevelsThroughCorners) {
        {{{0, 0}, {100, 0}, {0, 100}, {51.177055013061874, -2.2239212090074734},
          {47.126912655433252, 49.847232671116025}, {7.8506737001252151, 50.890240855149358}}},
        2.1987955746892838},
+      {"level on the value of the centre",
+       {-9.1419511276687686, -9.1419511276687686, -9.1419511276687686, 0, 3.0473170425562559, -6.0946340851125118},
+       {{{0, 0}, {100, 0}, {0, 100}, {43.834024848664939, 1.3689074303029276},
+         {53.562746631196603, 50.839244233743571}, {-3.7675947482287295, 48.040216535168071}}},
+       3.0473170425562559},
+      {"saddle on a side, at a level",
+       {-2.8711923469175344, -2.8711923469175344, -2.8711923469175344, 2.8711923469175344, 5.7423846938350689,
+        -5.7423846938350689},
+       {{{0, 0}, {100, 0}, {0, 100}, {43.296618935753969, 6.5585261952621092},
+         {46.337782886060964, 48.139837337534964}, {6.835721432520474, 49.095385626789422}}},
+       2.8711923469175344},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
