@@ -10,6 +10,8 @@
 #include "illustrator/ai_page.hpp"
 #include "overlays/value_colors.hpp"
 #include "projection/mp_state.hpp"
+#include "projection/setup.hpp"
+#include "projection/uvec.hpp"
 #include "tests/femaps/cont_support.hpp"
 #include "tests/support/render_ai.hpp"
 
@@ -64,7 +66,7 @@ struct Bitmap_Run {
 };
 
 Bitmap_Run bitmap(const std::string& answers, std::vector<bool> mask, std::vector<double> values, double low,
-                  double high, std::int32_t mode, const std::string& grd = "") {
+                  double high, std::int32_t mode, const std::string& grd = "", bool globe = false) {
   Bitmap_Run run;
   rt_test::TempDir dir;
   std::string path = dir.path().string() + "/";
@@ -75,7 +77,15 @@ Bitmap_Run bitmap(const std::string& answers, std::vector<bool> mask, std::vecto
   ConsoleCapture con(answers);
   geom_test::Page page("bitmap.ai", cont_test::model());
   EXPECT_TRUE(page.ok());
-  DSet_Zoom(2834.645688, 0.0, 0.0);
+  if (globe) {
+    // A stereographic map centred on the date line, 1:50 000 000.
+    Uvec centre;
+    DLonLat_to_Uvec(180.0, 0.0, centre);
+    DSet_Stereographic(6371000.0, centre);
+    DSet_Zoom(5e7);
+  } else {
+    DSet_Zoom(2834.645688, 0.0, 0.0);
+  }
   double ci = 0, mid = 0, blue = 0, red = 0, intensity = 1.0;
   bool low_blue = false, shaded = false;
   std::string file = "good.grd";
@@ -142,6 +152,20 @@ TEST(BumpyBitmap, ShadedReliefFromAPlanarGridAndADefectiveGrid) {
                                         std::string(62, '-') + "\n-1000 1000 1000\n-1000 1000 1000\n0 10 20\n"));
   EXPECT_EQ(run.pixel[0], (rt_test::Rgb{205, 205, 205}));
   EXPECT_EQ(run.pixel[3], (rt_test::Rgb{205, 205, 205}));
+}
+
+TEST(BumpyBitmap, FlatGridsLeaveTheBrightnessAlone) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // A flat planar grid: rms 0 becomes 1, every slope is 0, b = 1: grey 127.
+  const std::string flat = "-1000 1000 1000\n-1000 1000 1000\n5 5 5\n5 5 5\n5 5 5\n";
+  const Bitmap_Run planar = bitmap("3\nY\ngood.grd\nN\n\n", {false, false, false, false}, {0, 0, 0, 0}, 0, 1, 3, flat);
+  EXPECT_EQ(planar.pixel[0], (rt_test::Rgb{127, 127, 127}));
+  // A global geographic grid from -180 to 180: the map about the date line
+  // lies on both of its ends, covered through the 360-degree width.
+  const std::string global = "-180 90 180\n-90 90 90\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n";
+  const Bitmap_Run geo = bitmap("3\nY\ngood.grd\nY\n\n", {false, false, false, false}, {0, 0, 0, 0}, 0, 1, 3, global,
+                                true);
+  for (const rt_test::Rgb& c : geo.pixel) EXPECT_EQ(c, (rt_test::Rgb{127, 127, 127}));
 }
 
 TEST(BumpyBitmap, ShingledBrightness) {
