@@ -1,0 +1,428 @@
+#include "femaps/bands_quadratic.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/numeric.hpp"
+#include "console/runtime.hpp"
+#include "console/stops.hpp"
+#include "femaps/contour_quadratic.hpp"
+#include "illustrator/ai_geometry.hpp"
+#include "illustrator/ai_style.hpp"
+#include "overlays/value_colors.hpp"
+#include "projection/l3_paths.hpp"
+
+namespace {
+
+[[noreturn]] void refuse(std::string_view record) {
+  rt::write_record(record);
+  Traceback();
+}
+
+ck_Contour_6Node_Work& W() { return ck_contour_6node_work(); }
+
+std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
+
+// The shape-function value at internal coordinates (s1, s2) of six nodal values.
+double shape_value(const std::array<double, 6>& g, double s1, double s2) {
+  const double s3 = 1.0 - s1 - s2;
+  return (2.0 * s1 * s1 - s1) * g[0] + (2.0 * s2 * s2 - s2) * g[1] + (2.0 * s3 * s3 - s3) * g[2] +
+         4.0 * (s1 * s2 * g[3] + s2 * s3 * g[4] + s3 * s1 * g[5]);
+}
+
+void internal_at_perimeter(double p, double& s1, double& s2) {
+  if (p <= 1.0) {
+    s1 = 1.0 - p;
+    s2 = p;
+  } else if (p <= 2.0) {
+    s1 = 0.0;
+    s2 = 2.0 - p;
+  } else {
+    s1 = p - 2.0;
+    s2 = 0.0;
+  }
+}
+
+// Corner i, midside m, corner j of side i (0-based).
+constexpr int kSides[3][3] = {{0, 3, 1}, {1, 4, 2}, {2, 5, 0}};
+
+void draw_along(const ck_Contour_Curve& c, bool forward) {
+  if (forward) {
+    DCurve_To_L3(c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3]);
+  } else {
+    DCurve_To_L3(c.x[2], c.y[2], c.x[1], c.y[1], c.x[0], c.y[0]);
+  }
+}
+
+// The band a contour piece bounds when traversed forward or backward.
+std::int32_t forward_band(const ck_Contour_Curve& c) {
+  return c.higher_left ? c.half_steps + 1 : c.half_steps - 1;
+}
+std::int32_t backward_band(const ck_Contour_Curve& c) {
+  return c.higher_left ? c.half_steps - 1 : c.half_steps + 1;
+}
+
+double band_fill_value(std::int32_t band, double ci, bool nonneg) {
+  double value = 0.5 * ci * band;
+  if (nonneg && !(value > 0.5 * ci)) value = 0.5 * ci;
+  return value;
+}
+
+// The band of a boundary piece with no crossing at either end and none on
+// the whole boundary: the value near its middle decides.
+std::int32_t band_from_middle(double s1, double s2, double ci) {
+  const ck_Contour_6Node_Work& w = W();
+  double f_m = shape_value(w.f, s1, s2);
+  // The moves shrink toward the centroid; in an element that stays within
+  // 0.001 interval of a level all the way the band is that of the value
+  // reached when the middle has come to the centroid.
+  constexpr int max_moves = 100000;
+  for (int move = 0; move < max_moves && DFraction_off_Contour(f_m, ci) < 0.001; ++move) {
+    const double s3 = 1.0 - s1 - s2;
+    if (!(s1 > -0.01 && s2 > -0.01 && s3 > -0.01)) break;
+    s1 += (1.0 / 3.0 - s1) * 0.0001;
+    s2 += (1.0 / 3.0 - s2) * 0.0001;
+    f_m = shape_value(w.f, s1, s2);
+  }
+  return 2 * Int_Floor(f_m / ci) + 1;
+}
+
+// Two crossings of one level within 0.0001 of each other on the boundary
+// (a contour touching it, or a saddle on it) may come in either order from
+// the sort; they are put in the order in which the first agrees with the
+// band just before them (their positions stay).
+void order_touching_pairs(std::int32_t count, double ci) {
+  ck_Contour_6Node_Work& w = W();
+  for (std::int32_t i = 0; i + 1 < count; ++i) {
+    const std::int32_t j = i + 1;
+    if (!(w.point_perimeter[j] - w.point_perimeter[i] < 0.0001)) continue;
+    if (w.point_dir[i] == 0.0 || w.point_dir[j] == 0.0) continue;
+    if (i > 0 && w.point_perimeter[i] - w.point_perimeter[i - 1] < 0.0001) continue;
+    if (j + 1 < count && w.point_perimeter[j + 1] - w.point_perimeter[j] < 0.0001) continue;
+    double p = w.point_perimeter[i] - 0.001;
+    if (p < 0.0) p += 3.0;
+    double s1 = 0, s2 = 0;
+    internal_at_perimeter(p, s1, s2);
+    const std::int32_t band_before = 2 * Int_Floor(shape_value(w.f, s1, s2) / ci) + 1;
+    const auto before = [&](std::int32_t k) { return 2 * nint(w.point_level[k]) - nint(w.point_dir[k]); };
+    if (before(i) != band_before && before(j) == band_before) {
+      std::swap(w.point_level[i], w.point_level[j]);
+      std::swap(w.point_dir[i], w.point_dir[j]);
+      ++i;
+    }
+  }
+}
+
+void add_boundary_pieces(double ci) {
+  ck_Contour_6Node_Work& w = W();
+  ck_Principal_Axes& axes = w.axes;
+  for (int corner = 0; corner <= 3; ++corner) {
+    bool taken = false;
+    for (std::int32_t n = 0; n < axes.point_count; ++n) {
+      if (std::fabs(w.point_perimeter[n] - corner) < 0.0001) taken = true;
+    }
+    if (taken) continue;
+    const std::int32_t n = Next_Contour_Point_Index(axes) - 1;
+    w.point_perimeter[n] = corner;
+    w.point_level[n] = 0.0;
+    w.point_dir[n] = 0.0;
+    w.point_scratch[n] = 0.0;
+  }
+  const std::int32_t count = axes.point_count;
+  const std::size_t m = static_cast<std::size_t>(count);
+  DSort_Ascending(count, std::span<double>(w.point_perimeter.data(), m), std::span<double>(w.point_level.data(), m),
+                  std::span<double>(w.point_dir.data(), m));
+
+  order_touching_pairs(count, ci);
+
+  for (std::int32_t i = 1; i < count; ++i) {
+    if (w.point_perimeter[i] == w.point_perimeter[i - 1]) continue;
+    double a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+    internal_at_perimeter(w.point_perimeter[i - 1], a1, a2);
+    internal_at_perimeter(w.point_perimeter[i], b1, b2);
+    const double m1 = 0.5 * (a1 + b1), m2 = 0.5 * (a2 + b2);
+
+    const double d_prev = w.point_dir[i - 1], d_cur = w.point_dir[i];
+    std::int32_t half_steps = 0;
+    if (d_prev != 0.0 && d_cur != 0.0) {
+      half_steps = nint(d_prev) + 2 * nint(w.point_level[i - 1]);
+      if (half_steps != 2 * nint(w.point_level[i]) - nint(d_cur)) {
+        refuse(" ERROR: Conflicting %half_steps information.");
+      }
+    } else if (d_prev != 0.0) {
+      half_steps = nint(d_prev) + 2 * nint(w.point_level[i - 1]);
+    } else if (d_cur != 0.0) {
+      half_steps = 2 * nint(w.point_level[i]) - nint(d_cur);
+    } else {
+      bool found = false;
+      for (std::int32_t k = i - 2; k >= 0 && !found; --k) {
+        if (w.point_dir[k] != 0.0) {
+          half_steps = nint(w.point_dir[k]) + 2 * nint(w.point_level[k]);
+          found = true;
+        }
+      }
+      for (std::int32_t k = i + 1; k < count && !found; ++k) {
+        if (w.point_dir[k] != 0.0) {
+          half_steps = 2 * nint(w.point_level[k]) - nint(w.point_dir[k]);
+          found = true;
+        }
+      }
+      if (!found) half_steps = band_from_middle(m1, m2, ci);
+    }
+
+    const std::int32_t index = Next_Contour_Index(axes) - 1;
+    ck_Contour_Curve& c = w.curves[index];
+    double bx[4], by[4];
+    DParabola_2_Bezier(shape_value(w.x, a1, a2), shape_value(w.y, a1, a2), shape_value(w.x, m1, m2),
+                       shape_value(w.y, m1, m2), shape_value(w.x, b1, b2), shape_value(w.y, b1, b2), bx[0], by[0],
+                       bx[1], by[1], bx[2], by[2], bx[3], by[3]);
+    for (int k = 0; k < 4; ++k) {
+      c.x[k] = bx[k];
+      c.y[k] = by[k];
+    }
+    c.is_contour = false;
+    c.half_steps = half_steps;
+    c.higher_left = false;
+    c.forward_free = true;
+    c.backward_free = false;
+    c.candidate = false;
+  }
+}
+
+double distance2(double x1, double y1, double x2, double y2) {
+  return (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
+}
+
+void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
+  ck_Contour_6Node_Work& w = W();
+  const std::int32_t count = w.axes.curve_count;
+  for (;;) {
+    std::int32_t start = -1;
+    bool forward = true;
+    std::int32_t band = 0;
+    for (std::int32_t n = count - 1; n >= 0 && start < 0; --n) {
+      const ck_Contour_Curve& c = w.curves[n];
+      if (!c.is_contour) {
+        if (c.forward_free) {
+          start = n;
+          band = c.half_steps;
+        }
+      } else if (c.forward_free) {
+        start = n;
+        band = forward_band(c);
+      } else if (c.backward_free) {
+        start = n;
+        forward = false;
+        band = backward_band(c);
+      }
+    }
+    if (start < 0) return;
+    ck_Contour_Curve& first = w.curves[start];
+    (forward ? first.forward_free : first.backward_free) = false;
+
+    DSet_Fill_by_Value(band_fill_value(band, ci, nonneg), ci, mid_value, low_blue);
+    const double x0 = forward ? first.x[0] : first.x[3];
+    const double y0 = forward ? first.y[0] : first.y[3];
+    DNew_L3_Path(x0, y0);
+    draw_along(first, forward);
+    double xe = forward ? first.x[3] : first.x[0];
+    double ye = forward ? first.y[3] : first.y[0];
+    for (std::int32_t n = 0; n < count; ++n) w.curves[n].candidate = n != start;
+
+    std::int32_t last = start;
+    for (;;) {
+      double best = 3e38;
+      std::int32_t chosen = -1;
+      bool chosen_forward = true;
+      for (std::int32_t n = 0; n < count; ++n) {
+        const ck_Contour_Curve& c = w.curves[n];
+        if (!c.candidate) continue;
+        if (!c.is_contour) {
+          if (c.forward_free && c.half_steps == band) {
+            const double d = distance2(xe, ye, c.x[0], c.y[0]);
+            if (d < best) {
+              best = d;
+              chosen = n;
+              chosen_forward = true;
+            }
+          }
+          continue;
+        }
+        if (c.forward_free && forward_band(c) == band) {
+          const double d = distance2(xe, ye, c.x[0], c.y[0]);
+          if (d < best) {
+            best = d;
+            chosen = n;
+            chosen_forward = true;
+          }
+        }
+        if (c.backward_free && backward_band(c) == band) {
+          const double d = distance2(xe, ye, c.x[3], c.y[3]);
+          if (d < best) {
+            best = d;
+            chosen = n;
+            chosen_forward = false;
+          }
+        }
+      }
+      // Back at the first point the area is closed, unless a piece of the
+      // band continues nearer still: a piece shorter than the closing
+      // tolerance must not leave the rest of a small area behind.
+      const double to_first = distance2(xe, ye, x0, y0);
+      if (to_first <= w.tolxy2 && !(chosen >= 0 && best < to_first)) break;
+      if (chosen < 0 || best > w.tolxy2) {
+        const ck_Contour_Curve& c = w.curves[last];
+        if (c.is_contour && (c.forward_free || c.backward_free)) {
+          chosen = last;
+          chosen_forward = c.forward_free;
+        } else {
+          rt::write_record(" ERROR in DContour_6Node_Triangle_in_Plane:");
+          refuse(" could not find curve(s) needed to close an area.");
+        }
+      }
+      ck_Contour_Curve& c = w.curves[chosen];
+      draw_along(c, chosen_forward);
+      (chosen_forward ? c.forward_free : c.backward_free) = false;
+      c.candidate = false;
+      xe = chosen_forward ? c.x[3] : c.x[0];
+      ye = chosen_forward ? c.y[3] : c.y[0];
+      last = chosen;
+    }
+    DEnd_L3_Path(true, false, true);
+  }
+}
+
+void stroke_lines(double ci, double mid_value, bool low_blue, bool nonneg) {
+  ck_Contour_6Node_Work& w = W();
+  for (std::int32_t n = 0; n < w.axes.curve_count; ++n) {
+    const ck_Contour_Curve& c = w.curves[n];
+    if (!c.is_contour) continue;
+    const double value = 0.5 * ci * c.half_steps;
+    if (!(value > 0.0 || !nonneg)) continue;
+    DSet_Stroke_by_Value(value, ci, mid_value, low_blue);
+    DNew_L3_Path(c.x[0], c.y[0]);
+    DCurve_To_L3(c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3]);
+    DEnd_L3_Path(false, true, false);
+  }
+  for (const auto& side : kSides) {
+    const double fi = w.f[side[0]], fm = w.f[side[1]], fj = w.f[side[2]];
+    const double spread = std::max({fi, fm, fj}) - std::min({fi, fm, fj});
+    const std::int32_t k = nint(fm / ci);
+    if (spread < 0.001 * ci && std::fabs(fm - k * ci) < 0.001 * ci && (k > 0 || !nonneg)) {
+      DSet_Stroke_by_Value(fm, ci, mid_value, low_blue);
+      DNew_L3_Path(w.x[side[0]], w.y[side[0]]);
+      DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
+      DEnd_L3_Path(false, true, false);
+    }
+  }
+}
+
+}  // namespace
+
+void DParabola_2_Bezier(const double& x0, const double& y0, const double& xm, const double& ym,
+                        const double& x1, const double& y1, double& bx0, double& by0, double& bx1,
+                        double& by1, double& bx2, double& by2, double& bx3, double& by3) {
+  bx0 = x0;
+  by0 = y0;
+  bx1 = (4.0 * xm - x1) / 3.0;
+  by1 = (4.0 * ym - y1) / 3.0;
+  bx2 = (4.0 * xm - x0) / 3.0;
+  by2 = (4.0 * ym - y0) / 3.0;
+  bx3 = x1;
+  by3 = y1;
+}
+
+void DParabola_To_L3(const double& x0, const double& y0, const double& xm, const double& ym,
+                     const double& x1, const double& y1) {
+  DCurve_To_L3((4.0 * xm - x1) / 3.0, (4.0 * ym - y1) / 3.0, (4.0 * xm - x0) / 3.0, (4.0 * ym - y0) / 3.0, x1, y1);
+}
+
+void DPoint_on_Parabola(const double& x0, const double& y0, const double& xm, const double& ym,
+                        const double& x1, const double& y1, const double& t, double& x, double& y,
+                        double& angle) {
+  const double bx = 4.0 * xm - 3.0 * x0 - x1, cx = 2.0 * x0 + 2.0 * x1 - 4.0 * xm;
+  const double by = 4.0 * ym - 3.0 * y0 - y1, cy = 2.0 * y0 + 2.0 * y1 - 4.0 * ym;
+  x = x0 + t * bx + t * t * cx;
+  y = y0 + t * by + t * t * cy;
+  angle = DAtan2_or_Zero(by + 2.0 * t * cy, bx + 2.0 * t * cx);
+}
+
+void DParabola_Roots(const double& f0, const double& fm, const double& f1, const double& level,
+                     std::int32_t& count, double& t1, double& t2) {
+  const double q = 2.0 * (f0 + f1) - 4.0 * fm;
+  const double b = -3.0 * f0 + 4.0 * fm - f1;
+  const auto in_unit = [](double t) { return t >= 0.0 && t <= 1.0; };
+  count = 0;
+  t1 = t2 = 0.0;
+  if (std::fabs(q) > 0.0001 * std::max({std::fabs(f0), std::fabs(fm), std::fabs(f1)})) {
+    const double disc = b * b - 4.0 * q * (f0 - level);
+    if (disc < 0.0) return;
+    if (disc == 0.0) {
+      const double t = -b / (2.0 * q);
+      t1 = t2 = t;
+      count = in_unit(t) ? 2 : 0;
+      return;
+    }
+    const double root = std::sqrt(disc);
+    t1 = (-b - root) / (2.0 * q);
+    t2 = (root - b) / (2.0 * q);
+    if (in_unit(t1)) {
+      count = in_unit(t2) ? 2 : 1;
+    } else if (in_unit(t2)) {
+      std::swap(t1, t2);
+      count = 1;
+    }
+    return;
+  }
+  if (f1 != f0) {
+    t1 = (level - f0) / (f1 - f0);
+    count = in_unit(t1) ? 1 : 0;
+  }
+}
+
+double DFraction_off_Contour(const double& v, const double& contour_interval) {
+  return std::fabs(v - std::round(v / contour_interval) * contour_interval) / contour_interval;
+}
+
+void Draw_Constant_6Node_Element(double& low, double& high, const double& contour_interval,
+                                 const double& mid_value, const bool& low_blue, const bool& nonneg,
+                                 const std::int32_t& group) {
+  const ck_Contour_6Node_Work& w = W();
+  const double ci = contour_interval;
+  const double f = w.f[0];
+  const double v = nonneg ? std::max(f, 0.01 * ci) : f;
+  if (std::fmod(v, ci) == 0.0) {
+    if (group == 1) return;
+    DSet_Stroke_by_Value(v, ci, mid_value, low_blue);
+    const std::string stroke = ai_style().ai_stroke_color;
+    DSet_Fill_or_Pattern(false, stroke);
+  } else {
+    if (group == 2) return;
+    DSet_Fill_by_Value(v, ci, mid_value, low_blue);
+  }
+  DNew_L3_Path(w.x[0], w.y[0]);
+  for (const auto& side : kSides) {
+    DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
+  }
+  DEnd_L3_Path(true, false, true);
+  high = std::max(high, f);
+  low = std::min(low, f);
+}
+
+void Draw_6Node_Bands_and_Lines(double& low, double& high, const double& contour_interval,
+                                const double& mid_value, const bool& low_blue, const bool& nonneg,
+                                const std::int32_t& group) {
+  const double ci = contour_interval;
+  if (group != 2) {
+    add_boundary_pieces(ci);
+    fill_areas(ci, mid_value, low_blue, nonneg);
+  }
+  if (group != 1) stroke_lines(ci, mid_value, low_blue, nonneg);
+  const ck_Contour_6Node_Work& w = W();
+  high = std::max(high, w.fmax);
+  low = std::min(low, w.fmin);
+  if (nonneg) low = std::max(low, 0.0);
+}

@@ -1,0 +1,836 @@
+#include "femaps/contour_quadratic.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "console/numeric.hpp"
+#include "console/runtime.hpp"
+#include "console/stops.hpp"
+#include "femaps/bands_quadratic.hpp"
+#include "illustrator/ai_geometry.hpp"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kHalfPi = 1.5707963267949;
+constexpr double kTwoPi = 6.28318530717959;
+// Control-arm length of a Bezier arc, as a fraction of the arc length.
+constexpr double kArcArm = 0.3516;
+// Perimeters from here up are taken as 0 (node 1), so that a crossing at the
+// end of side 3 meets one at the start of side 1 whatever the rounding.
+constexpr double kWrap = 2.9999;
+
+[[noreturn]] void refuse(std::string_view record) {
+  rt::write_record(record);
+  Traceback();
+}
+
+ck_Contour_6Node_Work& W() { return ck_contour_6node_work(); }
+
+std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
+
+// Coefficients (constant, s1, s2, s1^2, s1 s2, s2^2) of the quadratic through
+// the six nodal values g.
+std::array<double, 6> form_of(const std::array<double, 6>& g) {
+  return {g[2],
+          4.0 * g[5] - g[0] - 3.0 * g[2],
+          4.0 * g[4] - g[1] - 3.0 * g[2],
+          2.0 * g[0] + 2.0 * g[2] - 4.0 * g[5],
+          4.0 * (g[2] + g[3] - g[4] - g[5]),
+          2.0 * g[1] + 2.0 * g[2] - 4.0 * g[4]};
+}
+
+double form_value(const std::array<double, 6>& a, double s1, double s2) {
+  return a[0] + a[1] * s1 + a[2] * s2 + a[3] * s1 * s1 + a[4] * s1 * s2 + a[5] * s2 * s2;
+}
+
+// --------------------------------------------------------- the frame --
+
+void set_axes(double theta, double s1c, double s2c, double su, double sv) {
+  ck_Principal_Axes& a = W().axes;
+  const double c = std::cos(theta), s = std::sin(theta);
+  a.c11 = c;
+  a.c12 = s;
+  a.c21 = -s;
+  a.c22 = c;
+  const double det = a.c11 * a.c22 - a.c12 * a.c21;
+  a.i11 = a.c22 / det;
+  a.i12 = -a.c12 / det;
+  a.i21 = -a.c21 / det;
+  a.i22 = a.c11 / det;
+  a.s1c = s1c;
+  a.s2c = s2c;
+  a.su = su;
+  a.sv = sv;
+  static constexpr double corner_s[3][2] = {{1.0, 0.0}, {0.0, 1.0}, {0.0, 0.0}};
+  for (int k = 0; k < 3; ++k) DTo_Principal_Axes(a, corner_s[k][0], corner_s[k][1], W().U[k], W().V[k]);
+}
+
+void from_frame(double u, double v, double& s1, double& s2) {
+  const ck_Principal_Axes& a = W().axes;
+  const double p = u / a.su, q = v / a.sv;
+  s1 = a.i11 * p + a.i12 * q + a.s1c;
+  s2 = a.i21 * p + a.i22 * q + a.s2c;
+}
+
+// The frame point of a perimeter position (the boundary is straight there).
+void frame_at_perimeter(double p, double& u, double& v) {
+  const int side = std::clamp(static_cast<int>(p), 0, 2);
+  const double t = p - side;
+  const int j = (side + 1) % 3;
+  u = W().U[side] + t * (W().U[j] - W().U[side]);
+  v = W().V[side] + t * (W().V[j] - W().V[side]);
+}
+
+// Inside or on the frame triangle.
+bool frame_inside(double u, double v) {
+  const ck_Contour_6Node_Work& w = W();
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    if ((w.U[j] - w.U[i]) * (v - w.V[i]) - (w.V[j] - w.V[i]) * (u - w.U[i]) < 0.0) return false;
+  }
+  return true;
+}
+
+// -------------------------------------------------- points and curves --
+
+std::int32_t& point_count() { return W().axes.point_count; }
+
+void add_point(double perimeter, double level, double dir, double scratch = 0.0) {
+  const std::int32_t n = Next_Contour_Point_Index(W().axes) - 1;
+  W().point_perimeter[n] = perimeter;
+  W().point_level[n] = level;
+  W().point_dir[n] = dir;
+  W().point_scratch[n] = scratch;
+}
+
+void remove_point(std::int32_t n) {
+  ck_Contour_6Node_Work& w = W();
+  for (std::int32_t k = n; k + 1 < w.axes.point_count; ++k) {
+    w.point_perimeter[k] = w.point_perimeter[k + 1];
+    w.point_level[k] = w.point_level[k + 1];
+    w.point_dir[k] = w.point_dir[k + 1];
+    w.point_scratch[k] = w.point_scratch[k + 1];
+  }
+  --w.axes.point_count;
+}
+
+// A contour piece in the frame.
+void add_curve(const std::array<double, 4>& u, const std::array<double, 4>& v, std::int32_t k,
+               bool higher_left, bool backward_free = true) {
+  const std::int32_t n = Next_Contour_Index(W().axes) - 1;
+  ck_Contour_Curve& c = W().curves[n];
+  c.x = u;
+  c.y = v;
+  c.is_contour = true;
+  c.half_steps = 2 * k;
+  c.higher_left = higher_left;
+  c.forward_free = true;
+  c.backward_free = backward_free;
+  c.candidate = false;
+}
+
+void add_straight(double u0, double v0, double u3, double v3, std::int32_t k, bool higher_left) {
+  add_curve({u0, u0 + (u3 - u0) / 3.0, u3 - (u3 - u0) / 3.0, u3},
+            {v0, v0 + (v3 - v0) / 3.0, v3 - (v3 - v0) / 3.0, v3}, k, higher_left);
+}
+
+// A Bezier arc of radius r about the frame origin from angle a to angle b
+// (counter-clockwise).
+void add_arc(double r, double a, double b, std::int32_t k, bool higher_left, bool backward_free) {
+  const double arm = kArcArm * (b - a) * r;
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+  add_curve({r * ca, r * ca - arm * sa, r * cb + arm * sb, r * cb},
+            {r * sa, r * sa + arm * ca, r * sb - arm * cb, r * sb}, k, higher_left, backward_free);
+}
+
+// Sorts the points from `first` on by perimeter, or by their scratch value.
+void sort_tail(std::int32_t first, bool by_scratch) {
+  ck_Contour_6Node_Work& w = W();
+  const std::int32_t n = w.axes.point_count - first;
+  const std::size_t f = static_cast<std::size_t>(first), m = static_cast<std::size_t>(std::max(n, 0));
+  std::span<double> per(w.point_perimeter.data() + f, m), lev(w.point_level.data() + f, m),
+      dir(w.point_dir.data() + f, m), scr(w.point_scratch.data() + f, m);
+  if (by_scratch) {
+    DSort_Ascending(n, scr, per, lev, dir);
+  } else {
+    DSort_Ascending(n, per, lev, dir, scr);
+  }
+}
+
+// The contour's direction of travel at a point (an angle in the frame).
+enum class Travel { Bezier, Circle, HyperbolaUp, HyperbolaDown };
+
+struct Level_Curve {
+  Travel travel = Travel::Circle;
+  std::array<double, 4> u{}, v{};   // the level's Bezier (Travel::Bezier)
+};
+
+double travel_angle(const Level_Curve& c, double perimeter, double scratch) {
+  switch (c.travel) {
+    case Travel::Bezier: {
+      const double t = scratch, s = 1.0 - t;
+      const double du = 3.0 * (s * s * (c.u[1] - c.u[0]) + 2.0 * s * t * (c.u[2] - c.u[1]) + t * t * (c.u[3] - c.u[2]));
+      const double dv = 3.0 * (s * s * (c.v[1] - c.v[0]) + 2.0 * s * t * (c.v[2] - c.v[1]) + t * t * (c.v[3] - c.v[2]));
+      return DAtan2_or_Zero(dv, du);
+    }
+    case Travel::Circle:
+      return scratch + kHalfPi;
+    case Travel::HyperbolaUp:
+    case Travel::HyperbolaDown: {
+      double u = 0, v = 0;
+      frame_at_perimeter(perimeter, u, v);
+      return c.travel == Travel::HyperbolaUp ? DAtan2_or_Zero(u, v) : DAtan2_or_Zero(-u, -v);
+    }
+  }
+  return 0.0;
+}
+
+// Keeps a point at a corner only when the contour passes into the element
+// there rather than touching the corner from outside.
+bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch) {
+  const double whole = std::round(perimeter);
+  if (std::fabs(perimeter - whole) >= 0.0001) return true;
+  const ck_Contour_6Node_Work& w = W();
+  const int corner = nint(whole) % 3;
+  const int next = (corner + 1) % 3, prev = (corner + 2) % 3;
+  const double a1 = DAtan2_or_Zero(w.V[next] - w.V[corner], w.U[next] - w.U[corner]);
+  const double a2 = DAtan2_or_Zero(w.V[prev] - w.V[corner], w.U[prev] - w.U[corner]);
+  const double t = travel_angle(c, perimeter, scratch);
+  const double span = DMod_2pi(a2 - a1);
+  double d1 = DMod_2pi(t - a1);
+  // A contour leaving along the side toward the next corner (tangent to it
+  // there) lies at d1 = 0; rounding must not turn that into a full turn.
+  if (d1 > kTwoPi - 0.0001) d1 -= kTwoPi;
+  const double d2 = DMod_2pi(t + kPi - a1);
+  return d1 < span - 0.0001 || (0.0001 < d2 && d2 <= span);
+}
+
+// The common clean-up of one level's crossings (from `first` on): wrap the
+// perimeter, sort by it, drop near repeats and corner touches; an odd count
+// left is refused with the type's message.
+void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::string_view odd_message) {
+  ck_Contour_6Node_Work& w = W();
+  for (std::int32_t n = first; n < w.axes.point_count; ++n) {
+    if (w.point_perimeter[n] >= wrap_at) w.point_perimeter[n] = 0.0;
+  }
+  sort_tail(first, false);
+  for (std::int32_t n = first + 1; n < w.axes.point_count;) {
+    if (std::fabs(w.point_perimeter[n] - w.point_perimeter[n - 1]) < 0.0001) {
+      remove_point(n);
+    } else {
+      ++n;
+    }
+  }
+  // A point at a corner is tested only when it stands for the contour's own
+  // passage through the corner: when another crossing of the level lies just
+  // beyond the corner the contour cuts off the corner's tip and both stay.
+  std::array<bool, ck_max_contour_points> cuts_tip{};
+  for (std::int32_t n = first; n < w.axes.point_count; ++n) {
+    const double corner = std::round(w.point_perimeter[n]);
+    if (std::fabs(w.point_perimeter[n] - corner) >= 0.0001) continue;
+    for (std::int32_t m = first; m < w.axes.point_count; ++m) {
+      if (m == n) continue;
+      const double d = std::fabs(w.point_perimeter[m] - corner);
+      if (std::min(d, std::fabs(d - 3.0)) < 0.01) cuts_tip[static_cast<std::size_t>(n)] = true;
+    }
+  }
+  for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
+    if (cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, w.point_perimeter[n], w.point_scratch[n])) {
+      ++n;
+    } else {
+      remove_point(n);
+    }
+  }
+  if ((w.axes.point_count - first) % 2 != 0) refuse(odd_message);
+}
+
+bool near_perimeter(double a, double b) {
+  const double d = std::fabs(a - b);
+  return d < 0.0001 || std::fabs(d - 3.0) < 0.0001;
+}
+
+// Adds the corners whose value lies on the level (within rounding) and that
+// no crossing of the level found from `first` on already marks: a crossing
+// at a corner may be lost to rounding at the end of a side.
+template <class Keep>
+void add_level_corners(std::int32_t first, std::int32_t k, double ci, Keep keep) {
+  ck_Contour_6Node_Work& w = W();
+  for (int corner = 0; corner < 3; ++corner) {
+    if (!(std::fabs(w.f[corner] - k * ci) / ci < 1e-9)) continue;
+    bool marked = false;
+    for (std::int32_t n = first; n < w.axes.point_count; ++n) {
+      if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
+    }
+    double scratch = 0.0;
+    if (!marked && keep(w.U[corner], w.V[corner], scratch)) add_point(corner, k, 0.0, scratch);
+  }
+}
+
+// Levels of a value range: Int_Ceiling(lo / ci) .. Int_Floor(hi / ci), less an
+// end that lies exactly on its level.
+void level_range(double lo, double hi, double ci, std::int32_t& k1, std::int32_t& k2) {
+  k1 = Int_Ceiling(lo / ci);
+  if (k1 * ci == lo) ++k1;
+  k2 = Int_Floor(hi / ci);
+  if (k2 * ci == hi) --k2;
+}
+
+// ------------------------------------------------------ straight lines --
+
+// The crossings of the frame line v = vline with the three sides, joined in
+// pairs into straight pieces.  skip_flagged: a crossing within 0.0001 of a
+// flagged corner is skipped.  dir_of gives a crossing's dir from the side's
+// rise in v; higher_left_of the piece's from its direction in u.
+template <class DirOf, class HigherLeftOf>
+void line_pieces(double vline, std::int32_t k, bool skip_flagged, DirOf dir_of, HigherLeftOf higher_left_of) {
+  ck_Contour_6Node_Work& w = W();
+  const double umin = std::min({w.U[0], w.U[1], w.U[2]}) - 1.0;
+  const double umax = std::max({w.U[0], w.U[1], w.U[2]}) + 1.0;
+  const std::int32_t first = point_count();
+  bool have_first = false;
+  double u_first = 0, v_first = 0, p_first = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    std::int32_t n = 0;
+    double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
+    DSegments_Intersect(w.U[i], w.V[i], w.U[j], w.V[j], umin, vline, umax, vline, n, xa, ya, xb, yb, t1a,
+                        t2a, t1b, t2b);
+    if (n == 2) {
+      // The level runs along this side: it gives no piece.
+      point_count() = first;
+      return;
+    }
+    if (n != 1) continue;
+    if (skip_flagged && ((t1a < 0.0001 && w.corner_flag[i]) || (t1a > 0.9999 && w.corner_flag[j]))) continue;
+    const double perimeter = i + t1a;
+    if (have_first && near_perimeter(perimeter, p_first)) continue;   // the same corner twice
+    add_point(perimeter, k, dir_of(w.V[j] - w.V[i]));
+    if (!have_first) {
+      have_first = true;
+      u_first = xa;
+      v_first = ya;
+      p_first = perimeter;
+    } else {
+      add_straight(u_first, v_first, xa, ya, k, higher_left_of(xa > u_first));
+      return;
+    }
+  }
+  point_count() = first;   // a lone crossing
+}
+
+// --------------------------------------------------------------- types --
+
+void linear_type(double ci, double G) {
+  ck_Contour_6Node_Work& w = W();
+  const double lo = std::min({w.f[0], w.f[1], w.f[2]});
+  const double hi = std::max({w.f[0], w.f[1], w.f[2]});
+  std::int32_t k1 = 0, k2 = 0;
+  level_range(lo, hi, ci, k1, k2);
+  for (std::int32_t k = k1; k <= k2; ++k) {
+    const double vline = (k * ci - w.f_form[0]) / G;
+    line_pieces(vline, k, false, [](double rise) { return rise > 0.0 ? 1.0 : -1.0; },
+                [](bool toward_u) { return toward_u; });
+  }
+}
+
+// f = f_v + c2 v^2: pairs of parallel lines, each half of the frame apart.
+void parabolic_flat(double ci, double f_v, double c2) {
+  ck_Contour_6Node_Work& w = W();
+  const double vmin = std::min({w.V[0], w.V[1], w.V[2]});
+  const double vmax = std::max({w.V[0], w.V[1], w.V[2]});
+  for (int half = -1; half <= 1; half += 2) {
+    if (half < 0 && !(vmin < 0.0)) continue;
+    if (half > 0 && !(vmax > 0.0)) continue;
+    const double v_in = half < 0 ? std::min(vmax, 0.0) : std::max(vmin, 0.0);
+    const double v_out = half < 0 ? vmin : vmax;
+    const double f_in = f_v + c2 * v_in * v_in;
+    const double f_out = f_v + c2 * v_out * v_out;
+    std::int32_t k1 = 0, k2 = 0;
+    level_range(std::min(f_in, f_out), std::max(f_in, f_out), ci, k1, k2);
+    for (std::int32_t k = k1; k <= k2; ++k) {
+      const double vline = half * std::sqrt(std::fabs(k * ci - f_v) / std::fabs(c2));
+      const double product_sign = c2 * vline;
+      line_pieces(
+          vline, k, true,
+          [&](double rise) {
+            const double p = product_sign * rise;
+            if (p == 0.0) return half < 0 ? 1.0 : -1.0;
+            return p > 0.0 ? 1.0 : -1.0;
+          },
+          // Going toward +u the left is +v; the higher side is +v where c2 v > 0.
+          [&](bool toward_u) { return toward_u == (product_sign > 0.0); });
+    }
+  }
+}
+
+// f = f_v + c1 u + c2 v^2 with c1 c2 < 0: one parabola per level.
+void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t k1, std::int32_t k2) {
+  ck_Contour_6Node_Work& w = W();
+  const double u_end = std::max({w.U[0], w.U[1], w.U[2]}) + 1.0;
+  for (std::int32_t k = k1; k <= k2; ++k) {
+    const double u_vertex = (k * ci - f_v) / c1;
+    const double w2 = (k * ci - c1 * u_end - f_v) / c2;
+    if (!(w2 > 0.0)) continue;   // the parabola lies beyond the element
+    const double half_width = std::sqrt(w2);
+    const double uc = u_end - 4.0 * (u_end - u_vertex) / 3.0;
+    Level_Curve c;
+    c.travel = Travel::Bezier;
+    c.u = {u_end, uc, uc, u_end};
+    c.v = {half_width, half_width / 3.0, -half_width / 3.0, -half_width};
+    const std::int32_t first = point_count();
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3;
+      std::int32_t n = 0;
+      std::array<double, 3> t{}, s{}, x{}, y{};
+      DBezier_Segment_Intersect(c.u[0], c.v[0], c.u[1], c.v[1], c.u[2], c.v[2], c.u[3], c.v[3], w.U[i], w.V[i],
+                                w.U[j], w.V[j], n, t, s, x, y);
+      if (n >= 2 && std::fabs(s[0] - s[1]) < 0.0001) continue;   // touching
+      if (n >= 1) add_point(i + s[0], k, 0.0, t[0]);
+      if (n >= 2) add_point(i + s[1], k, 0.0, t[1]);
+    }
+    for (int corner = 0; corner < 3; ++corner) {
+      if (std::fabs(w.f[corner] - k * ci) / ci < 0.001) {
+        add_point(corner, k, 0.0, std::clamp((w.V[corner] - half_width) / (-2.0 * half_width), 0.0, 1.0));
+      }
+    }
+    clean_level(first, kWrap, c, " ERROR: Odd number of intersections of parabolic contour with triangle.");
+    sort_tail(first, true);
+    for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
+      std::array<double, 4> pu{}, pv{};
+      DSub_Bezier(c.u[0], c.v[0], c.u[1], c.v[1], c.u[2], c.v[2], c.u[3], c.v[3], w.point_scratch[n],
+                  w.point_scratch[n + 1], pu[0], pv[0], pu[1], pv[1], pu[2], pv[2], pu[3], pv[3]);
+      add_curve(pu, pv, k, c1 > 0.0);
+      w.point_dir[n] = c1 > 0.0 ? -1.0 : 1.0;
+      w.point_dir[n + 1] = -w.point_dir[n];
+    }
+  }
+}
+
+void circular_type(double ci, double f_c, double c, bool maximum, double side_lo, double side_hi) {
+  ck_Contour_6Node_Work& w = W();
+  std::int32_t k1 = 0, k2 = 0;
+  level_range(side_lo, side_hi, ci, k1, k2);
+  bool centre_inside = true;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    if (!(w.U[i] * w.V[j] - w.V[i] * w.U[j] > 0.0)) centre_inside = false;
+  }
+  if (centre_inside) {
+    w.fmax = std::max(w.fmax, f_c);
+    w.fmin = std::min(w.fmin, f_c);
+    // Whole circles between the centre value and the side levels, innermost first.
+    const auto circle = [&](std::int32_t k) {
+      // A level that rounding puts on the centre's value has no circle.
+      const double r2 = (k * ci - f_c) / c;
+      if (!(r2 > 0.0)) return;
+      const double r = std::sqrt(r2);
+      for (int q = 0; q < 4; ++q) add_arc(r, q * kHalfPi, (q + 1) * kHalfPi, k, maximum, false);
+    };
+    if (!maximum) {
+      std::int32_t first = Int_Ceiling(f_c / ci);
+      if (first * ci == f_c) ++first;
+      for (std::int32_t k = first; k <= k1 - 1; ++k) circle(k);
+    } else {
+      std::int32_t last = Int_Floor(f_c / ci);
+      if (last * ci == f_c) --last;
+      for (std::int32_t k = last; k >= k2 + 1; --k) circle(k);
+    }
+  }
+  Level_Curve travel;
+  travel.travel = Travel::Circle;
+  for (std::int32_t k = k1; k <= k2; ++k) {
+    const double r2 = (k * ci - f_c) / c;
+    if (!(r2 > 0.0)) continue;
+    const double r = std::sqrt(r2);
+    const std::int32_t first = point_count();
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3;
+      std::int32_t n = 0;
+      std::array<double, 2> angles{}, t{}, x{}, y{};
+      DCircle_Segment_Intersect(0.0, 0.0, r, w.U[i], w.V[i], w.U[j], w.V[j], n, angles, t, x, y);
+      if (n == 2 && std::fabs(t[0] - t[1]) < 0.0001) continue;   // tangent
+      for (std::int32_t m = 0; m < n; ++m) add_point(i + t[m], k, 0.0, angles[m]);
+    }
+    add_level_corners(first, k, ci, [](double u, double v, double& angle) {
+      angle = DAtan2_or_Zero(v, u);
+      return true;
+    });
+    clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of circular contour with triangle.");
+    sort_tail(first, true);
+    const std::int32_t count = point_count() - first;
+    if (count >= 2) {
+      const double half = 0.5 * (w.point_scratch[first] + w.point_scratch[first + 1]);
+      if (!frame_inside(r * std::cos(half), r * std::sin(half))) {
+        // The first arc runs through the angle 0: start with the second point.
+        const double p0 = w.point_perimeter[first], l0 = w.point_level[first], a0 = w.point_scratch[first];
+        for (std::int32_t n = first; n + 1 < point_count(); ++n) {
+          w.point_perimeter[n] = w.point_perimeter[n + 1];
+          w.point_level[n] = w.point_level[n + 1];
+          w.point_scratch[n] = w.point_scratch[n + 1];
+        }
+        const std::int32_t last = point_count() - 1;
+        w.point_perimeter[last] = p0;
+        w.point_level[last] = l0;
+        w.point_scratch[last] = a0 + kTwoPi;
+      }
+    }
+    for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
+      const double a1 = w.point_scratch[n], a2 = w.point_scratch[n + 1];
+      const std::int32_t pieces = static_cast<std::int32_t>((a2 - a1) / kHalfPi + 1.0);
+      for (std::int32_t q = 0; q < pieces; ++q) {
+        add_arc(r, a1 + (a2 - a1) * q / pieces, a1 + (a2 - a1) * (q + 1) / pieces, k, maximum, true);
+      }
+      w.point_dir[n] = maximum ? -1.0 : 1.0;
+      w.point_dir[n + 1] = -w.point_dir[n];
+    }
+  }
+}
+
+// The saddle's own level: the two asymptotes v = +-u as four rays.
+void saddle_rays(std::int32_t ks) {
+  ck_Contour_6Node_Work& w = W();
+  const double s[3] = {w.axes.s1c, w.axes.s2c, 1.0 - w.axes.s1c - w.axes.s2c};
+  if (s[0] <= 0.0001 || s[1] <= 0.0001 || s[2] <= 0.0001) {
+    for (int k = 0; k < 3; ++k) {
+      if (s[k] > 0.9999 && s[k] < 1.0001) w.corner_flag[k] = false;
+    }
+  }
+  const bool inside = s[0] > 0.0001 && s[1] > 0.0001 && s[2] > 0.0001;
+  const double maxU = std::max({w.U[0], w.U[1], w.U[2]}), minU = std::min({w.U[0], w.U[1], w.U[2]});
+  const double maxV = std::max({w.V[0], w.V[1], w.V[2]}), minV = std::min({w.V[0], w.V[1], w.V[2]});
+  const double reach[4] = {std::max(maxU, maxV) + 0.1, std::max(-minU, maxV) + 0.1,
+                           std::max(-minU, -minV) + 0.1, std::max(maxU, -minV) + 0.1};
+  const double su[4] = {1, -1, -1, 1}, sv[4] = {1, 1, -1, -1};
+  for (int ray = 0; ray < 4; ++ray) {
+    const double L = reach[ray];
+    if (!(L > 0.0)) continue;
+    const double eu = su[ray] * L, ev = sv[ray] * L;
+    const double bu = inside ? 0.0 : -0.0001 * eu, bv = inside ? 0.0 : -0.0001 * ev;
+    const bool diagonal = ray == 0 || ray == 2;   // v = u
+    bool have_start = false;
+    std::int32_t start_index = 0;
+    double start_u = 0, start_v = 0, start_p = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3;
+      std::int32_t n = 0;
+      double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
+      DSegments_Intersect(w.U[i], w.V[i], w.U[j], w.V[j], bu, bv, eu, ev, n, xa, ya, xb, yb, t1a, t2a, t1b,
+                          t2b);
+      if (n == 2) break;
+      if (n != 1) continue;
+      const bool clear_of_ends = t1a >= 0.0001 && t1a <= 0.9999;
+      if (!clear_of_ends && w.corner_flag[(i + nint(t1a)) % 3]) continue;
+      const double perimeter = i + t1a;
+      const std::int32_t index = point_count();
+      add_point(perimeter, ks, 0.0);
+      if (inside) {
+        const double dU = w.U[j] - w.U[i], dV = w.V[j] - w.V[i];
+        const double rise = diagonal ? (dV - dU) * ya : (dV + dU) * ya;
+        w.point_dir[index] = rise > 0.0 ? 1.0 : -1.0;
+        // From the saddle: away from it, higher to the left on v = u.
+        add_straight(0.0, 0.0, xa, ya, ks, diagonal);
+        have_start = false;
+        break;
+      }
+      if (!have_start) {
+        have_start = true;
+        start_index = index;
+        start_u = xa;
+        start_v = ya;
+        start_p = perimeter;
+        continue;
+      }
+      if (near_perimeter(perimeter, start_p)) {
+        remove_point(index);
+        continue;
+      }
+      const bool away = start_u * start_u + start_v * start_v < xa * xa + ya * ya;
+      const bool higher_left = diagonal ? away : !away;
+      w.point_dir[start_index] = higher_left ? -1.0 : 1.0;
+      w.point_dir[index] = -w.point_dir[start_index];
+      add_straight(start_u, start_v, xa, ya, ks, higher_left);
+      have_start = false;
+      break;
+    }
+    if (have_start) remove_point(start_index);
+  }
+}
+
+// Levels other than the saddle's: the two branches of each hyperbola.
+void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::int32_t k2, bool has_saddle_level,
+                       std::int32_t ks) {
+  ck_Contour_6Node_Work& w = W();
+  static constexpr int mid_of_side[3] = {3, 4, 5};
+  for (std::int32_t k = k1; k <= k2; ++k) {
+    if (has_saddle_level && k == ks) continue;
+    const double level = k * ci;
+    const bool above = level >= f_c;
+    const double a = std::sqrt(std::fabs(level - f_c) / c);
+    Level_Curve travel;
+    travel.travel = above ? Travel::HyperbolaUp : Travel::HyperbolaDown;
+    for (int b = -1; b <= 1; b += 2) {
+      const std::int32_t first = point_count();
+      for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        std::int32_t n = 0;
+        double t1 = 0, t2 = 0;
+        DParabola_Roots(w.f[i], w.f[mid_of_side[i]], w.f[j], level, n, t1, t2);
+        if (n == 2 && std::fabs(t1 - t2) < 0.0001) continue;   // a double root
+        const double roots[2] = {t1, t2};
+        for (std::int32_t m = 0; m < n; ++m) {
+          const double t = roots[m];
+          const double u = w.U[i] + t * (w.U[j] - w.U[i]);
+          const double v = w.V[i] + t * (w.V[j] - w.V[i]);
+          const bool on_branch = above ? (std::fabs(u) < std::fabs(v) && b * v > 0.0)
+                                       : (std::fabs(v) < std::fabs(u) && b * u > 0.0);
+          if (on_branch) add_point(i + t, k, 0.0);
+        }
+      }
+      clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of hyperbolic contour with triangle.");
+      // Order along the branch by the angle about a point inside its bend.
+      const double ru = above ? 0.0 : 2.0 * b * a, rv = above ? 2.0 * b * a : 0.0;
+      for (std::int32_t n = first; n < point_count(); ++n) {
+        double u = 0, v = 0;
+        frame_at_perimeter(w.point_perimeter[n], u, v);
+        double angle = DAtan2_or_Zero(v - rv, u - ru);
+        if (above) {
+          if (b < 0 && angle < -kHalfPi) angle += kTwoPi;
+          if (b > 0 && angle > kHalfPi) angle -= kTwoPi;
+        } else if (b > 0 && angle < 0.0) {
+          angle += kTwoPi;
+        }
+        w.point_scratch[n] = angle;
+      }
+      sort_tail(first, true);
+      for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
+        double u0 = 0, v0 = 0, u3 = 0, v3 = 0;
+        frame_at_perimeter(w.point_perimeter[n], u0, v0);
+        frame_at_perimeter(w.point_perimeter[n + 1], u3, v3);
+        const double a_start = above ? DAtan2_or_Zero(u0, v0) : DAtan2_or_Zero(-u0, -v0);
+        const double a_end = above ? DAtan2_or_Zero(u3, v3) : DAtan2_or_Zero(-u3, -v3);
+        const double chord = std::hypot(u3 - u0, v3 - v0);
+        const double d0u = std::cos(a_start), d0v = std::sin(a_start);
+        const double d3u = std::cos(a_end), d3v = std::sin(a_end);
+        std::int32_t meet = 0;
+        double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
+        DSegments_Intersect(u0, v0, u0 + chord * d0u, v0 + chord * d0v, u3, v3, u3 - chord * d3u,
+                            v3 - chord * d3v, meet, xa, ya, xb, yb, t1a, t2a, t1b, t2b);
+        if (meet != 1) {
+          xa = 0.5 * (u0 + u3);
+          ya = 0.5 * (v0 + v3);
+        }
+        const double x = std::fmod(a_end + kTwoPi - a_start, kPi) / kHalfPi;
+        const double factor = 0.7 + 0.3 * x * x;
+        const double arm0 = factor * std::hypot(xa - u0, ya - v0);
+        const double arm3 = factor * std::hypot(xa - u3, ya - v3);
+        add_curve({u0, u0 + arm0 * d0u, u3 - arm3 * d3u, u3}, {v0, v0 + arm0 * d0v, v3 - arm3 * d3v, v3}, k,
+                  level > f_c);
+        w.point_dir[n] = level <= f_c ? 1.0 : -1.0;
+        w.point_dir[n + 1] = -w.point_dir[n];
+      }
+    }
+  }
+}
+
+// Moves every curve from the frame to internal coordinates, then to the map
+// plane: ends exactly, control arms by the Jacobian at their ends.
+void map_curves_to_plane() {
+  ck_Contour_6Node_Work& w = W();
+  const std::array<double, 6>& ax = w.x_form;
+  const std::array<double, 6>& ay = w.y_form;
+  for (std::int32_t n = 0; n < w.axes.curve_count; ++n) {
+    ck_Contour_Curve& c = w.curves[n];
+    std::array<double, 4> s1{}, s2{};
+    for (int m = 0; m < 4; ++m) from_frame(c.x[m], c.y[m], s1[m], s2[m]);
+    const auto map_end = [&](int end, int control, double& x, double& y, double& cx, double& cy) {
+      const double p = s1[end], q = s2[end];
+      x = form_value(ax, p, q);
+      y = form_value(ay, p, q);
+      const double dp = s1[control] - p, dq = s2[control] - q;
+      const double jx1 = ax[1] + 2.0 * ax[3] * p + ax[4] * q, jx2 = ax[2] + ax[4] * p + 2.0 * ax[5] * q;
+      const double jy1 = ay[1] + 2.0 * ay[3] * p + ay[4] * q, jy2 = ay[2] + ay[4] * p + 2.0 * ay[5] * q;
+      cx = x + jx1 * dp + jx2 * dq;
+      cy = y + jy1 * dp + jy2 * dq;
+    };
+    map_end(0, 1, c.x[0], c.y[0], c.x[1], c.y[1]);
+    map_end(3, 2, c.x[3], c.y[3], c.x[2], c.y[2]);
+  }
+}
+
+}  // namespace
+
+ck_Contour_6Node_Work& ck_contour_6node_work() {
+  static ck_Contour_6Node_Work work;
+  return work;
+}
+
+void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
+                        double& v) {
+  u = (axes.c11 * (x - axes.s1c) + axes.c12 * (y - axes.s2c)) * axes.su;
+  v = (axes.c21 * (x - axes.s1c) + axes.c22 * (y - axes.s2c)) * axes.sv;
+}
+
+void DRange_on_6Node_Sides(const std::array<double, 6>& f, double& low, double& high) {
+  low = high = f[0];
+  static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
+  for (const auto& side : sides) {
+    const double fi = f[side[0]], fj = f[side[1]], fm = f[side[2]];
+    const double q = 2.0 * (fi + fj) - 4.0 * fm;
+    const double l = -3.0 * fi + 4.0 * fm - fj;
+    low = std::min({low, fi, fj});
+    high = std::max({high, fi, fj});
+    if (q != 0.0) {
+      const double t = -l / (2.0 * q);
+      if (t > 0.0 && t < 1.0) {
+        const double e = (q * t + l) * t + fi;
+        low = std::min(low, e);
+        high = std::max(high, e);
+      }
+    }
+  }
+}
+
+double DMod_2pi(const double& a) { return std::fmod(a + 2.0 * kTwoPi, kTwoPi); }
+
+std::int32_t Next_Contour_Point_Index(ck_Principal_Axes& axes) {
+  if (axes.point_count >= ck_max_contour_points) {
+    rt::write_record(" ERROR: Contour interval is too small, causing too many contour points,");
+    refuse(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+  }
+  return ++axes.point_count;
+}
+
+std::int32_t Next_Contour_Index(ck_Principal_Axes& axes) {
+  if (axes.curve_count >= ck_max_contours) {
+    rt::write_record(" ERROR: Contour interval is too small, causing too many contours,");
+    refuse(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+  }
+  return ++axes.curve_count;
+}
+
+void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& xy,
+                                    const std::array<double, 6>& f, double& low, double& high,
+                                    const double& contour_interval, const double& mid_value,
+                                    const bool& low_blue, const bool& nonneg,
+                                    const std::int32_t& group) {
+  const double ci = contour_interval;
+  if (!(ci > 0.0)) {
+    rt::write_record(" ERROR: Input parameter contour_interval must be positive");
+    refuse("        in DContour_6Node_Scalar_in_Plane");
+  }
+  ck_Contour_6Node_Work& w = W();
+  w.axes = ck_Principal_Axes{};
+  for (int k = 0; k < 6; ++k) {
+    w.x[k] = xy[k][0];
+    w.y[k] = xy[k][1];
+    w.f[k] = f[k];
+  }
+  double longest = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    longest = std::max(longest, std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]));
+  }
+  w.tolxy2 = (0.0001 * longest) * (0.0001 * longest);
+  w.fmax = *std::max_element(w.f.begin(), w.f.end());
+  w.fmin = *std::min_element(w.f.begin(), w.f.end());
+  const double tol_f = 0.0001 * std::max(std::fabs(w.fmax), std::fabs(w.fmin));
+  if (w.fmax == w.fmin) {
+    Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
+    return;
+  }
+  w.corner_flag = {false, false, false};
+  static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
+  for (const auto& side : sides) {
+    if (w.f[side[0]] == w.f[side[2]] && w.f[side[2]] == w.f[side[1]]) {
+      w.corner_flag[side[0]] = true;
+      w.corner_flag[side[1]] = true;
+    }
+  }
+
+  // The quadratic form and the map.
+  w.f_form = form_of(w.f);
+  for (int m = 3; m < 6; ++m) {
+    if (std::fabs(w.f_form[m]) < tol_f) w.f_form[m] = 0.0;
+  }
+  w.x_form = form_of(w.x);
+  w.y_form = form_of(w.y);
+  const double a1 = w.f_form[1], a2 = w.f_form[2], a11 = w.f_form[3], a12 = w.f_form[4], a22 = w.f_form[5];
+
+  double l1 = 0, l2 = 0, e1x = 0, e1y = 0, e2x = 0, e2y = 0;
+  DEigen_2x2_Symmetric(2.0 * a11, a12, 2.0 * a22, l1, l2, e1x, e1y, e2x, e2y);
+  const double axis_angle = DAtan2_or_Zero(e1y, e1x);
+  const bool small1 = std::fabs(l1) <= tol_f, small2 = std::fabs(l2) <= tol_f;
+
+  double side_lo = 0, side_hi = 0;
+  DRange_on_6Node_Sides(w.f, side_lo, side_hi);
+
+  if (small1 && small2) {
+    set_axes(DAtan2_or_Zero(a2, a1) - kHalfPi, 0.0, 0.0, 1.0, 1.0);
+    const double G = std::sqrt(a1 * a1 + a2 * a2);
+    if (G > 0.0) linear_type(ci, G);
+  } else if (small1 != small2) {
+    const bool take_first = std::fabs(l1) > std::fabs(l2);
+    const double lambda = take_first ? l1 : l2;
+    const double ex = take_first ? e1x : e2x, ey = take_first ? e1y : e2y;
+    const double c2 = 0.5 * lambda;
+    double theta = DAtan2_or_Zero(ey, ex) - kHalfPi;
+    double c1 = a1 * std::cos(theta) + a2 * std::sin(theta);
+    if (std::fabs(c1) > tol_f && c1 * c2 > 0.0) {
+      theta += kPi;
+      c1 = -c1;
+    }
+    const double h1 = 2.0 * a11 * ex + a12 * ey, h2 = a12 * ex + 2.0 * a22 * ey;
+    const double r = -(a1 * ex + a2 * ey);
+    const double sv1 = r * h1 / (h1 * h1 + h2 * h2), sv2 = r * h2 / (h1 * h1 + h2 * h2);
+    const double f_v = form_value(w.f_form, sv1, sv2);
+    w.fmax = std::max(w.fmax, f_v);
+    w.fmin = std::min(w.fmin, f_v);
+    set_axes(theta, sv1, sv2, 1.0, 1.0);
+    if (std::fabs(c1) <= tol_f) {
+      parabolic_flat(ci, f_v, c2);
+    } else {
+      w.fmax = side_hi;
+      w.fmin = side_lo;
+      std::int32_t k1 = 0, k2 = 0;
+      level_range(side_lo, side_hi, ci, k1, k2);
+      parabolic_sloped(ci, f_v, c1, c2, k1, k2);
+    }
+  } else {
+    const bool circular = l1 > 0.0 || l2 < 0.0;
+    if (!circular && !(l1 * l2 < 0.0)) {
+      refuse(" Logic error in DContour_6Node_Scalar_in_Plane: unknown quadratic type");
+    }
+    double s1c = 0, s2c = 0;
+    if (std::fabs(a12) <= std::fabs(a11)) {
+      s2c = (a1 * a12 - 2.0 * a2 * a11) / (4.0 * a11 * a22 - a12 * a12);
+      s1c = -(a1 + a12 * s2c) / (2.0 * a11);
+    } else {
+      s1c = (2.0 * a22 * a1 - a2 * a12) / (a12 * a12 - 4.0 * a11 * a22);
+      s2c = -(a1 + 2.0 * a11 * s1c) / a12;
+    }
+    const double f_c = form_value(w.f_form, s1c, s2c);
+    if (circular) {
+      const bool maximum = !(l1 > 0.0);
+      double c = (maximum ? -1.0 : 1.0) * std::sqrt(l1 * l2);
+      set_axes(axis_angle, s1c, s2c, std::sqrt(l1 / c), std::sqrt(l2 / c));
+      c *= 0.5;
+      circular_type(ci, f_c, c, maximum, side_lo, side_hi);
+    } else {
+      const double g = std::sqrt(-l1 * l2);
+      set_axes(axis_angle, s1c, s2c, std::sqrt(-l1 / g), std::sqrt(l2 / g));
+      const double c = 0.5 * g;
+      std::int32_t k1 = 0, k2 = 0;
+      level_range(side_lo, side_hi, ci, k1, k2);
+      const std::int32_t ks = nint(f_c / ci);
+      const bool saddle_level = std::fabs(ks * ci - f_c) / ci < 0.001;
+      if (saddle_level) saddle_rays(ks);
+      hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks);
+    }
+  }
+
+  map_curves_to_plane();
+  Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+}

@@ -1,0 +1,595 @@
+#include "femaps/velocity_contours.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "console/format.hpp"
+#include "console/numeric.hpp"
+#include "console/runtime.hpp"
+#include "console/stops.hpp"
+#include "femaps/contour_linear.hpp"
+#include "femaps/sphere_element.hpp"
+#include "illustrator/ai_geometry.hpp"
+#include "overlays/value_colors.hpp"
+#include "projection/sphere_paths.hpp"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kHalfPi = 1.5707963267949;
+constexpr double kTwoPi = 6.28318530717959;
+// Steps of a closed contour around an interior extremum before it is given up.
+constexpr std::int32_t kMaxClosedSteps = 100000;
+
+ck_Velocity_Work& W() { return ck_velocity_work(); }
+
+// The element being drawn and the speed with its gradient at a point.
+struct Element {
+  Uvec n[3];
+  double v[6];   // south, east at nodes 1, 2, 3
+  double ci = 1.0;
+
+  struct Sample {
+    double s = 0.0, gs = 0.0, ge = 0.0;
+    double gradient_length() const { return std::sqrt(gs * gs + ge * ge); }
+    double gradient_azimuth() const { return DAtan2_or_Zero(ge, -gs); }
+    // Along the contour, higher speeds on the right.
+    double contour_azimuth() const { return DAtan2_or_Zero(gs, ge); }
+    double toward(double azimuth) const { return -gs * std::cos(azimuth) + ge * std::sin(azimuth); }
+  };
+
+  Sample at(const Uvec& p) const {
+    Sample r;
+    DVelocity_Size_in_3Node_Sphere(W().ck_velocity_element, n[0], n[1], n[2], v[0], v[1], v[2], v[3], v[4],
+                                   v[5], p, r.s, r.gs, r.ge);
+    return r;
+  }
+  char code(const Uvec& p, double (&s)[3]) const {
+    char c = 'O';
+    DSphere_Triangle_s123(W().ck_velocity_element, n[0], n[1], n[2], p, c, s[0], s[1], s[2]);
+    return c;
+  }
+};
+
+double compass(const Uvec& a, const Uvec& b) { return DRelative_Compass(a, b); }
+
+Uvec travel(double azimuth, const Uvec& start, double arc) {
+  Uvec pole, end;
+  DTravel_Uvec(azimuth, start, arc, pole, end);
+  return end;
+}
+
+Uvec along(const Uvec& a, const Uvec& b, double t, double& azimuth) {
+  Uvec c;
+  DPoint_Along_Great(a, b, t, c, azimuth);
+  return c;
+}
+
+double chord2(const Uvec& a, const Uvec& b) {
+  const Uvec d = a - b;
+  return dot(d, d);
+}
+
+std::int32_t add_entry(const Uvec& p, double level, double direction, bool usable) {
+  ck_Velocity_Work& w = W();
+  const std::int32_t n = Next_WorkSpace_Index(w.entry_count) - 1;
+  w.entry_point[n] = p;
+  w.entry_level[n] = level;
+  w.entry_direction[n] = direction;
+  w.entry_usable[n] = usable;
+  return n;
+}
+
+std::int32_t add_piece(double value, bool on_level, std::int32_t uses, const Uvec& start, const Uvec& end,
+                       const Uvec& pole, bool higher_left, std::int32_t previous = 0) {
+  ck_Velocity_Work& w = W();
+  const std::int32_t n = Next_WorkSpace_Index(w.piece_count) - 1;
+  w.piece_value[n] = value;
+  w.piece_on_level[n] = on_level;
+  w.piece_uses[n] = uses;
+  w.piece_previous[n] = previous;
+  w.piece_next[n] = 0;
+  if (previous > 0) w.piece_next[previous - 1] = n + 1;
+  w.piece_start[n] = start;
+  w.piece_end[n] = end;
+  w.piece_pole[n] = pole;
+  w.piece_higher_left[n] = higher_left;
+  w.piece_selected[n] = false;
+  return n + 1;
+}
+
+void boundary_piece(const Element& e, const Uvec& p, const Uvec& q, const Uvec& side_pole) {
+  Uvec m;
+  DMake_Uvec(0.5 * (p + q), m);
+  const double value = (Int_Floor(e.at(m).s / e.ci) + 0.5) * e.ci;
+  add_piece(value, false, 1, p, q, side_pole, true);
+}
+
+Uvec tangent_pole(const Uvec& a, double azimuth, const Uvec& b) {
+  Uvec pole;
+  DPole_of_Tangent_Circle(a, -std::cos(azimuth), std::sin(azimuth), b, pole);
+  return pole;
+}
+
+void sample_sides(const Element& e, double& smin, double& smax) {
+  ck_Velocity_Work& w = W();
+  const double ci = e.ci;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3, k = (i + 2) % 3;
+    const Uvec& Ni = e.n[i];
+    const Uvec& Nj = e.n[j];
+    const double arc = DArc_Distance(Ni, Nj);
+    const Element::Sample si = e.at(Ni), sj = e.at(Nj);
+    const double alpha = compass(Ni, Nj);
+    const double beta = kPi + compass(Nj, Ni);
+    const double d_i = si.toward(alpha), d_j = sj.toward(beta);
+    Uvec side_pole;
+    DMake_Uvec(cross(Ni, Nj), side_pole);
+
+    if (si.s == sj.s && std::fmod(si.s, ci) == 0.0 && 0.01 * ci > std::max(std::fabs(d_i), std::fabs(d_j)) * arc) {
+      add_piece(si.s, true, 1, Ni, Nj, side_pole, sj.toward(beta - kHalfPi) >= 0.0);
+      continue;
+    }
+    bool just_crossed = false;
+    if (std::fmod(si.s, ci) == 0.0) {
+      // Does the contour through the node enter the element's angle there?
+      const double a_k = compass(Ni, e.n[k]);
+      const double a_j = alpha + (a_k > alpha ? kTwoPi : 0.0);
+      const double psi0 = si.contour_azimuth();
+      for (double psi : {psi0, psi0 - kPi}) {
+        if (a_k > psi) psi += kTwoPi;
+        if (a_k < psi && psi < a_j) {
+          add_entry(Ni, si.s, psi, true);
+          break;
+        }
+      }
+      just_crossed = true;
+    }
+
+    Uvec P = Ni;
+    double t_prev = 0.0, s_prev = si.s, d_prev = d_i;
+    while (t_prev < 0.999) {
+      const double t = std::min(0.999, t_prev + 0.1);
+      double az = 0.0;
+      const Uvec X = along(Ni, Nj, t, az);
+      const Element::Sample sx = e.at(X);
+      const double s_t = sx.s, d_t = sx.toward(az);
+      const double h = (t - t_prev) * arc;
+      const double a = (s_t - s_prev) + 0.5 * h * (d_prev - d_t);
+      const double b = (s_t - s_prev) + 0.5 * h * (d_t - d_prev);
+      double lo = std::min(s_prev, s_t), hi = std::max(s_prev, s_t);
+      if (a * b < 0.0) {
+        const double u = a / (a - b);
+        const double extremum = s_prev + u * (a + 0.5 * (b - a) * u);
+        lo = std::min(lo, extremum);
+        hi = std::max(hi, extremum);
+        smin = std::min(smin, extremum);
+        smax = std::max(smax, extremum);
+      }
+      w.root_count = 0;
+      for (std::int32_t m = Int_Ceiling(lo / ci); m <= Int_Floor(hi / ci); ++m) {
+        const double L = m * ci;
+        std::int32_t nroots = 0;
+        std::array<double, 3> roots{};
+        DSolve_Cubic(0.0, 0.5 * (b - a), a, s_prev - L, nroots, roots);
+        for (std::int32_t r = 0; r < nroots; ++r) {
+          const std::int32_t idx = Next_WorkSpace_Index(w.root_count) - 1;
+          w.root_parameter[idx] = roots[r];
+          w.root_level[idx] = L;
+        }
+      }
+      const std::size_t nr = static_cast<std::size_t>(w.root_count);
+      DSort_Ascending(w.root_count, std::span<double>(w.root_parameter.data(), nr),
+                      std::span<double>(w.root_level.data(), nr));
+      const double u0 = just_crossed ? 0.001 : 0.0;
+      std::int32_t found = -1;
+      for (std::int32_t r = 0; r < w.root_count && found < 0; ++r) {
+        const double ur = w.root_parameter[r];
+        if (u0 <= ur && ur <= 1.0 && a + (b - a) * ur != 0.0) found = r;
+      }
+      if (found < 0) {
+        t_prev = t;
+        s_prev = s_t;
+        d_prev = d_t;
+        just_crossed = false;
+        continue;
+      }
+      const double t_c = t_prev + (t - t_prev) * w.root_parameter[found];
+      double az_c = 0.0;
+      const Uvec C = along(Ni, Nj, t_c, az_c);
+      const Element::Sample sc = e.at(C);
+      d_prev = sc.toward(az_c);
+      const double level = Int_Floor(sc.s / ci + 0.5) * ci;
+      const double side_azimuth = t_c < 0.5 ? compass(C, Nj) : kPi + compass(C, Ni);
+      const double normal = side_azimuth - kHalfPi;
+      const double psi = sc.contour_azimuth();
+      add_entry(C, level, std::cos(psi - normal) > 0.0 ? psi : psi + kPi, true);
+      boundary_piece(e, P, C, side_pole);
+      P = C;
+      t_prev = t_c;
+      s_prev = level;
+      just_crossed = true;
+    }
+    boundary_piece(e, P, Nj, side_pole);
+  }
+}
+
+// Traces the contours from the side entries; false when one does not leave
+// the element within 1001 steps.
+bool trace_open_contours(const Element& e, double h) {
+  ck_Velocity_Work& w = W();
+  for (std::int32_t n = 0; n < w.entry_count; ++n) w.entry_usable[n] = true;
+  for (std::int32_t n = 0; n < w.entry_count; ++n) {
+    if (!w.entry_usable[n]) continue;
+    const double L = w.entry_level[n];
+    double dir = w.entry_direction[n];
+    Uvec P = w.entry_point[n], A = P;
+    double d_A = dir;
+    const bool keep_left = e.at(P).toward(dir - kHalfPi) > 0.0;
+    double old_s[3];
+    e.code(P, old_s);
+    std::int32_t last_arc = 0;
+    bool left = false;
+    for (int step = 1; step <= 1001 && !left; ++step) {
+      Uvec Q = travel(dir, P, h);
+      Element::Sample sq = e.at(Q);
+      if (sq.s != L && sq.gradient_length() != 0.0) {
+        Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
+        sq = e.at(Q);
+      }
+      double new_s[3];
+      const char code = e.code(Q, new_s);
+      if (code == 'O') {
+        double f = 1.0;
+        for (int k = 0; k < 3; ++k) {
+          if (old_s[k] > new_s[k]) f = std::min(f, std::min(1.0, old_s[k] / (old_s[k] - new_s[k])));
+        }
+        double az = 0.0;
+        Q = along(P, Q, f, az);
+        sq = e.at(Q);
+      }
+      const double psi = sq.contour_azimuth() + (keep_left ? kPi : 0.0);
+      const double turn = std::cos(psi - d_A);
+      bool arc_now = false;
+      if ((code == 'O' || turn <= 0.7071) && !(Q == A)) {
+        last_arc = add_piece(L, true, 2, A, Q, tangent_pole(A, d_A, Q), keep_left, last_arc);
+        arc_now = true;
+      }
+      if (code == 'O') {
+        left = true;
+        // Join the entry where the contour leaves, when it is of this level.
+        w.entry_usable[n] = false;
+        double best = 999.0;
+        std::int32_t nearest = -1;
+        for (std::int32_t m = 0; m < w.entry_count; ++m) {
+          if (m == n) continue;
+          const double d = chord2(Q, w.entry_point[m]);
+          if (d < best) {
+            best = d;
+            nearest = m;
+          }
+        }
+        if (nearest >= 0 && w.entry_usable[nearest] && std::fabs(w.entry_level[nearest] - L) < 0.1 * e.ci) {
+          w.entry_usable[nearest] = false;
+          const Uvec& end = w.entry_point[nearest];
+          if (arc_now) {
+            w.piece_end[last_arc - 1] = end;
+            w.piece_pole[last_arc - 1] = tangent_pole(A, d_A, end);
+          } else if (!(end == A)) {
+            // The step ended on the start of the arc under way: an arc of
+            // its own runs on to the joined entry.
+            last_arc = add_piece(L, true, 2, A, end, tangent_pole(A, d_A, end), keep_left, last_arc);
+          }
+        }
+        break;
+      }
+      if (arc_now) {
+        A = Q;
+        d_A = psi;
+      }
+      P = Q;
+      dir = psi;
+      for (int k = 0; k < 3; ++k) old_s[k] = new_s[k];
+    }
+    if (!left) {
+      rt::write_record("");
+      rt::write_record(ff::format("(' ERROR: Integration of contour failed in element ',I6)", {w.ck_velocity_element}));
+      rt::write_record(" This element will not be colored/shaded/contoured.");
+      rt::write_record(" This is not a problem unless the element is in the map window.");
+      rt::write_record(" If it is, and there is a hole in the map, I suggest");
+      rt::write_record(" that next time you use the bitmap option for this mosaic.");
+      Press_Enter();
+      return false;
+    }
+  }
+  return true;
+}
+
+void draw_bands(double ci, double smin, double smax, double mid_value, bool low_blue) {
+  ck_Velocity_Work& w = W();
+  for (std::int32_t k = Int_Floor(smin / ci); k <= Int_Ceiling(smax / ci) - 1; ++k) {
+    const double v = (k + 0.5) * ci;
+    DSet_Fill_by_Value(v, ci, mid_value, low_blue);
+    std::int32_t selected = 0;
+    for (std::int32_t n = 0; n < w.piece_count; ++n) {
+      w.piece_selected[n] = std::fabs(w.piece_value[n] - v) < 0.75 * ci && w.piece_uses[n] > 0;
+      if (!w.piece_selected[n]) continue;
+      ++selected;
+      const bool hl = w.piece_higher_left[n];
+      if (w.piece_on_level[n] && ((w.piece_value[n] < v && !hl) || (w.piece_value[n] > v && hl))) {
+        std::swap(w.piece_start[n], w.piece_end[n]);
+        w.piece_pole[n] = -w.piece_pole[n];
+        std::swap(w.piece_previous[n], w.piece_next[n]);
+        w.piece_higher_left[n] = !hl;
+      }
+    }
+    while (selected > 0) {
+      std::int32_t n = 0;
+      while (!w.piece_selected[n]) ++n;
+      const Uvec first = w.piece_start[n];
+      DNew_L45_Path(5, first);
+      for (;;) {
+        DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+        --w.piece_uses[n];
+        w.piece_selected[n] = false;
+        --selected;
+        const Uvec end = w.piece_end[n];
+        const std::int32_t next = w.piece_next[n];
+        if (next > 0 && w.piece_selected[next - 1]) {
+          n = next - 1;
+          continue;
+        }
+        if (selected == 0) break;
+        double best = chord2(end, first);
+        std::int32_t nearest = -1;
+        for (std::int32_t m = 0; m < w.piece_count; ++m) {
+          if (!w.piece_selected[m] || w.piece_previous[m] != 0) continue;
+          const double d = chord2(end, w.piece_start[m]);
+          if (d < best) {
+            best = d;
+            nearest = m;
+          }
+        }
+        if (nearest < 0) break;
+        n = nearest;
+      }
+      DEnd_L45_Path(true, false, true);
+    }
+  }
+}
+
+void draw_lines(double ci, double mid_value, bool low_blue) {
+  ck_Velocity_Work& w = W();
+  for (std::int32_t n = 0; n < w.piece_count; ++n) {
+    if (!w.piece_on_level[n]) continue;
+    DSet_Stroke_by_Value(w.piece_value[n], ci, mid_value, low_blue);
+    DNew_L45_Path(5, w.piece_start[n]);
+    DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+    DEnd_L45_Path(false, true, false);
+  }
+}
+
+// The walk downhill (sign -1) or uphill (+1) from the lowest or highest piece
+// for an interior extremum, adding an entry per level passed beyond the
+// levels the sides reach.  Returns false, with the walk's entries dropped,
+// when it leaves the element.
+bool walk_to_extremum(const Element& e, int sign, double h, double& smin, double& smax, Uvec& centre) {
+  ck_Velocity_Work& w = W();
+  const double ci = e.ci;
+  const std::int32_t first_entry = w.entry_count;
+  double bound = sign < 0 ? smax : smin;
+  bool any_on_level = false;
+  std::int32_t start = -1;
+  for (std::int32_t n = 0; n < w.piece_count; ++n) {
+    if (w.piece_on_level[n]) {
+      bound = sign < 0 ? std::min(bound, w.piece_value[n]) : std::max(bound, w.piece_value[n]);
+      any_on_level = true;
+    }
+    if (start < 0 || (sign < 0 ? w.piece_value[n] < w.piece_value[start] : w.piece_value[n] > w.piece_value[start])) {
+      start = n;
+    }
+  }
+  (void)any_on_level;
+  if (start < 0) return false;
+  Uvec X = w.piece_start[start];
+  Element::Sample sx = e.at(X);
+  double step = h;
+  for (int s = 1; s <= 28; ++s) {
+    if (s > 20) step *= 0.6;
+    const Uvec Y = travel(sx.gradient_azimuth(), X, sign * step);
+    double coords[3];
+    if (e.code(Y, coords) == 'O') {
+      w.entry_count = first_entry;
+      return false;
+    }
+    const Element::Sample sy = e.at(Y);
+    if (sign < 0 && bound - ci >= sy.s) {
+      for (std::int32_t m = static_cast<std::int32_t>(std::lround(bound / ci)) - 1; m >= Int_Ceiling(sy.s / ci); --m) {
+        const double L = m * ci;
+        double az = 0.0;
+        const Uvec E = along(X, Y, sy.s != sx.s ? (L - sx.s) / (sy.s - sx.s) : 0.0, az);
+        add_entry(E, L, e.at(E).gradient_azimuth() - kHalfPi, true);
+      }
+      bound = Int_Ceiling(sy.s / ci) * ci;
+    }
+    if (sign > 0 && sy.s >= bound + ci) {
+      for (std::int32_t m = static_cast<std::int32_t>(std::lround(bound / ci)) + 1; m <= Int_Floor(sy.s / ci); ++m) {
+        const double L = m * ci;
+        double az = 0.0;
+        const Uvec E = along(X, Y, sy.s != sx.s ? (L - sx.s) / (sy.s - sx.s) : 0.0, az);
+        add_entry(E, L, e.at(E).gradient_azimuth() + kHalfPi, false);
+      }
+      bound = Int_Floor(sy.s / ci) * ci;
+    }
+    if (sign < 0) {
+      smin = std::min(smin, sy.s);
+    } else {
+      smax = std::max(smax, sy.s);
+    }
+    X = Y;
+    sx = sy;
+  }
+  centre = X;
+  return true;
+}
+
+double wrap_pi(double a) {
+  if (a > kPi) return a - kTwoPi;
+  if (a < -kPi) return a + kTwoPi;
+  return a;
+}
+
+// Traces the closed contours about the interior extrema and draws them.
+void closed_contours(const Element& e, double h, const Uvec& min_centre, const Uvec& max_centre, bool bands,
+                     bool lines, double mid_value, bool low_blue) {
+  ck_Velocity_Work& w = W();
+  const double ci = e.ci;
+  w.piece_count = 0;
+  std::array<std::int32_t, ck_velocity_workspace + 1> contour_first{};
+  std::int32_t contours = 0;
+  for (std::int32_t n = 0; n < w.entry_count; ++n) {
+    const bool at_minimum = w.entry_usable[n];
+    const Uvec& centre = at_minimum ? min_centre : max_centre;
+    const double L = w.entry_level[n];
+    double dir = w.entry_direction[n];
+    Uvec P = w.entry_point[n], A = P;
+    double d_A = dir;
+    double old_s[3];
+    e.code(P, old_s);
+    const std::int32_t first_piece = w.piece_count;
+    std::int32_t last_arc = 0;
+    double sweep = 0.0;
+    bool complete = false;
+    for (std::int32_t step = 0; step < kMaxClosedSteps && !complete; ++step) {
+      Uvec Q = travel(dir, P, h);
+      Element::Sample sq = e.at(Q);
+      if (sq.s != L && sq.gradient_length() != 0.0) {
+        Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
+        sq = e.at(Q);
+      }
+      double new_s[3];
+      if (e.code(Q, new_s) == 'O') break;
+      double psi = sq.contour_azimuth();
+      if (std::cos(psi - d_A) < 0.0) psi += kPi;
+      const double turn = std::cos(psi - d_A);
+      sweep += std::fabs(wrap_pi(compass(centre, P) - compass(centre, Q)));
+      if ((turn <= 0.939 || sweep >= kTwoPi) && !(Q == A)) {
+        last_arc = add_piece(L, true, 1, A, Q, tangent_pole(A, d_A, Q), !at_minimum, last_arc);
+        A = Q;
+        d_A = psi;
+      }
+      complete = sweep >= kTwoPi;
+      P = Q;
+      dir = psi;
+      for (int k = 0; k < 3; ++k) old_s[k] = new_s[k];
+    }
+    if (!complete) {
+      w.piece_count = first_piece;   // it left the element, or never closed
+      continue;
+    }
+    contour_first[static_cast<std::size_t>(contours++)] = first_piece;
+  }
+  contour_first[static_cast<std::size_t>(contours)] = w.piece_count;
+  if (bands) {
+    for (std::int32_t c = 0; c < contours; ++c) {
+      const std::int32_t a = contour_first[static_cast<std::size_t>(c)];
+      const std::int32_t b = contour_first[static_cast<std::size_t>(c + 1)];
+      if (a == b) continue;
+      const double L = w.piece_value[a];
+      DSet_Fill_by_Value(w.piece_higher_left[a] ? L + 0.5 * ci : L - 0.5 * ci, ci, mid_value, low_blue);
+      DNew_L45_Path(5, w.piece_start[a]);
+      for (std::int32_t n = a; n < b; ++n) DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+      DEnd_L45_Path(true, false, true);
+    }
+  }
+  if (lines) draw_lines(ci, mid_value, low_blue);
+}
+
+}  // namespace
+
+ck_Velocity_Work& ck_velocity_work() {
+  static ck_Velocity_Work work;
+  return work;
+}
+
+std::int32_t Next_WorkSpace_Index(std::int32_t& count) {
+  if (count >= ck_velocity_workspace) {
+    rt::write_record(" ERROR: Space exhausted in Contour_3Node_Sphere_Velocity;");
+    rt::write_record("        increase parameter WorkSpace, or increase contour_interval.");
+    Traceback();
+  }
+  return ++count;
+}
+
+void DPole_of_Tangent_Circle(const Uvec& A, const double& tangent_south, const double& tangent_east,
+                             const Uvec& B, Uvec& pole) {
+  const double at = DAtan2_or_Zero(tangent_east, -tangent_south);
+  const double a1 = at - kHalfPi;
+  const double a2 = kHalfPi + compass(B, A) + compass(A, B) - at;
+  Uvec P1, P2, end;
+  DTravel_Uvec(a1, A, kHalfPi, P1, end);
+  DTravel_Uvec(a2, B, kHalfPi, P2, end);
+  DMake_Uvec(cross(P1, P2), pole);
+}
+
+void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u3,
+                                   const double& south1, const double& east1, const double& south2,
+                                   const double& east2, const double& south3, const double& east3,
+                                   double& low, double& high, const double& contour_interval,
+                                   const double& mid_value, const bool& low_blue,
+                                   const std::int32_t& group) {
+  ck_Velocity_Work& w = W();
+  ++w.ck_velocity_element;
+  const double ci = contour_interval;
+  const double speeds[3] = {std::hypot(south1, east1), std::hypot(south2, east2), std::hypot(south3, east3)};
+  double smax = std::max({speeds[0], speeds[1], speeds[2]});
+  double smin = std::min({speeds[0], speeds[1], speeds[2]});
+  const bool all_zero =
+      south1 == 0.0 && east1 == 0.0 && south2 == 0.0 && east2 == 0.0 && south3 == 0.0 && east3 == 0.0;
+  if (all_zero || ci >= smax) {
+    if (group < 0 || group > 2) {
+      // Nothing is drawn for such a group; the range still widens.
+      low = std::min(low, smin);
+      high = std::max(high, smax);
+      return;
+    }
+    const double zero = 0.0;
+    if (all_zero) {
+      DContour_3Node_Scalar_on_Sphere(u1, u2, u3, zero, zero, zero, low, high, ci, mid_value, low_blue, group);
+    } else {
+      DContour_3Node_Scalar_on_Sphere(u1, u2, u3, speeds[0], speeds[1], speeds[2], low, high, ci, mid_value,
+                                      low_blue, group);
+    }
+    return;
+  }
+  const bool bands = group == 0 || group == 1;
+  const bool lines = group == 0 || group == 2;
+
+  Element e;
+  e.n[0] = u1;
+  e.n[1] = u2;
+  e.n[2] = u3;
+  const double v[6] = {south1, east1, south2, east2, south3, east3};
+  std::copy(v, v + 6, e.v);
+  e.ci = ci;
+
+  w.entry_count = 0;
+  w.piece_count = 0;
+  w.root_count = 0;
+  sample_sides(e, smin, smax);
+  const double h = 0.05 * DArc_Distance(u3, u1);
+  if (!trace_open_contours(e, h)) return;
+  if (bands) draw_bands(ci, smin, smax, mid_value, low_blue);
+  if (lines) draw_lines(ci, mid_value, low_blue);
+
+  w.entry_count = 0;
+  Uvec min_centre, max_centre;
+  walk_to_extremum(e, -1, h, smin, smax, min_centre);
+  walk_to_extremum(e, +1, h, smin, smax, max_centre);
+  closed_contours(e, h, min_centre, max_centre, bands, lines, mid_value, low_blue);
+
+  low = std::min(low, smin);
+  high = std::max(high, smax);
+}

@@ -1,0 +1,197 @@
+#include "femaps/bitmaps.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "illustrator/ai_page.hpp"
+#include "overlays/value_colors.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/setup.hpp"
+#include "projection/uvec.hpp"
+#include "tests/femaps/cont_support.hpp"
+#include "tests/support/render_ai.hpp"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(MosaicChoice, LayeredBlackAndWhiteAndBitmapSize) {
+  {
+    ConsoleCapture con;
+    std::int32_t method = 2, rows = 0, columns = 0;
+    Choose_Mosaic_Method(true, method, rows, columns);
+    EXPECT_EQ(method, 1);
+    EXPECT_EQ(con.text(),
+              "\n\nNOTE: When additional mosaics are layered,\n      you are not allowed to choose the bitmap format,"
+              "\n      because this would completely hide the first mosaic.\n");
+  }
+  {
+    ConsoleCapture con;
+    ai_page().ai_using_color = false;
+    std::int32_t method = 2, rows = 0, columns = 0;
+    Choose_Mosaic_Method(false, method, rows, columns);
+    EXPECT_EQ(method, 1);
+    EXPECT_EQ(con.text(), "");
+    ai_page().ai_using_color = true;
+  }
+  {
+    // Window 14..781 x 14..596: 767 columns and 582 rows offered.
+    ConsoleCapture con("3\n2\n1\n\n\n");
+    std::int32_t method = 1, rows = 0, columns = 0;
+    Choose_Mosaic_Method(false, method, rows, columns);
+    EXPECT_EQ(method, 2);
+    EXPECT_EQ(columns, 767);
+    EXPECT_EQ(rows, 582);
+    const std::string dashes(59, '-');
+    EXPECT_EQ(con.text(), "\n\n" + dashes + "\nWhich method should be used to create this mosaic?" +
+                              "\n   1 = group of opaque colored polygons using 12 AI colors" +
+                              "\n   2 = bitmap (choice of 4 spectra, optional shaded relief)\n" + dashes +
+                              "\nWhich method should be used [1]: \nERROR: Please enter 1 or 2." +
+                              "\nWhich method should be used [1]: \nHow many columns of pixels in bitmap? [767]: " +
+                              "\nERROR: Bitmap_width must be >= 2\nHow many columns of pixels in bitmap? [767]: " +
+                              "\nHow many rows    of pixels in bitmap? [582]: ");
+  }
+}
+
+// A 2 x 2 bitmap over the map window of the test page (one point per metre,
+// the map-plane origin at the window centre); returns the rendered colours
+// of the four pixel centres (row 1 first) and the console text.
+struct Bitmap_Run {
+  std::vector<rt_test::Rgb> pixel;
+  std::string console;
+};
+
+Bitmap_Run bitmap(const std::string& answers, std::vector<bool> mask, std::vector<double> values, double low,
+                  double high, std::int32_t mode, const std::string& grd = "", bool globe = false) {
+  Bitmap_Run run;
+  rt_test::TempDir dir;
+  std::string path = dir.path().string() + "/";
+  if (!grd.empty()) {
+    std::ofstream(dir.path() / "good.grd") << grd;
+    std::ofstream(dir.path() / "bad.grd") << "0 1 1\n0 1 0\n5 6\n";
+  }
+  ConsoleCapture con(answers);
+  geom_test::Page page("bitmap.ai", cont_test::model());
+  EXPECT_TRUE(page.ok());
+  if (globe) {
+    // A stereographic map centred on the date line, 1:50 000 000.
+    Uvec centre;
+    DLonLat_to_Uvec(180.0, 0.0, centre);
+    DSet_Stereographic(6371000.0, centre);
+    DSet_Zoom(5e7);
+  } else {
+    DSet_Zoom(2834.645688, 0.0, 0.0);
+  }
+  double ci = 0, mid = 0, blue = 0, red = 0, intensity = 1.0;
+  bool low_blue = false, shaded = false;
+  std::string file = "good.grd";
+  bool bools[4];
+  for (int k = 0; k < 4; ++k) bools[k] = mask[static_cast<std::size_t>(k)];
+  try {
+    DBumpy_Bitmap(2, 2, std::span<const bool>(bools, 4), values, low, high, mode, ci, mid, low_blue, blue, red, shaded,
+                  path, file, intensity);
+  } catch (const rt::RunStop&) {
+    ADD_FAILURE() << con.text();
+    throw;
+  }
+  run.console = con.text();
+  page.finish();
+  const rt_test::Rendered image = rt_test::render_ai(page.file());
+  EXPECT_TRUE(rt_test::rendered_cleanly(image));
+  const ai_Page& p = ai_page();
+  const double xs[2] = {p.ai_window_left + 0.25 * (p.ai_window_right - p.ai_window_left),
+                        p.ai_window_left + 0.75 * (p.ai_window_right - p.ai_window_left)};
+  const double ys[2] = {p.ai_window_top - 0.25 * (p.ai_window_top - p.ai_window_bottom),
+                        p.ai_window_top - 0.75 * (p.ai_window_top - p.ai_window_bottom)};
+  // Index (j - 1) + rows (k - 1): pixel (1, 1), (2, 1), (1, 2), (2, 2).
+  run.pixel = {image.at(xs[0], ys[0]), image.at(xs[0], ys[1]), image.at(xs[1], ys[0]), image.at(xs[1], ys[1])};
+  return run;
+}
+
+TEST(BumpyBitmap, ModeZeroLeavesZeroInTheBackground) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // Mode 0, anchors 0 and 1, no relief, no shingles.
+  const Bitmap_Run run = bitmap("0\n\n\nN\nN\n", {true, true, true, false}, {0.0, 0.0001, 1.0, 0.5}, 0.0, 1.0, 0);
+  EXPECT_EQ(run.pixel[0], (rt_test::Rgb{255, 255, 255}));   // exactly 0: the white background
+  EXPECT_EQ(run.pixel[1], (rt_test::Rgb{255, 80, 255}));    // the blue end of the spectrum
+  EXPECT_EQ(run.pixel[2], (rt_test::Rgb{255, 80, 80}));     // the red end
+  EXPECT_EQ(run.pixel[3], (rt_test::Rgb{255, 255, 255}));   // no value, no relief: white
+  EXPECT_TRUE(contains(run.console, "\nWorking on bitmap....\rWorking on bitmap....     1 rows done"));
+  EXPECT_TRUE(contains(run.console, "\rWorking on bitmap....     2 rows done\rWorking on bitmap....Writing to .ai  "));
+}
+
+TEST(BumpyBitmap, AnchorsMustDifferAndTheIntervalDefaults) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  const Bitmap_Run equal = bitmap("1\n\n\n1\n9\nN\nN\n", {true, true, true, true}, {1, 9, 5, 5}, 5.0, 5.0, 1);
+  EXPECT_TRUE(contains(equal.console, "\n\nERROR: Red value must differ from blue value!\n"));
+  EXPECT_EQ(equal.pixel[0], (rt_test::Rgb{255, 80, 255}));
+  EXPECT_EQ(equal.pixel[1], (rt_test::Rgb{255, 80, 80}));
+  // Mode 4 with no interval: 1200 / 12 = 100 offered, mid value 600; a
+  // non-positive answer is refused.
+  const Bitmap_Run ai = bitmap("4\n-5\n\n\n\nN\nN\n", {true, true, true, true}, {0, 1200, 600, 650}, 0.0, 1200.0, 4);
+  EXPECT_TRUE(contains(ai.console, "\nWhat contour interval do you wish? [100.]: "));
+  EXPECT_TRUE(contains(ai.console, "\n\nERROR: Contour interval must be positive!\nWhat contour interval do you wish? [100.]: "));
+  EXPECT_TRUE(contains(ai.console, "What value should fall at mid-spectrum? [600.]: "));
+}
+
+TEST(BumpyBitmap, ShadedReliefFromAPlanarGridAndADefectiveGrid) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // A planar grid rising steadily eastward over the whole window, 0.01 per
+  // metre; the rms is sqrt(6 x 0.01^2 / 9), so b = 1 + 0.5 sqrt(1.5) and a
+  // pixel without a value is grey trunc(127.5 b) = 205.  The defective grid
+  // (two elevations for a 2 x 1 grid) first.
+  const std::string grd = "-1000 1000 1000\n-1000 1000 1000\n0 10 20\n0 10 20\n0 10 20\n";
+  const Bitmap_Run run = bitmap("3\nY\nbad.grd\nN\n\ngood.grd\nN\n\n", {false, true, false, false}, {0, 100, 0, 0}, 0.0,
+                                1.0, 3, grd);
+  EXPECT_TRUE(contains(run.console, "\nERROR: bad.grd defective in structure or truncated.\nPress [Enter]..."));
+  EXPECT_TRUE(contains(run.console, "\nHere are the first 5 lines of the file with the topography:\n" +
+                                        std::string(62, '-') + "\n-1000 1000 1000\n-1000 1000 1000\n0 10 20\n"));
+  EXPECT_EQ(run.pixel[0], (rt_test::Rgb{205, 205, 205}));
+  EXPECT_EQ(run.pixel[3], (rt_test::Rgb{205, 205, 205}));
+}
+
+TEST(BumpyBitmap, FlatGridsLeaveTheBrightnessAlone) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // A flat planar grid: rms 0 becomes 1, every slope is 0, b = 1: grey 127.
+  const std::string flat = "-1000 1000 1000\n-1000 1000 1000\n5 5 5\n5 5 5\n5 5 5\n";
+  const Bitmap_Run planar = bitmap("3\nY\ngood.grd\nN\n\n", {false, false, false, false}, {0, 0, 0, 0}, 0, 1, 3, flat);
+  EXPECT_EQ(planar.pixel[0], (rt_test::Rgb{127, 127, 127}));
+  // A global geographic grid from -180 to 180: the map about the date line
+  // lies on both of its ends, covered through the 360-degree width.
+  const std::string global = "-180 90 180\n-90 90 90\n1 1 1 1 1\n1 1 1 1 1\n1 1 1 1 1\n";
+  const Bitmap_Run geo = bitmap("3\nY\ngood.grd\nY\n\n", {false, false, false, false}, {0, 0, 0, 0}, 0, 1, 3, global,
+                                true);
+  for (const rt_test::Rgb& c : geo.pixel) EXPECT_EQ(c, (rt_test::Rgb{127, 127, 127}));
+}
+
+TEST(BumpyBitmap, ShingledBrightness) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // UNAVCO colours: 2.25 m (100, 230, 110) at b = 1.0; -0.5 m (100, 255, 255)
+  // at b = 0.4 is darker.
+  const Bitmap_Run run = bitmap("3\nN\nY\n", {true, true, false, false}, {2.25, -0.5, 0, 0}, 0.0, 1.0, 3);
+  EXPECT_EQ(run.pixel[0], (rt_test::Rgb{100, 230, 110}));
+  EXPECT_LT(run.pixel[1].r + run.pixel[1].g + run.pixel[1].b, 100 + 255 + 255 - 150);
+}
+
+TEST(BumpyBitmap, BlackAndWhiteIsRefused) {
+  ConsoleCapture con("\n");
+  ai_page().ai_using_color = false;
+  std::int32_t mode = 0;
+  double ci = 0, mid = 0, blue = 0, red = 0, intensity = 1;
+  bool low_blue = false, shaded = false;
+  std::string grd = "x.grd";
+  const bool mask[4] = {true, true, true, true};
+  const std::vector<double> values(4, 0.0);
+  rt::RunStop stop = expect_stop([&] {
+    DBumpy_Bitmap(2, 2, mask, values, 0.0, 1.0, mode, ci, mid, low_blue, blue, red, shaded, "", grd, intensity);
+  });
+  EXPECT_EQ(stop.status, 0);
+  EXPECT_EQ(con.first_record(), " ERROR: Called DBumpy_Bitmap for a black/white graphic.");
+  ai_page().ai_using_color = true;
+}
+
+}  // namespace

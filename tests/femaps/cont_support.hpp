@@ -1,0 +1,109 @@
+// Pages for the contouring tests: a letter page on the renderable test model
+// with one point per map-plane metre, the body lines once the drawing is done
+// (colour lines shortened to "fill NAME" / "stroke NAME"), and runs that must
+// stop with a given message.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/format.hpp"
+#include "illustrator/ai_page.hpp"
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_style.hpp"
+#include "projection/mp_state.hpp"
+#include "tests/illustrator/geom_page_support.hpp"
+#include "tests/support/console_capture.hpp"
+
+namespace cont_test {
+
+using Lines = std::vector<std::string>;
+
+inline std::string model() { return std::string(RT_TEST_DATA) + "/../../illustrator/data/render_model.ai"; }
+
+// Map-plane metres to page points: the origin at page (397.5, 304.0).
+inline void unit_zoom() { DSet_Zoom(2834.645688, 0.0, 0.25); }
+
+// A map-plane point of the unit zoom as the writer prints it.
+inline std::string p(double x, double y, const char* op) {
+  return ff::format("(F6.1,1X,F6.1,1X,A)", {397.5 + x, 304.0 + y, std::string(op)});
+}
+
+// Colour lines "c m y k (name) 0 x" become "fill name", "0 g" "fill black_____"
+// and so on; line widths are dropped.
+inline Lines shortened(const Lines& body) {
+  Lines out;
+  for (const std::string& line : body) {
+    const std::size_t open = line.find('(');
+    if (line.ends_with(" 0 x") && open != std::string::npos) {
+      out.push_back("fill " + line.substr(open + 1, 10));
+    } else if (line.ends_with(" 0 X") && open != std::string::npos) {
+      out.push_back("stroke " + line.substr(open + 1, 10));
+    } else if (line == "0 g" || line == "1 g") {
+      out.push_back(line[0] == '0' ? "fill black_____" : "fill white_____");
+    } else if (line == "0 G" || line == "1 G") {
+      out.push_back(line[0] == '0' ? "stroke black_____" : "stroke white_____");
+    } else if (line.ends_with(" w")) {
+      continue;
+    } else {
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+inline std::size_t count_of(const Lines& body, const std::string& line) {
+  return static_cast<std::size_t>(std::count(body.begin(), body.end(), line));
+}
+
+// Opens the page, runs set_up (projection and zoom) and draw, ends the page,
+// checks that it renders and that the store is empty, and gives the shortened
+// body lines.  The console text of the drawing goes to *console.
+template <class SetUp, class Draw>
+Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr, std::string* ppm = nullptr) {
+  ConsoleCapture con;
+  geom_test::Page page("page.ai", model());
+  EXPECT_TRUE(page.ok());
+  set_up();
+  const std::size_t before = con.text().size();
+  try {
+    draw();
+  } catch (const rt::RunStop&) {
+    ADD_FAILURE() << "the drawing stopped:" << con.text().substr(before);
+    throw;
+  }
+  if (console != nullptr) *console = con.text().substr(before);
+  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_FALSE(ai_paths().ai_path_open);
+  const std::string file = page.finish();
+  EXPECT_TRUE(page.renders(ppm != nullptr ? *ppm : std::string())) << page.gs_log();
+  return shortened(geom_test::Page::body(file, false));
+}
+
+// Runs draw on an open page after set_up; it must stop with the given
+// records (each with its control character) followed by the fatal-error notice.
+template <class SetUp, class Draw>
+void stops_with(SetUp set_up, Draw draw, const std::vector<std::string>& records) {
+  ai_paths() = ai_Paths{};
+  mp_state() = mp_State{};
+  ConsoleCapture con("\n");
+  geom_test::Page page("page.ai", model());
+  ASSERT_TRUE(page.ok());
+  set_up();
+  const std::size_t before = con.text().size();
+  rt::RunStop stop = expect_stop(draw);
+  EXPECT_EQ(stop.status, 0);
+  std::string want;
+  for (const std::string& r : records) want += "\n" + r.substr(1);
+  const std::string text = con.text().substr(before);
+  EXPECT_EQ(text.rfind(want + "\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Traceback was called"), std::string::npos) << text;
+  ai_sink().close();
+  ai_page().ai_page_open = false;
+}
+
+}  // namespace cont_test
