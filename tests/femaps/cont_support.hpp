@@ -18,12 +18,13 @@
 #include "projection/mp_state.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/test_models.hpp"
 
 namespace cont_test {
 
 using Lines = std::vector<std::string>;
 
-inline std::string model() { return std::string(RT_TEST_DATA) + "/../../illustrator/data/render_model.ai"; }
+inline std::string model() { return rt_test::render_model_ai(); }
 
 // Map-plane metres to page points: the origin at page (397.5, 304.0).
 inline void unit_zoom() { DSet_Zoom(2834.645688, 0.0, 0.25); }

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "illustrator/ai_page.hpp"
+#include "tests/support/test_models.hpp"
 
 namespace geom_test {
 
-inline std::string model_path() { return std::string(RT_TEST_DATA) + "/render_model.ai"; }
+inline std::string model_path() { return rt_test::render_model_ai(); }
 
 inline std::filesystem::path scratch_dir() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();

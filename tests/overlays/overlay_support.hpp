@@ -19,6 +19,7 @@
 #include "illustrator/ai_sink.hpp"
 #include "illustrator/ai_style.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/test_models.hpp"
 
 namespace ov_test {
 
@@ -59,7 +60,7 @@ class Page {
     Black_Background(false);
     DDefine_Margins(16.0, 14.0, 11.0, 14.0);
     bool model_ok = false, new_ok = false;
-    DBegin_Page(std::string(RT_TEST_DATA) + "/../../illustrator/data/render_model.ai", model_ok, file_.string(), new_ok, r.color, r.titles,
+    DBegin_Page(rt_test::render_model_ai(), model_ok, file_.string(), new_ok, r.color, r.titles,
                 r.right, r.bottom);
     ok_ = model_ok && new_ok;
   }

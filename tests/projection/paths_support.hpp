@@ -16,12 +16,13 @@
 #include "projection/uvec.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/test_models.hpp"
 
 namespace paths_test {
 
 using Lines = std::vector<std::string>;
 
-inline std::string model() { return std::string(RT_TEST_DATA) + "/../../illustrator/data/render_model.ai"; }
+inline std::string model() { return rt_test::render_model_ai(); }
 
 inline Uvec ll(double lon, double lat) {
   Uvec u;

@@ -12,6 +12,7 @@
 #include "projection/mp_state.hpp"
 #include "tests/illustrator/page_fixture.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/test_models.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ using ai_test::file_exists;
 using ai_test::write_file;
 
 std::string data(const char* name) { return std::string(RT_TEST_DATA) + "/" + name; }
-const std::string model_fixture = std::string(RT_TEST_DATA) + "/../../illustrator/data/model7.ai";
+const std::string model_fixture = rt_test::copy_model_ai();
 
 const std::string dashes = std::string(70, '-');
 
