@@ -12,9 +12,7 @@ namespace {
 std::int32_t truncate_checked(double x, const char* routine) {
   double t = std::trunc(x);
   if (!(t >= -2147483648.0 && t <= 2147483647.0)) {
-    rt::write_record(std::string(" ERROR: ") + routine +
-                     " was given a real outside the 32-bit integer range.");
-    Traceback();
+    Traceback_With(std::string(" ERROR: ") + routine + " was given a real outside the 32-bit integer range.");
   }
   return static_cast<std::int32_t>(t);
 }
@@ -23,9 +21,7 @@ std::int32_t truncate_checked(double x, const char* routine) {
 std::int32_t step_checked(std::int32_t t, int step, const char* routine) {
   long long r = static_cast<long long>(t) + step;
   if (r < -2147483648LL || r > 2147483647LL) {
-    rt::write_record(std::string(" ERROR: ") + routine +
-                     " was given a real outside the 32-bit integer range.");
-    Traceback();
+    Traceback_With(std::string(" ERROR: ") + routine + " was given a real outside the 32-bit integer range.");
   }
   return static_cast<std::int32_t>(r);
 }
@@ -95,8 +91,7 @@ void DEigen_2x2_Symmetric(const double& a11, const double& a12, const double& a2
 
 double DRound(const double& x) {
   if (x <= 0.0) {
-    rt::write_record(" ERROR: Non-positive x in DRound(x)");
-    Traceback();
+    Traceback_With(" ERROR: Non-positive x in DRound(x)");
   }
   double lg = std::log10(x);
   int p = static_cast<int>(lg);

@@ -21,6 +21,11 @@ char press_enter_answer = ' ';
   rt::stop_silently();
 }
 
+[[noreturn]] void Traceback_With(std::string_view record) {
+  rt::write_record(record);
+  Traceback();
+}
+
 void Press_Enter() {
   rt::write_prompt(" Press [Enter]...");
   std::string line = rt::read_console_line();

@@ -17,11 +17,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(std::string_view record) {
-  rt::write_record(record);
-  Traceback();
-}
-
 ck_Contour_6Node_Work& W() { return ck_contour_6node_work(); }
 
 std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
@@ -150,7 +145,7 @@ void add_boundary_pieces(double ci) {
     if (d_prev != 0.0 && d_cur != 0.0) {
       half_steps = nint(d_prev) + 2 * nint(w.point_level[i - 1]);
       if (half_steps != 2 * nint(w.point_level[i]) - nint(d_cur)) {
-        refuse(" ERROR: Conflicting %half_steps information.");
+        Traceback_With(" ERROR: Conflicting %half_steps information.");
       }
     } else if (d_prev != 0.0) {
       half_steps = nint(d_prev) + 2 * nint(w.point_level[i - 1]);
@@ -280,7 +275,7 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
           chosen_forward = c.forward_free;
         } else {
           rt::write_record(" ERROR in DContour_6Node_Triangle_in_Plane:");
-          refuse(" could not find curve(s) needed to close an area.");
+          Traceback_With(" could not find curve(s) needed to close an area.");
         }
       }
       ck_Contour_Curve& c = w.curves[chosen];

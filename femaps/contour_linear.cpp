@@ -17,11 +17,6 @@
 
 namespace {
 
-[[noreturn]] void stop_with(std::string_view record) {
-  rt::write_record(record);
-  Traceback();
-}
-
 struct Point {
   double x = 0.0;
   double y = 0.0;
@@ -201,10 +196,10 @@ void contour_element(const Element_Drawer& draw, const Point (&p)[3], const doub
 
 void check_arguments(const char* routine, double ci, std::int32_t group) {
   if (!(ci > 0.0)) {
-    stop_with(std::string(" ERROR: Positive contour interval required for ") + routine + ".");
+    Traceback_With(std::string(" ERROR: Positive contour interval required for ") + routine + ".");
   }
   if (group < 0 || group > 2) {
-    stop_with(ff::format("(' ERROR: Illegal group = ',I5,' to ',A,'.')", {group, std::string(routine)}));
+    Traceback_With(ff::format("(' ERROR: Illegal group = ',I5,' to ',A,'.')", {group, std::string(routine)}));
   }
 }
 
@@ -232,7 +227,7 @@ void DSet_Sphere_2_Plane(const Uvec& u1, const Uvec& u2, const Uvec& u3, Uvec& n
 void DSphere_2_Plane(const Uvec& u, const Uvec& normal, const double& d, const Uvec& north,
                      const Uvec& east, double& x, double& y) {
   const double a = DDot(u, normal);
-  if (a < 0.99 * d) stop_with(" ERROR: Uvec sent to DSphere_2_Plane is not in triangle.");
+  if (a < 0.99 * d) Traceback_With(" ERROR: Uvec sent to DSphere_2_Plane is not in triangle.");
   const Uvec w = (d / a) * u - d * normal;
   const double R = mp_state().mp_radius_meters;
   x = R * DDot(w, east);

@@ -22,11 +22,6 @@ constexpr double kArcArm = 0.3516;
 // end of side 3 meets one at the start of side 1 whatever the rounding.
 constexpr double kWrap = 2.9999;
 
-[[noreturn]] void refuse(std::string_view record) {
-  rt::write_record(record);
-  Traceback();
-}
-
 ck_Contour_6Node_Work& W() { return ck_contour_6node_work(); }
 
 std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
@@ -244,7 +239,7 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::
       remove_point(n);
     }
   }
-  if ((w.axes.point_count - first) % 2 != 0) refuse(odd_message);
+  if ((w.axes.point_count - first) % 2 != 0) Traceback_With(odd_message);
 }
 
 bool near_perimeter(double a, double b) {
@@ -698,7 +693,7 @@ double DMod_2pi(const double& a) { return std::fmod(a + 2.0 * kTwoPi, kTwoPi); }
 std::int32_t Next_Contour_Point_Index(ck_Principal_Axes& axes) {
   if (axes.point_count >= ck_max_contour_points) {
     rt::write_record(" ERROR: Contour interval is too small, causing too many contour points,");
-    refuse(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
   }
   return ++axes.point_count;
 }
@@ -706,7 +701,7 @@ std::int32_t Next_Contour_Point_Index(ck_Principal_Axes& axes) {
 std::int32_t Next_Contour_Index(ck_Principal_Axes& axes) {
   if (axes.curve_count >= ck_max_contours) {
     rt::write_record(" ERROR: Contour interval is too small, causing too many contours,");
-    refuse(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
   }
   return ++axes.curve_count;
 }
@@ -719,7 +714,7 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
   const double ci = contour_interval;
   if (!(ci > 0.0)) {
     rt::write_record(" ERROR: Input parameter contour_interval must be positive");
-    refuse("        in DContour_6Node_Scalar_in_Plane");
+    Traceback_With("        in DContour_6Node_Scalar_in_Plane");
   }
   ck_Contour_6Node_Work& w = W();
   w.axes = ck_Principal_Axes{};
@@ -801,7 +796,7 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
   } else {
     const bool circular = l1 > 0.0 || l2 < 0.0;
     if (!circular && !(l1 * l2 < 0.0)) {
-      refuse(" Logic error in DContour_6Node_Scalar_in_Plane: unknown quadratic type");
+      Traceback_With(" Logic error in DContour_6Node_Scalar_in_Plane: unknown quadratic type");
     }
     double s1c = 0, s2c = 0;
     if (std::fabs(a12) <= std::fabs(a11)) {

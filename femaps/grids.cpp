@@ -17,11 +17,6 @@ ck_Plane_Walk& ck_plane_walk() {
 
 namespace {
 
-[[noreturn]] void stop_with(const std::string& message) {
-  rt::write_record(message);
-  Traceback();
-}
-
 void require_elements(std::int32_t numel, std::size_t available, const char* routine) {
   if (numel < 0 || static_cast<std::size_t>(numel) > available)
     throw std::invalid_argument(std::string(routine) + ": numel exceeds the element list");
@@ -31,7 +26,7 @@ void require_elements(std::int32_t numel, std::size_t available, const char* rou
 template <class Point>
 const Point& node_at(std::span<const Point> positions, std::int32_t n, std::int32_t e) {
   if (n < 1 || static_cast<std::size_t>(n) > positions.size())
-    stop_with(" ERROR: Element " + std::to_string(e) + " refers to node " + std::to_string(n) +
+    Traceback_With(" ERROR: Element " + std::to_string(e) + " refers to node " + std::to_string(n) +
               ", which is not in the node list.");
   return positions[static_cast<std::size_t>(n) - 1];
 }
@@ -302,13 +297,13 @@ void DDumb_s123(const std::int32_t& element, const Uvec& u, std::span<const ck_C
   if (element < 1 || static_cast<std::size_t>(element) > center.size() ||
       static_cast<std::size_t>(element) > nodes.size() ||
       static_cast<std::size_t>(element) > area.size())
-    stop_with(" ERROR: element = " + std::to_string(element) + " in DDumb_s123");
+    Traceback_With(" ERROR: element = " + std::to_string(element) + " in DDumb_s123");
   const std::size_t i = static_cast<std::size_t>(element) - 1;
   const Uvec& c = center[i];
   double uc = dot(u, c);
-  if (uc <= 0.0) stop_with(" ERROR: Internal vector >= 90 deg. from element in DDumb_s123");
+  if (uc <= 0.0) Traceback_With(" ERROR: Internal vector >= 90 deg. from element in DDumb_s123");
   if (!(area[i] > 0.0))
-    stop_with(" ERROR: Element " + std::to_string(element) + " has no area in DDumb_s123");
+    Traceback_With(" ERROR: Element " + std::to_string(element) + " has no area in DDumb_s123");
   const Uvec& p1 = node_at(node_uvec, nodes[i][0], element);
   const Uvec& p2 = node_at(node_uvec, nodes[i][1], element);
   const Uvec& p3 = node_at(node_uvec, nodes[i][2], element);
@@ -410,7 +405,7 @@ void locate_on_sphere(const Uvec& u, bool fresh_start, std::int32_t numel,
     std::size_t pick = (s[0] < s[1] && s[0] < s[2]) ? 0 : ((s[1] < s[0] && s[1] < s[2]) ? 1 : 2);
     if (s[pick] >= 0.0) return finish(current, s);
     if (static_cast<std::size_t>(current) > neighbor.size())
-      stop_with(" ERROR: element = " + std::to_string(current) +
+      Traceback_With(" ERROR: element = " + std::to_string(current) +
                 " in DLocate_in_3Node_Sphere_Grid");
     std::int32_t next = neighbor[static_cast<std::size_t>(current) - 1][pick];
     if (next < 1) return;
@@ -444,7 +439,7 @@ void locate_in_plane(bool fresh_start, double x, double y, std::span<const ck_XY
   for (;;) {
     if (element < 1 || element > numel || static_cast<std::size_t>(element) > nodes.size() ||
         static_cast<std::size_t>(element) > neighbor.size())
-      stop_with(" ERROR: element = " + std::to_string(element) + " in DLocate_in_6Node_Plane_Grid");
+      Traceback_With(" ERROR: element = " + std::to_string(element) + " in DLocate_in_6Node_Plane_Grid");
     visited.push_back(element);
     const std::size_t entered = visited.size();
     if (entered >= 9 && visited[entered - 1] == visited[entered - 3]) return;

@@ -14,7 +14,7 @@
 
 #include "console/format.hpp"
 #include "console/runtime.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_geometry.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
@@ -87,7 +87,7 @@ void append_piece(Clip_State& st, const Piece& piece) {
   // The pieces, as the points after the working slot's start, stay below
   // the store's longest path.
   if (static_cast<std::int32_t>(st.pieces.size()) + 1 >= ai_Paths::ai_longest) {
-    ai_error(" ERROR: Path length > ai_longest =" + ff::I(ai_Paths::ai_longest, 6));
+    Traceback_With(" ERROR: Path length > ai_longest =" + ff::I(ai_Paths::ai_longest, 6));
   }
   st.pieces.push_back(piece);
 }
@@ -391,7 +391,7 @@ void write_filled(Clip_State& st) {
     const std::size_t next = (i == m) ? 1 : i + 1;
     if (is_in(i) == is_in(next)) continue;
     if (static_cast<std::int32_t>(tp.size()) >= kInout_List_Limit) {
-      ai_error(" ERROR: Increase parameter inout_list_limit.");
+      Traceback_With(" ERROR: Increase parameter inout_list_limit.");
     }
     const Piece& piece = st.pieces[i - 1];
     const Point at = piece.end();
@@ -460,7 +460,7 @@ void write_filled(Clip_State& st) {
             break;
           }
         }
-        if (found == tp.size()) ai_error(" ERROR: Boundary point not found in ordered list.");
+        if (found == tp.size()) Traceback_With(" ERROR: Boundary point not found in ordered list.");
         const std::size_t after = (found + 1 == tp.size()) ? 0 : found + 1;
         const Point n{tx[after], ty[after]};
         boundary_walk(from, n, negative);

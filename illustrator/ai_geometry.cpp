@@ -9,7 +9,7 @@
 #include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 
@@ -18,7 +18,6 @@ namespace {
 constexpr double kPi_Over_2 = 1.5707963267949;
 constexpr double kTwo_Pi = 6.28318530717959;
 
-[[noreturn]] void fail(const std::string& message) { ai_error(message); }
 
 bool in_unit(double t) { return t >= 0.0 && t <= 1.0; }   // false for NaN
 
@@ -167,7 +166,7 @@ void DBezier_Segment_Intersect(double p0x, double p0y, double p1x, double p1y,
                                std::array<double, 3>& s, std::array<double, 3>& x,
                                std::array<double, 3>& y) {
   n = 0;
-  if (ax == bx && ay == by) fail(" ERROR: Line segment has zero length.");
+  if (ax == bx && ay == by) Traceback_With(" ERROR: Line segment has zero length.");
   const double angle = std::atan2(by - ay, bx - ax);
   const double cs = std::cos(angle), sn = std::sin(angle);
   const Power px(p0x, p1x, p2x, p3x), py(p0y, p1y, p2y, p3y);
@@ -199,7 +198,7 @@ void DBezier_Segment_Intersect(double p0x, double p0y, double p1x, double p1y,
 void DMid_Bezier(double p0x, double p0y, double p1x, double p1y,
                  double p2x, double p2y, double p3x, double p3y,
                  double t, double& x, double& y) {
-  if (!in_unit(t)) fail(" ERROR: Invalid t = " + ff::ES(t, 10, 3) + " sent to DMid_Bezier.");
+  if (!in_unit(t)) Traceback_With(" ERROR: Invalid t = " + ff::ES(t, 10, 3) + " sent to DMid_Bezier.");
   x = Power(p0x, p1x, p2x, p3x).at(t);
   y = Power(p0y, p1y, p2y, p3y).at(t);
 }
@@ -210,7 +209,7 @@ void DSub_Bezier(double p0x, double p0y, double p1x, double p1y,
                  double& q0x, double& q0y, double& q1x, double& q1y,
                  double& q2x, double& q2y, double& q3x, double& q3y) {
   if (t1 == t2 || !in_unit(t1) || !in_unit(t2)) {
-    fail(" ERROR: Internal coordinates out of range: " + ff::F(t1, 10, 5) + ff::F(t2, 10, 5));
+    Traceback_With(" ERROR: Internal coordinates out of range: " + ff::F(t1, 10, 5) + ff::F(t2, 10, 5));
   }
   const double h = t2 - t1;
   auto piece = [&](double p0, double p1, double p2, double p3,

@@ -10,7 +10,7 @@
 #include "console/free_format.hpp"
 #include "console/runtime.hpp"
 #include "console/text_file.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
 #include "illustrator/ai_style.hpp"
@@ -111,7 +111,7 @@ bool starts(std::string_view line, std::string_view prefix) { return line.substr
 
 void Select_Paper(double width, double height) {
   if (!std::isgreaterequal(width, 72.0) || !std::isgreaterequal(height, 72.0)) {
-    ai_error(" ERROR: Minimum paper size is 72.0 points.");
+    Traceback_With(" ERROR: Minimum paper size is 72.0 points.");
   }
   ai_Page& p = ai_page();
   p.ai_paper_width = width;
@@ -121,7 +121,7 @@ void Select_Paper(double width, double height) {
 
 void Black_Background(bool black) {
   ai_Page& p = ai_page();
-  if (!p.ai_paper_selected) ai_error(" ERROR: must Select_Paper before Black_Background.");
+  if (!p.ai_paper_selected) Traceback_With(" ERROR: must Select_Paper before Black_Background.");
   p.ai_background_set = true;
   p.ai_black_background = black;
   const ai_Color light{"", 0, 0, 0, 0, 255, 255, 255};
@@ -134,13 +134,13 @@ void Black_Background(bool black) {
 
 void DDefine_Margins(double top, double left, double right, double bottom) {
   ai_Page& p = ai_page();
-  if (!p.ai_paper_selected) ai_error(" ERROR: must Select_Paper before DDefine_Margins.");
-  if (!p.ai_background_set) ai_error(" ERROR: Must Set_Background before DDefine_Margins.");
+  if (!p.ai_paper_selected) Traceback_With(" ERROR: must Select_Paper before DDefine_Margins.");
+  if (!p.ai_background_set) Traceback_With(" ERROR: Must Set_Background before DDefine_Margins.");
   for (double m : {top, left, right, bottom}) {
-    if (!std::isgreaterequal(m, 0.0)) ai_error(" ERROR: Negative margins not allowed.");
+    if (!std::isgreaterequal(m, 0.0)) Traceback_With(" ERROR: Negative margins not allowed.");
   }
-  if (!std::isgreater(p.ai_paper_height, top + bottom)) ai_error(" ERROR: Top and bottom margins overlap.");
-  if (!std::isgreater(p.ai_paper_width, left + right)) ai_error(" ERROR: Left and right margins overlap.");
+  if (!std::isgreater(p.ai_paper_height, top + bottom)) Traceback_With(" ERROR: Top and bottom margins overlap.");
+  if (!std::isgreater(p.ai_paper_width, left + right)) Traceback_With(" ERROR: Left and right margins overlap.");
   p.ai_printable_left = left;
   p.ai_printable_bottom = bottom;
   p.ai_printable_right = p.ai_paper_width - right;
@@ -151,12 +151,12 @@ void DDefine_Margins(double top, double left, double right, double bottom) {
 void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view new_name, bool& new_ok,
                  bool use_color, bool titles_top, bool legend_right, bool legend_bottom) {
   ai_Page& p = ai_page();
-  if (!p.ai_margins_defined) ai_error(" ERROR: Must DDefine_Margins before DBegin_Page.");
-  if (p.ai_page_open) ai_error(" ERROR: Must DEnd_Page before another DBegin_Page.");
+  if (!p.ai_margins_defined) Traceback_With(" ERROR: Must DDefine_Margins before DBegin_Page.");
+  if (p.ai_page_open) Traceback_With(" ERROR: Must DEnd_Page before another DBegin_Page.");
   // A window without area would clip every mark away and still end in success.
   const Window w = map_window(p, titles_top, legend_right, legend_bottom);
   if (!std::isgreater(w.right, w.left) || !std::isgreater(w.top, w.bottom)) {
-    ai_error(" ERROR: Margins and reserved strips leave no room for the map window in DBegin_Page.");
+    Traceback_With(" ERROR: Margins and reserved strips leave no room for the map window in DBegin_Page.");
   }
   p.ai_page_open = true;
 
@@ -246,18 +246,18 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
 void DAI_Pack_Ints_Left(std::string_view prefix, std::int32_t n, double v1, std::optional<double> v2,
                         std::optional<double> v3, std::optional<double> v4) {
   if (n > static_cast<std::int32_t>(max_line) - 1) {
-    ai_error(ff::format("(' ERROR: Prefix length ',I4,' is too large compared to max_line of ',I4)",
+    Traceback_With(ff::format("(' ERROR: Prefix length ',I4,' is too large compared to max_line of ',I4)",
                         {n, static_cast<int>(max_line)}));
   }
   std::string line = n < 1 ? std::string() : rt::pad_cut(prefix, static_cast<std::size_t>(n));
   std::string digits = packed_int(v1);
-  if (line.size() + digits.size() > max_line) ai_error(" ERROR: Increase max_line in AI_Pack_Ints_Left");
+  if (line.size() + digits.size() > max_line) Traceback_With(" ERROR: Increase max_line in AI_Pack_Ints_Left");
   line += digits;
   for (const std::optional<double>& v : {v2, v3, v4}) {
     if (!v) continue;
     digits = packed_int(*v);
     if (line.size() + 1 + digits.size() > max_line) {
-      ai_error(" ERROR: Increase max_line in DAI_Pack_Ints_Left");
+      Traceback_With(" ERROR: Increase max_line in DAI_Pack_Ints_Left");
     }
     line += ' ';
     line += digits;
@@ -278,15 +278,15 @@ void DSet_Map_Window(double left, double right, double bottom, double top) {
 void DEnd_Page() {
   ai_Page& p = ai_page();
   const ai_Grouping& g = ai_grouping();
-  if (!p.ai_page_open) ai_error(" ERROR: Cannot DEnd_Page when no page open.");
+  if (!p.ai_page_open) Traceback_With(" ERROR: Cannot DEnd_Page when no page open.");
   if (g.ai_group_depth != 0) {
-    ai_error(ff::format("(' ERROR: Cannot DEnd_Page with ',I2,' groups still open.')", {g.ai_group_depth}));
+    Traceback_With(ff::format("(' ERROR: Cannot DEnd_Page with ',I2,' groups still open.')", {g.ai_group_depth}));
   }
   // An open path would never reach the file, and an open compound path would
   // leave its "*u" unbalanced.
-  if (ai_paths().ai_path_open) ai_error(" ERROR: Cannot DEnd_Page with a path still open.");
+  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DEnd_Page with a path still open.");
   if (g.ai_compound_depth != 0) {
-    ai_error(ff::format("(' ERROR: Cannot DEnd_Page with ',I2,' compound paths still open.')",
+    Traceback_With(ff::format("(' ERROR: Cannot DEnd_Page with ',I2,' compound paths still open.')",
                         {g.ai_compound_depth}));
   }
   Model& m = model();

@@ -5,7 +5,7 @@
 
 #include "console/format.hpp"
 #include "illustrator/ai_clip.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_write.hpp"
 
@@ -44,13 +44,13 @@ std::int32_t lowest_slot(const ai_Paths& a, std::int32_t level) {
 
 void check_room_for_path(const ai_Paths& a) {
   if (a.ai_paths_in_use > ai_Paths::ai_max_paths - 1) {
-    ai_error(ff::format("(' ERROR: Increase ai_max_paths over current ',I4)", {ai_Paths::ai_max_paths}));
+    Traceback_With(ff::format("(' ERROR: Increase ai_max_paths over current ',I4)", {ai_Paths::ai_max_paths}));
   }
 }
 
 void check_room_for_point(const ai_Paths& a) {
   if (a.ai_point_count[a.ai_open_slot] >= ai_Paths::ai_longest) {
-    ai_error(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
+    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
   }
 }
 
@@ -84,23 +84,23 @@ std::int32_t DFind_Free_Slot() {
   const ai_Paths& a = ai_paths();
   check_room_for_path(a);
   const std::int32_t s = lowest_slot(a, 0);
-  if (s == 0) ai_error(" ERROR: Inconsistent state variables.");
+  if (s == 0) Traceback_With(" ERROR: Inconsistent state variables.");
   return s;
 }
 
 std::int32_t DFind_Path_at_Level(std::int32_t level) {
   const std::int32_t s = lowest_slot(ai_paths(), level);
-  if (s == 0) ai_error(ff::format("(' ERROR: No path found at requested level ',I2)", {level}));
+  if (s == 0) Traceback_With(ff::format("(' ERROR: No path found at requested level ',I2)", {level}));
   return s;
 }
 
 void DNew_L12_Path(std::int32_t level, double x, double y) {
   ai_Paths& a = ai_paths();
   if (level != 1 && level != 2) {
-    ai_error(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L12_Path.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L12_Path.')", {level}));
   }
-  if (!ai_page().ai_page_open) ai_error(" ERROR: Cannot DNew_L12_Path before DBegin_Page.");
-  if (a.ai_path_open) ai_error(" ERROR: Cannot DNew_L12_Path with a path open.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DNew_L12_Path before DBegin_Page.");
+  if (a.ai_path_open) Traceback_With(" ERROR: Cannot DNew_L12_Path with a path open.");
   a.ai_path_open = true;
   const std::int32_t s = DFind_Free_Slot();
   a.ai_paths_in_use += 1;
@@ -116,9 +116,9 @@ void DNew_L12_Path(std::int32_t level, double x, double y) {
 
 void DLine_To_L12(double x, double y) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) ai_error(" ERROR: Cannot DLine_To_L1 before DNew_L1_Path.");
+  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DLine_To_L1 before DNew_L1_Path.");
   if (a.ai_open_level != 1 && a.ai_open_level != 2) {
-    ai_error(ff::format("(' ERROR: Cannot DLine_To_L12 in path on level ',I2)", {a.ai_open_level}));
+    Traceback_With(ff::format("(' ERROR: Cannot DLine_To_L12 in path on level ',I2)", {a.ai_open_level}));
   }
   check_room_for_point(a);
   if (x == a.ai_last_x && y == a.ai_last_y) return;
@@ -129,9 +129,9 @@ void DLine_To_L12(double x, double y) {
 
 void DCurve_To_L12(double x1, double y1, double x2, double y2, double x3, double y3) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) ai_error(" ERROR: Cannot DCurve_To_L12 before DNew_L1_Path.");
+  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DCurve_To_L12 before DNew_L1_Path.");
   if (a.ai_open_level != 1 && a.ai_open_level != 2) {
-    ai_error(ff::format("(' ERROR: Cannot DCurve_To_L12 in path on level ',I2)", {a.ai_open_level}));
+    Traceback_With(ff::format("(' ERROR: Cannot DCurve_To_L12 in path on level ',I2)", {a.ai_open_level}));
   }
   check_room_for_point(a);
   const double x0 = a.ai_last_x, y0 = a.ai_last_y;
@@ -152,11 +152,11 @@ void DCurve_To_L12(double x1, double y1, double x2, double y2, double x3, double
 
 void DEnd_L12_Path(bool closed, bool stroke, bool fill) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) ai_error(" ERROR: Cannot DEnd_L12_Path when path not open.");
+  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L12_Path when path not open.");
   if (a.ai_open_level != 1 && a.ai_open_level != 2) {
-    ai_error(" ERROR: Cannot DEnd_L12_path when other level open.");
+    Traceback_With(" ERROR: Cannot DEnd_L12_path when other level open.");
   }
-  if (!stroke && !fill) ai_error(" ERROR: DEnd_L12_path with neither fill nor stroke.");
+  if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L12_path with neither fill nor stroke.");
   const std::int32_t s = a.ai_open_slot;
   const std::int32_t level = a.ai_open_level;
   if (level == 2 && (closed || fill)) {
@@ -177,13 +177,13 @@ void DEnd_L12_Path(bool closed, bool stroke, bool fill) {
 }
 
 void DCircle_on_L12(std::int32_t level, double x, double y, double radius, bool stroke, bool fill) {
-  if (!ai_page().ai_page_open) ai_error(" ERROR: Cannot DCircle_on_L12 before DBegin_Page.");
-  if (ai_paths().ai_path_open) ai_error(" ERROR: Cannot DCircle_on_L12 with another path already open.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DCircle_on_L12 before DBegin_Page.");
+  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DCircle_on_L12 with another path already open.");
   if (level != 1 && level != 2) {
-    ai_error(ff::format("(' ERROR: Illegal level to DCircle_on_L12: ',I4)", {level}));
+    Traceback_With(ff::format("(' ERROR: Illegal level to DCircle_on_L12: ',I4)", {level}));
   }
   if (std::isless(radius, 0.0)) {
-    ai_error(ff::format("(' ERROR: Negative radius to Circle_on_L12: ',1P,E9.2)", {radius}));
+    Traceback_With(ff::format("(' ERROR: Negative radius to Circle_on_L12: ',1P,E9.2)", {radius}));
   }
   if (!std::isgreaterequal(radius, 0.1)) return;   // too small, or not a number
   const double r = radius, k = 0.5523 * radius;

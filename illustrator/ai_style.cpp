@@ -4,7 +4,7 @@
 
 #include "console/format.hpp"
 #include "console/text_file.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
@@ -74,15 +74,15 @@ void DSet_Line_Style(double width, bool dashed, std::optional<double> dash, std:
   // A width or length the file cannot show (negative, not a number, or too
   // long for its field) would leave asterisks in the PostScript.
   if (!std::isgreaterequal(width, 0.0)) {
-    ai_error(" ERROR: Line width in DSet_Line_Style must be 0 or more.");
+    Traceback_With(" ERROR: Line width in DSet_Line_Style must be 0 or more.");
   }
   if (dashed && (!dash || !gap)) {
-    ai_error(" ERROR: CALL DSet_Line_Style w/ dashed = T but no spec.s.");
+    Traceback_With(" ERROR: CALL DSet_Line_Style w/ dashed = T but no spec.s.");
   }
   if (dashed) {
     for (double v : {*dash, *gap}) {
       if (!std::isgreaterequal(v, 0.0) || ff::F(v, 4, 1).find('*') != std::string::npos) {
-        ai_error(" ERROR: Dash and gap lengths in DSet_Line_Style must lie from 0 to 99.9.");
+        Traceback_With(" ERROR: Dash and gap lengths in DSet_Line_Style must lie from 0 to 99.9.");
       }
     }
   }
@@ -97,7 +97,7 @@ void DSet_Line_Style(double width, bool dashed, std::optional<double> dash, std:
 
 void DSet_Stroke_Color(std::string_view color_name) {
   std::string name = rt::pad_cut(color_name, 10);
-  if (ai_find_color(name) == nullptr) ai_error(" ERROR: Invalid 10-byte color name: " + name);
+  if (ai_find_color(name) == nullptr) Traceback_With(" ERROR: Invalid 10-byte color name: " + name);
   ai_style().ai_stroke_color = name;
 }
 
@@ -128,15 +128,15 @@ void fill_with_color(std::string_view name) {
 void DSet_Fill_or_Pattern(bool use_pattern, std::optional<std::string_view> color_name,
                           std::optional<std::string_view> pattern) {
   if (!use_pattern) {
-    if (!color_name) ai_error(" ERROR: Missing color_name argument to DSet_Fill_or_Pattern.");
+    if (!color_name) Traceback_With(" ERROR: Missing color_name argument to DSet_Fill_or_Pattern.");
     std::string name = rt::pad_cut(*color_name, 10);
     if (ai_find_color(name) == nullptr) {
-      ai_error(" ERROR: Invalid 10-byte color name: " + std::string(*color_name));
+      Traceback_With(" ERROR: Invalid 10-byte color name: " + std::string(*color_name));
     }
     fill_with_color(name);
     return;
   }
-  if (!pattern) ai_error(" ERROR: Missing pattern argument to DSet_Fill_or_Pattern.");
+  if (!pattern) Traceback_With(" ERROR: Missing pattern argument to DSet_Fill_or_Pattern.");
   std::string_view text = rt::trim_right(*pattern);
   for (std::string_view neutral :
        {"off_white_", "gray______", "black_____", "white_____", "foreground", "background"}) {
@@ -146,7 +146,7 @@ void DSet_Fill_or_Pattern(bool use_pattern, std::optional<std::string_view> colo
     }
   }
   int n = gray_number(text);
-  if (n < 0) ai_error(" ERROR: Invalid 10-byte pattern name: " + std::string(*pattern));
+  if (n < 0) Traceback_With(" ERROR: Invalid 10-byte pattern name: " + std::string(*pattern));
   if (n == 0) {
     fill_with_color("off_white_");
   } else if (n == 13) {
@@ -161,7 +161,7 @@ void DSet_Fill_or_Pattern(bool use_pattern, std::optional<std::string_view> colo
 void DSet_Fill_CMYK(double c, double m, double y, double k) {
   for (double v : {c, m, y, k}) {
     if (!(std::isgreaterequal(v, 0.0) && std::islessequal(v, 1.0))) {
-      ai_error(" ERROR: CMYK fractions in DSet_Fill_CMYK must lie from 0 to 1.");
+      Traceback_With(" ERROR: CMYK fractions in DSet_Fill_CMYK must lie from 0 to 1.");
     }
   }
   ai_Style& s = ai_style();
@@ -171,22 +171,22 @@ void DSet_Fill_CMYK(double c, double m, double y, double k) {
 }
 
 void Set_Join_to_Mitre() {
-  if (!ai_page().ai_page_open) ai_error(" ERROR: Must Begin_Page before Set_Join_to_Mitre.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Must Begin_Page before Set_Join_to_Mitre.");
   ai_line("0 j");
 }
 
 void Set_Join_to_Round() {
-  if (!ai_page().ai_page_open) ai_error(" ERROR: Must Begin_Page before Set_Join_to_Round.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Must Begin_Page before Set_Join_to_Round.");
   ai_line("1 j");
 }
 
 void Set_Join_to_Bevel() {
-  if (!ai_page().ai_page_open) ai_error(" ERROR: Must Begin_Page before Set_Join_to_Bevel.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Must Begin_Page before Set_Join_to_Bevel.");
   ai_line("2 j");
 }
 
 void DBegin_Group() {
-  if (!ai_page().ai_page_open) ai_error(" ERROR: Must DBegin_Page before DBegin_Group.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Must DBegin_Page before DBegin_Group.");
   ai_Grouping& g = ai_grouping();
   g.ai_group_depth += 1;
   ai_sink().opener("u");
@@ -196,8 +196,8 @@ void DBegin_Group() {
 
 void DEnd_Group() {
   ai_Grouping& g = ai_grouping();
-  if (ai_paths().ai_path_open) ai_error(" ERROR: Cannot DEnd_Group with a path still open.");
-  if (g.ai_group_depth <= 0) ai_error(" ERROR: More calls to DEnd_Group than DBegin_Group.");
+  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DEnd_Group with a path still open.");
+  if (g.ai_group_depth <= 0) Traceback_With(" ERROR: More calls to DEnd_Group than DBegin_Group.");
   g.ai_group_depth -= 1;
   if (g.ai_group_just_begun) {
     ai_sink().withdraw();
@@ -209,7 +209,7 @@ void DEnd_Group() {
 }
 
 void DBegin_Compound_Path() {
-  if (!ai_page().ai_page_open) ai_error(" ERROR: Must DBegin_Page before DBegin_Compound_Paath.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Must DBegin_Page before DBegin_Compound_Paath.");
   ai_Grouping& g = ai_grouping();
   g.ai_compound_depth += 1;
   ai_sink().opener("*u");
@@ -219,9 +219,9 @@ void DBegin_Compound_Path() {
 
 void DEnd_Compound_Path() {
   ai_Grouping& g = ai_grouping();
-  if (ai_paths().ai_path_open) ai_error(" ERROR: Cannot DEnd_Compound_Path with a path still open.");
+  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DEnd_Compound_Path with a path still open.");
   if (g.ai_compound_depth <= 0) {
-    ai_error(" ERROR: More calls to DEnd_Compund_Path than DBegin_Compound_Path.");
+    Traceback_With(" ERROR: More calls to DEnd_Compund_Path than DBegin_Compound_Path.");
   }
   g.ai_compound_depth -= 1;
   if (g.ai_compound_just_begun) {

@@ -5,7 +5,7 @@
 
 #include "console/format.hpp"
 #include "console/runtime.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
@@ -21,7 +21,7 @@ bool overflows(const std::string& field) { return field.find('*') != std::string
 
 void require_page(const char* routine) {
   if (!ai_page().ai_page_open) {
-    ai_error(std::string(" ERROR: Cannot ") + routine + " before DBegin_Page.");
+    Traceback_With(std::string(" ERROR: Cannot ") + routine + " before DBegin_Page.");
   }
 }
 
@@ -47,7 +47,7 @@ std::string escaped(std::string_view text) {
       extra = 3;
     }
     if (extra > 0 && out.size() + (text.size() - i) + extra > kText_Limit) {
-      ai_error(" ERROR: Increase limit in Write_L1_Text.");
+      Traceback_With(" ERROR: Increase limit in Write_L1_Text.");
     }
     if (extra == 1) {
       out += '\\';
@@ -76,7 +76,7 @@ void Write_L1_Text(double x, double y, double angle, std::int32_t size, double h
   require_page("Write_L1_Text");
   const std::string_view body = without_trailing_blanks(text);
   if (body.empty()) return;
-  if (body.size() > kText_Limit) ai_error(" ERROR: Increase limit in Write_L1_Text.");
+  if (body.size() > kText_Limit) Traceback_With(" ERROR: Increase limit in Write_L1_Text.");
   const std::string esc = escaped(body);
   const double m = static_cast<double>(esc.size());
 
@@ -106,8 +106,8 @@ void Write_L1_Text(double x, double y, double angle, std::int32_t size, double h
   }
 
   const std::string fx = ff::F(xa, 8, 1), fy = ff::F(ya, 8, 1), fsize = ff::I(size, 4);
-  if (overflows(fx) || overflows(fy)) ai_error(" ERROR: x or y too large for format in Write_L1_Text.");
-  if (overflows(fsize)) ai_error(" ERROR: Font size too large for format in Write_L1_Text.");
+  if (overflows(fx) || overflows(fy)) Traceback_With(" ERROR: x or y too large for format in Write_L1_Text.");
+  if (overflows(fsize)) Traceback_With(" ERROR: Font size too large for format in Write_L1_Text.");
 
   DWrite_Fill_or_Pattern();
   ai_line("0 To");
@@ -131,7 +131,7 @@ void DL12_Text(std::int32_t level, double x, double y, double angle, std::int32_
     require_page("DL12_Text");
     if (in_window(x, y)) Write_L1_Text(x, y, angle, size, h, v, text);
   } else {
-    ai_error(ff::format("(' ERROR: DL12_Text cannot handle level ',I2)", {level}));
+    Traceback_With(ff::format("(' ERROR: DL12_Text cannot handle level ',I2)", {level}));
   }
 }
 
@@ -145,16 +145,16 @@ void DBitmap_on_L1(std::span<const RGB_code> bitmap, std::int32_t nrow, std::int
                    double x_left, double x_right, double y_bottom, double y_top) {
   if (ai_page().ai_version < 5) {
     rt::write_record(" ERROR: Cannot place DBitmap_on_L1 with Adobe Illustrator 4;");
-    ai_error(" restart with a model .ai file from Adobe Illustrator 7.");
+    Traceback_With(" restart with a model .ai file from Adobe Illustrator 7.");
   }
   require_page("DBitmap_on_L1");
-  if (ai_paths().ai_path_open) ai_error(" ERROR: Cannot DBitmap_on_L1 with a path open.");
+  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DBitmap_on_L1 with a path open.");
   if (nrow < 1 || ncol < 1) {
-    ai_error(" ERROR: DBitmap_on_L1 needs at least one row and one column, not " +
+    Traceback_With(" ERROR: DBitmap_on_L1 needs at least one row and one column, not " +
              std::to_string(nrow) + " x " + std::to_string(ncol) + ".");
   }
   const std::size_t pixels = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
-  if (bitmap.size() < pixels) ai_error(" ERROR: DBitmap_on_L1 was given fewer pixels than rows x columns.");
+  if (bitmap.size() < pixels) Traceback_With(" ERROR: DBitmap_on_L1 was given fewer pixels than rows x columns.");
 
   const double dx = (x_right - x_left) / ncol;
   const double dy = (y_top - y_bottom) / nrow;
@@ -166,7 +166,7 @@ void DBitmap_on_L1(std::span<const RGB_code> bitmap, std::int32_t nrow, std::int
   const std::string size6 = ff::I(ncol, 6) + ff::I(nrow, 6) + ff::I(ncol, 6) + ff::I(nrow, 6);
   const std::string count = ff::I(3 * data_lines + 2 * bytes + 4, 12);
   if (overflows(matrix) || overflows(size5) || overflows(size6) || overflows(count)) {
-    ai_error(" ERROR: Raster rectangle or size too large for format in DBitmap_on_L1.");
+    Traceback_With(" ERROR: Raster rectangle or size too large for format in DBitmap_on_L1.");
   }
 
   ai_line("%AI5_File:");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/format.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
 #include "illustrator/ai_style.hpp"
@@ -24,7 +24,7 @@ std::string color_line(const std::string& name, char op) {
   if (name == "black_____") return std::string("0 ") + op;
   if (name == "white_____") return std::string("1 ") + op;
   const ai_Color* c = ai_find_color(name);
-  if (c == nullptr) ai_error(" ERROR: Invalid 10-byte color name: " + name);
+  if (c == nullptr) Traceback_With(" ERROR: Invalid 10-byte color name: " + name);
   const char custom_op = op == 'G' ? 'X' : 'x';
   return cmyk_text(*c) + " (" + name + ") 0 " + custom_op;
 }
@@ -58,7 +58,7 @@ void write_stroke_style() {
 std::string coordinate(double v) {
   std::string text = ff::F(v, 6, 1);
   if (text.find('*') != std::string::npos) {
-    ai_error(" ERROR: x or y too large for format in DWrite_L1_Paths.");
+    Traceback_With(" ERROR: x or y too large for format in DWrite_L1_Paths.");
   }
   return text;
 }

@@ -23,11 +23,6 @@ constexpr std::size_t kTextColumns = 24;  // columns searched for T, t, F, f
 constexpr std::size_t kMostTitles = 3;
 constexpr std::int32_t kTitleSize = 10;
 
-[[noreturn]] void stop_with(const std::string& record) {
-  rt::write_record(record);
-  Traceback();
-}
-
 std::string title_of(std::string_view line) {
   std::string_view t = line.substr(0, kTitleWidth);
   const std::size_t first = t.find_first_not_of(' ');
@@ -106,11 +101,11 @@ void DPlot_Dig(const std::int32_t& level, std::string_view file_name, const bool
                std::optional<bool> region) {
   (void)unit;   // the file is read through its own reader
   if (level != 3 && level != 7) {
-    stop_with(ff::format("(' ERROR: Incorrect level ',I2,' in CALL DPlot_Dig.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Incorrect level ',I2,' in CALL DPlot_Dig.')", {level}));
   }
   const std::int32_t mode = title_mode.value_or(0);
   if (mode < 0 || mode > 2) {
-    stop_with(ff::format("(' ERROR: Incorrect title_mode ',I2,' in CALL DPlot_Dig.')", {mode}));
+    Traceback_With(ff::format("(' ERROR: Incorrect title_mode ',I2,' in CALL DPlot_Dig.')", {mode}));
   }
   rt::TextFile file;
   if (!file.open(std::string(rt::trim_right(file_name)))) {
@@ -177,7 +172,7 @@ void DPlot_Dig(const std::int32_t& level, std::string_view file_name, const bool
       seg.open = true;
       continue;
     }
-    if (seg.open) stop_with(" ERROR in input .dig file: *** END OF SEGMENT *** is missing.");
+    if (seg.open) Traceback_With(" ERROR in input .dig file: *** END OF SEGMENT *** is missing.");
     if (seg.titles.size() < kMostTitles) seg.titles.push_back(title_of(line));
   }
   if (seg.open && mode == 0) end_path();

@@ -13,6 +13,9 @@
 
 namespace {
 
+using sym::plane_path;
+using sym::Pt;
+
 constexpr double kPi = 3.14159265358979;
 constexpr double kPiOver2 = 1.5707963267949;
 constexpr double kPiOver4 = 0.7853981633974475;
@@ -20,34 +23,13 @@ constexpr double kTwoPi = 6.28318530717958;
 constexpr double kFourPi = 12.56637061435916;
 constexpr double kArcCap = 3.14159;   // longest arc that sizes an arrow head
 
-[[noreturn]] void stop_with(const std::string& record) {
-  rt::write_record(record);
-  Traceback();
-}
-
-struct Pt {
-  double x, y;
-};
-Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
-Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
-Pt operator*(double s, Pt a) { return {s * a.x, s * a.y}; }
-
-// One plane path through the points, in order.
-void plane_path(const sym::PlanePath& path, std::initializer_list<Pt> points, bool close,
-                bool stroke, bool fill) {
-  auto p = points.begin();
-  path.start(p->x, p->y);
-  for (++p; p != points.end(); ++p) path.to(p->x, p->y);
-  path.end(close, stroke, fill);
-}
-
 }  // namespace
 
 void DDipTick_in_Plane(const std::int32_t& level, const double& x, const double& y,
                        const double& angle, const char& style_byte, const double& size,
                        const double& offset) {
   if (level < 1 || level > 3) {
-    stop_with(ff::format("(' ERROR: Illegal level = ',I2,' for DDipTick_in_Plane.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DDipTick_in_Plane.')", {level}));
   }
   double S = size;
   double O = offset;
@@ -97,7 +79,7 @@ void DDipTick_in_Plane(const std::int32_t& level, const double& x, const double&
       break;
     }
     default:
-      stop_with(" ERROR: Illegal style_byte (" + std::string(1, style_byte) +
+      Traceback_With(" ERROR: Illegal style_byte (" + std::string(1, style_byte) +
                 ") to DDipTick_in_Plane.");
   }
 }
@@ -155,7 +137,7 @@ void DDipTick_on_Sphere(const Uvec& point, const double& azimuth, const char& st
 void DVector_in_Plane(const std::int32_t& level, const double& x1, const double& y1,
                       const double& x2, const double& y2) {
   if (level < 1 || level > 3) {
-    stop_with(ff::format("(' ERROR: Illegal level = ',I2,' for DVector_in_Plane.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DVector_in_Plane.')", {level}));
   }
   const sym::PlanePath path{level};
   DBegin_Group();
@@ -173,11 +155,11 @@ void DVector_in_Plane(const std::int32_t& level, const double& x1, const double&
 void DVector_on_Sphere(const Uvec& from, const Uvec& to, const std::int32_t& kind) {
   using sym::travel;
   if (kind < 1 || kind > 4) {
-    stop_with(ff::format("(' ERROR: Illegal kind = ',I2,' for DVector_on_Sphere.')", {kind}));
+    Traceback_With(ff::format("(' ERROR: Illegal kind = ',I2,' for DVector_on_Sphere.')", {kind}));
   }
   if (from == to) {
     if (kind == 1) return;
-    stop_with(" ERROR: Great circle from point to itself is nonunique.");
+    Traceback_With(" ERROR: Great circle from point to itself is nonunique.");
   }
   DBegin_Group();
   const double d = DArc_Distance(from, to);

@@ -30,11 +30,6 @@ constexpr double kDegToRad = 0.0174532925199433;
 constexpr double kTickLength = 7.2;   // points
 constexpr int kEdgeSamples = 200;
 
-[[noreturn]] void stop_with(const std::string& record) {
-  rt::write_record(record);
-  Traceback();
-}
-
 struct Pt {
   double x, y;
 };
@@ -97,7 +92,7 @@ std::string int_text(long v, int w) {
 
 void DGraticule(const std::int32_t& minutes) {
   const std::int32_t m = minutes;
-  if (m < 1) stop_with(" ERROR: Integer parameter minutes sent to DGraticule must be >= 1");
+  if (m < 1) Traceback_With(" ERROR: Integer parameter minutes sent to DGraticule must be >= 1");
   DBegin_Group();
   const std::int32_t k_south = Int_Ceiling(-5399.0 / m);
   const std::int32_t k_north = Int_Floor(5399.0 / m);
@@ -146,7 +141,7 @@ void DGraticule(const std::int32_t& minutes) {
 
 void DWire_Mesh(const std::int32_t& kilometers) {
   if (kilometers < 1) {
-    stop_with(" ERROR: Integer parameter kilometers sent to DWire_Mesh must be >= 1");
+    Traceback_With(" ERROR: Integer parameter kilometers sent to DWire_Mesh must be >= 1");
   }
   const double s = kilometers * 1000.0;
   const ai_Page& p = ai_page();
@@ -181,7 +176,7 @@ void DWire_Mesh(const std::int32_t& kilometers) {
 void DBorder_Ticks_in_Plane(const std::int32_t& kilometers) {
   // A spacing below 1 km has no ticks to place (and would divide by zero).
   if (kilometers < 1) {
-    stop_with(" ERROR: Integer parameter kilometers sent to DBorder_Ticks_in_Plane must be >= 1");
+    Traceback_With(" ERROR: Integer parameter kilometers sent to DBorder_Ticks_in_Plane must be >= 1");
   }
   const std::int32_t km = kilometers;
   const double step = km * 1000.0;
@@ -243,7 +238,7 @@ void DBorder_Ticks_in_Plane(const std::int32_t& kilometers) {
 void DBorder_Ticks_on_Sphere(const std::int32_t& minutes) {
   // A spacing below one minute has no lines to label (and would divide by zero).
   if (minutes < 1) {
-    stop_with(" ERROR: Integer parameter minutes sent to DBorder_Ticks_on_Sphere must be >= 1");
+    Traceback_With(" ERROR: Integer parameter minutes sent to DBorder_Ticks_on_Sphere must be >= 1");
   }
   const std::int32_t m = minutes;
   struct Crossing {

@@ -6,7 +6,7 @@
 #include "console/format.hpp"
 #include "console/label_text.hpp"
 #include "console/text_file.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_text.hpp"
 #include "overlays/legends.hpp"
@@ -31,7 +31,7 @@ bool needs_four_digits(std::int64_t first, std::int64_t last, double step) {
 namespace {
 
 [[noreturn]] void too_tight(double lo, double hi, char axis, std::string_view routine) {
-  ai_error(" ERROR: " + ff::F(lo, 6, 0) + " < " + axis + " < " + ff::F(hi, 6, 0) + " points is too tight for " +
+  Traceback_With(" ERROR: " + ff::F(lo, 6, 0) + " < " + axis + " < " + ff::F(hi, 6, 0) + " points is too tight for " +
            std::string(routine) + ".");
 }
 

@@ -6,7 +6,7 @@
 
 #include "console/numeric.hpp"
 #include "console/text_file.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_style.hpp"
@@ -32,7 +32,7 @@ void DRightLegend_Box(double& x_left, double& x_right, double& y_bottom, double&
 
 void DTop_Titles(std::string_view line1, std::string_view line2) {
   const ai_Page& p = ai_page();
-  if (!p.ai_toptitles_reserved) ai_error(" ERROR: No space reserved (in DBegin_Page) for top titles.");
+  if (!p.ai_toptitles_reserved) Traceback_With(" ERROR: No space reserved (in DBegin_Page) for top titles.");
   const auto size = static_cast<std::int32_t>(std::lround(0.5 * p.ai_toptitles_height));
   // A blank first line leaves its place empty; the second does not move up.
   DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 0.5 * p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
@@ -57,12 +57,12 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
   const std::string routine = bottom ? "DBar_in_BottomLegend" : "DBar_in_RightLegend";
   const ai_Page& page = ai_page();
   if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
-    ai_error(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
+    Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
                     : " ERROR: No space reserved (in DBegin_Page) for right legend.");
   }
-  if (!(interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in " + routine + ".");
+  if (!(interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in " + routine + ".");
   // A reversed range would draw the bar far off the page.
-  if (low > high) ai_error(" ERROR: low_value > high_value in " + routine + ".");
+  if (low > high) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
 
   const double gap = page.ai_legend_gap;
   const std::string units(rt::trim_right(units_text));

@@ -7,7 +7,7 @@
 
 #include "console/numeric.hpp"
 #include "console/text_file.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_style.hpp"
@@ -54,18 +54,18 @@ void spectrum(bool bottom, double low, double high, std::string_view units_text,
   const std::string routine = bottom ? "DSpectrum_in_BottomLegend" : "DSpectrum_in_RightLegend";
   const ai_Page& page = ai_page();
   if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
-    ai_error(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
+    Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
                     : " ERROR: No space reserved (in DBegin_Page) for right legend.");
   }
-  if (low > high) ai_error(" ERROR: low_value > high_value in " + routine + ".");
+  if (low > high) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
   const std::string units(rt::trim_right(units_text));
   const double n_units = static_cast<double>(units.size());
   const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
   // Refused before anything is drawn: a mode without colours, and fraction
   // scales whose two anchors coincide.
-  if (!known_mode(mode)) ai_error(" ERROR: Coloring mode " + std::to_string(mode) + " is not known to " + routine + ".");
+  if (!known_mode(mode)) Traceback_With(" ERROR: Coloring mode " + std::to_string(mode) + " is not known to " + routine + ".");
   if (mode < 3 && blue_value == red_value) {
-    ai_error(" ERROR: red_value must differ from blue_value in " + routine + ".");
+    Traceback_With(" ERROR: red_value must differ from blue_value in " + routine + ".");
   }
 
   const double gap = page.ai_legend_gap;

@@ -18,32 +18,17 @@
 
 namespace {
 
+using sym::plane_path;
+using sym::Pt;
+
 constexpr double kPi = 3.14159265358979;
 constexpr double kPiOver2 = 1.5707963267949;
 constexpr double kConjugate = 0.4331511312763395;   // half-angle of the strike-slip cross
 constexpr double kTiny = 1.6408349608640456e-154;   // normalised entries below this are 0
 constexpr double kTolerance = 0.009999999776482582;  // 0.01 in single precision
 
-[[noreturn]] void stop_with(const std::string& record) {
-  rt::write_record(record);
-  Traceback();
-}
-
-struct Pt {
-  double x, y;
-};
-Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
-Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
-Pt operator*(double s, Pt a) { return {s * a.x, s * a.y}; }
 Pt dir(double t) { return {std::cos(t), std::sin(t)}; }
 
-void plane_path(const sym::PlanePath& path, std::initializer_list<Pt> points, bool close,
-                bool stroke, bool fill) {
-  auto p = points.begin();
-  path.start(p->x, p->y);
-  for (++p; p != points.end(); ++p) path.to(p->x, p->y);
-  path.end(close, stroke, fill);
-}
 
 // Signs compared without multiplying, so that neither huge rates (overflow)
 // nor tiny ones (a product flushed to zero) change the answer.
@@ -91,16 +76,16 @@ double unit_length(const Rates& r, double size, double ref, std::int32_t mode012
 void check_strain_arguments(std::int32_t mode012, double ref, const char* routine,
                             const char* zero_text) {
   if (mode012 < 0 || mode012 > 2) {
-    stop_with(ff::format("(' ERROR: Illegal mode012 = ',I2,' for ',A,'.')", {mode012, std::string(routine)}));
+    Traceback_With(ff::format("(' ERROR: Illegal mode012 = ',I2,' for ',A,'.')", {mode012, std::string(routine)}));
   }
   if (ref == 0.0 && mode012 > 0) {
-    stop_with(std::string(" ERROR: ref_e3_minus_e1_SI = ") + zero_text + " in " + routine + ".");
+    Traceback_With(std::string(" ERROR: ref_e3_minus_e1_SI = ") + zero_text + " in " + routine + ".");
   }
 }
 
 // The stress refusal of a zero reference, which scales every mark.
 void check_reference(double reference, const char* routine) {
-  if (reference == 0.0) stop_with(std::string(" ERROR: reference = 0. in ") + routine + ".");
+  if (reference == 0.0) Traceback_With(std::string(" ERROR: reference = 0. in ") + routine + ".");
 }
 
 }  // namespace
@@ -143,7 +128,7 @@ void DStrain_in_Plane(const std::int32_t& level, const double& x, const double& 
                       const std::int32_t& mode012) {
   check_strain_arguments(mode012, ref_e3_minus_e1_SI, "DStrain_in_Plane", "0.");
   if (level < 1 || level > 3) {
-    stop_with(ff::format("(' ERROR: Illegal level = ',I2,' for DStrain_in_Plane.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DStrain_in_Plane.')", {level}));
   }
   Rates r;
   if (!strain_rates(exx, exy, eyy, r)) return;
@@ -234,7 +219,7 @@ void DStress_in_Plane(const std::int32_t& level, const double& x, const double& 
                       const double& sxx, const double& sxy, const double& syy,
                       const double& isotropic, const double& reference, const double& size) {
   if (level < 1 || level > 3) {
-    stop_with(ff::format("(' ERROR: Illegal level = ',I2,' for DStress_in_Plane.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DStress_in_Plane.')", {level}));
   }
   check_reference(reference, "DStress_in_Plane");
   const double unit = level == 3 ? sym::plane_meters_per_point() : 1.0;
@@ -306,7 +291,7 @@ void DStress_on_Sphere(const Uvec& point, const double& azimuth, const double& s
   axis(azimuth, s1);
   axis(azimuth + kPiOver2, s2);
   if (D > 1.0) {
-    stop_with(ff::format("(' ERROR: DStress_on_Sphere symbol size is ',1PE10.2,' radians.')", {D}));
+    Traceback_With(ff::format("(' ERROR: DStress_on_Sphere symbol size is ',1PE10.2,' radians.')", {D}));
   }
   DEnd_Group();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "illustrator/ai_paths.hpp"
 #include "projection/forward.hpp"
@@ -57,6 +58,23 @@ struct PlanePath {
     }
   }
 };
+
+// A point of a plane symbol, with the vector arithmetic the symbols use.
+struct Pt {
+  double x, y;
+};
+inline Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
+inline Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
+inline Pt operator*(double s, Pt a) { return {s * a.x, s * a.y}; }
+
+// One plane path through the points, in order.
+inline void plane_path(const PlanePath& path, std::initializer_list<Pt> points, bool close, bool stroke,
+                       bool fill) {
+  auto p = points.begin();
+  path.start(p->x, p->y);
+  for (++p; p != points.end(); ++p) path.to(p->x, p->y);
+  path.end(close, stroke, fill);
+}
 
 // A level-5 path of great-circle steps through the points, in order.
 template <class... P>

@@ -6,7 +6,7 @@
 
 #include "console/format.hpp"
 #include "console/runtime.hpp"
-#include "illustrator/ai_error.hpp"
+#include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_style.hpp"
 
@@ -89,7 +89,7 @@ int band_index(double value, double contour_interval, double mid_value, bool low
 
 void DSet_Fill_by_Value(const double& value, const double& contour_interval, const double& mid_value,
                         const bool& low_blue) {
-  if (!(contour_interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in DSet_Fill_by_Value.");
+  if (!(contour_interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in DSet_Fill_by_Value.");
   if (std::fmod(value, contour_interval) == 0.0) {
     rt::write_record(" WARNING: Value " + ff::ES(value, 12, 5) + " is exact multiple of contour interval " +
                      ff::ES(contour_interval, 12, 5));
@@ -108,7 +108,7 @@ void DSet_Fill_by_Value(const double& value, const double& contour_interval, con
 
 void DSet_Stroke_by_Value(const double& value, const double& contour_interval, const double& mid_value,
                           const bool& low_blue) {
-  if (!(contour_interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in DSet_Stroke_by_Value.");
+  if (!(contour_interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in DSet_Stroke_by_Value.");
   // Contour lines lie on band boundaries: the nearest one, not the floor.
   const double j = std::round(band_position(value, contour_interval, mid_value));
   const double index = low_blue ? 6.0 - j : j + 6.0;
@@ -117,7 +117,7 @@ void DSet_Stroke_by_Value(const double& value, const double& contour_interval, c
 
 RGB_code DRGB_AI(const double& value, const double& contour_interval, const double& mid_value,
                  const bool& low_blue, const double& brightness) {
-  if (!(contour_interval > 0.0)) ai_error(" ERROR: Non-positive contour interval in DRGB_AI.");
+  if (!(contour_interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in DRGB_AI.");
   const ai_Color& c = ai_color_table[band_index(value, contour_interval, mid_value, low_blue)];
   return shade(Rgb{c.red, c.green, c.blue}, brightness);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 #include "projection/mp_state.hpp"
 
 namespace {
@@ -23,7 +23,7 @@ void project(const Uvec& p, const Uvec* reference, double& x, double& y) {
   const mp_State& s = mp_state();
   const int number = s.mp_projection_number;
   if (number < 1 || number > 10)
-    mp::stop_with(" ERROR: Map projection [" + s.mp_projection_name + "] is not supported.");
+    Traceback_With(" ERROR: Map projection [" + s.mp_projection_name + "] is not supported.");
   const Uvec& F1 = s.mp_frame[0];
   const Uvec& F2 = s.mp_frame[1];
   const Uvec& F3 = s.mp_frame[2];

@@ -6,7 +6,7 @@
 
 #include "console/text_file.hpp"
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 #include "projection/mp_state.hpp"
 
 namespace {
@@ -113,7 +113,7 @@ void DL3_to_Uvec(const double& x, const double& y, bool& inside, Uvec& p) {
   }
   const int number = s.mp_projection_number;
   if (number < 1 || number > 10)
-    mp::stop_with(" ERROR: Map projection [" + std::string(rt::trim_right(s.mp_projection_name)) +
+    Traceback_With(" ERROR: Map projection [" + std::string(rt::trim_right(s.mp_projection_name)) +
                   "] is not supported.");
   const double R = s.mp_radius_meters;
   const mp_Cone_Constants& k = s.mp_cone_constants;

@@ -9,7 +9,7 @@
 #include "illustrator/ai_text.hpp"
 #include "projection/forward.hpp"
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/project_paths.hpp"
 #include "projection/rind.hpp"
@@ -26,14 +26,14 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 void check_step(const char* routine) {
   const ai_Paths& a = ai_paths();
   if (!a.ai_path_open) {
-    mp::stop_with(std::string(" ERROR: Cannot ") + routine + " before DNew_L3_Path.");
+    Traceback_With(std::string(" ERROR: Cannot ") + routine + " before DNew_L3_Path.");
   }
   if (a.ai_open_level != 3) {
-    mp::stop_with(ff::format("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)",
+    Traceback_With(ff::format("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)",
                              {a.ai_open_level}));
   }
   if (a.ai_point_count[a.ai_open_slot] >= ai_Paths::ai_longest) {
-    mp::stop_with(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
+    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
   }
 }
 
@@ -71,9 +71,9 @@ void sphere_text(const Uvec& p, double angle, bool relative, std::int32_t size, 
 
 void DNew_L3_Path(const double& x, const double& y) {
   ai_Paths& a = ai_paths();
-  if (!ai_page().ai_page_open) mp::stop_with(" ERROR: Cannot DNew_L3_Path before DBegin_Page.");
-  if (!mp_state().mp_zoom_set) mp::stop_with(" ERROR: Must DSet_Zoom before DNew_L3_Path.");
-  if (a.ai_path_open) mp::stop_with(" ERROR: Cannot DNew_L3_Path with a path open.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DNew_L3_Path before DBegin_Page.");
+  if (!mp_state().mp_zoom_set) Traceback_With(" ERROR: Must DSet_Zoom before DNew_L3_Path.");
+  if (a.ai_path_open) Traceback_With(" ERROR: Cannot DNew_L3_Path with a path open.");
   a.ai_path_open = true;
   const std::int32_t s = DFind_Free_Slot();
   a.ai_open_level = 3;
@@ -103,18 +103,18 @@ void DCurve_To_L3(const double& x1, const double& y1, const double& x2, const do
 
 void DEnd_L3_Path(const bool& close, const bool& stroke, const bool& fill) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) mp::stop_with(" ERROR: Cannot DEnd_L3_Path when path not open.");
+  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L3_Path when path not open.");
   if (a.ai_open_level != 3) {
-    mp::stop_with(ff::format("(' ERROR: Cannot DEnd_L3_path when other level open:',I3)", {a.ai_open_level}));
+    Traceback_With(ff::format("(' ERROR: Cannot DEnd_L3_path when other level open:',I3)", {a.ai_open_level}));
   }
-  if (!stroke && !fill) mp::stop_with(" ERROR: DEnd_L3_path with neither fill nor stroke.");
+  if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L3_path with neither fill nor stroke.");
   const std::int32_t s = a.ai_open_slot;
   std::array<double, 2>& current = mp_state().mp_current_l3;
   if (fill) {
     const double x0 = a.ai_points[s][0][0], y0 = a.ai_points[s][0][1];
     if (current[0] != x0 || current[1] != y0) {
       if (a.ai_point_count[s] >= ai_Paths::ai_longest) {
-        mp::stop_with(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
+        Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
       }
       append({x0, y0, 0, 0, 0, 0}, false);
     }
@@ -129,14 +129,14 @@ void DEnd_L3_Path(const bool& close, const bool& stroke, const bool& fill) {
 
 void DCircle_on_L3(const double& x, const double& y, const double& radius, const bool& stroke,
                    const bool& fill) {
-  if (!ai_page().ai_page_open) mp::stop_with(" ERROR: Cannot DCircle_on_L3 before DBegin_Page.");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DCircle_on_L3 before DBegin_Page.");
   const mp_State& m = mp_state();
-  if (!m.mp_zoom_set) mp::stop_with(" ERROR: Cannot DCircle_on_L3 before DSet_Zoom.");
+  if (!m.mp_zoom_set) Traceback_With(" ERROR: Cannot DCircle_on_L3 before DSet_Zoom.");
   if (ai_paths().ai_path_open) {
-    mp::stop_with(" ERROR: Cannot DCircle_on_L3 with another path already open.");
+    Traceback_With(" ERROR: Cannot DCircle_on_L3 with another path already open.");
   }
   if (radius < 0.0) {
-    mp::stop_with(ff::format("(' ERROR: Negative radius to DCircle_on_L3: ',1PE9.2)", {radius}));
+    Traceback_With(ff::format("(' ERROR: Negative radius to DCircle_on_L3: ',1PE9.2)", {radius}));
   }
   double px = 0.0, py = 0.0;
   DL3_to_Page(x, y, px, py);
@@ -174,13 +174,13 @@ void DL67_Text(const std::int32_t& level, const double& a, const double& b, cons
   if (blank(text)) return;
   Uvec p;
   if (level == 6) {
-    if (a < 0.0 || a > mp::kPi) mp::stop_with(" ERROR: Illegal colatitude theta for DL67_Text.");
+    if (a < 0.0 || a > mp::kPi) Traceback_With(" ERROR: Illegal colatitude theta for DL67_Text.");
     DThetaPhi_to_Uvec(a, b, p);
   } else if (level == 7) {
-    if (b > 90.0 || b < -90.0) mp::stop_with(" ERROR: Illegal latitude for DL67_Text.");
+    if (b > 90.0 || b < -90.0) Traceback_With(" ERROR: Illegal latitude for DL67_Text.");
     DLonLat_to_Uvec(a, b, p);
   } else {
-    mp::stop_with(ff::format("(' ERROR: DL67_Text cannot accept level ',I2,'.')", {level}));
+    Traceback_With(ff::format("(' ERROR: DL67_Text cannot accept level ',I2,'.')", {level}));
   }
   DL45_Text(p, angle, relative, size, hjust, voff, text);
 }

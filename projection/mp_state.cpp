@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "illustrator/ai_page.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 
 namespace {
 mp_State state;
@@ -52,13 +52,13 @@ void DPage_to_L3(const double& page_x, const double& page_y, double& x, double& 
 }
 
 void DSave_mp_State() {
-  if (!state.mp_zoom_set) mp::stop_with(" ERROR: Must DSet_Zoom before DSave_mp_State");
+  if (!state.mp_zoom_set) Traceback_With(" ERROR: Must DSet_Zoom before DSave_mp_State");
   state.mp_state_saved = true;
   saved_state = state;
 }
 
 void DRestore_mp_State() {
   if (!state.mp_state_saved)
-    mp::stop_with(" ERROR: Must CALL DSave_mp_State() before CALL DRestore_mp_State()");
+    Traceback_With(" ERROR: Must CALL DSave_mp_State() before CALL DRestore_mp_State()");
   state = saved_state;
 }

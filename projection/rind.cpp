@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 #include "projection/mp_state.hpp"
 
 namespace {
@@ -24,7 +24,7 @@ Meeting meet(const mp_Rind_Wall& a, const mp_Rind_Wall& b) {
   bool overlap = false;
   DCircles_Intersect(a.A, a.maxdot, a.A, a.A, b.A, b.maxdot, b.A, b.A, overlap, m.count, m.X1,
                      m.X2);
-  if (overlap) mp::stop_with(" ERROR: Walls of rind may not overlap.");
+  if (overlap) Traceback_With(" ERROR: Walls of rind may not overlap.");
   return m;
 }
 
@@ -81,9 +81,9 @@ void DFinish_Rind(const Uvec& P_in) {
     if (w.used) {
       const std::string digit = std::to_string(side);
       if (w.maxdot < 0.0 || w.maxdot >= 1.0)
-        mp::stop_with(" ERROR: Violation of limits 0.0D0 <= maxdot < 1.0D0 on rind side " + digit);
+        Traceback_With(" ERROR: Violation of limits 0.0D0 <= maxdot < 1.0D0 on rind side " + digit);
       if (dot(P, w.B) > 0.0 && dot(P, w.A) > w.maxdot)
-        mp::stop_with(" ERROR: Projection point excluded by rind wall " + digit);
+        Traceback_With(" ERROR: Projection point excluded by rind wall " + digit);
       // The point of the wall's circle farthest from P (a fixed point of the
       // circle when P is its pole or antipode).
       Uvec v = cross(P, w.A);

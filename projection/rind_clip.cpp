@@ -12,7 +12,7 @@
 #include "illustrator/ai_geometry.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/project_paths.hpp"
 #include "projection/rind.hpp"
@@ -155,7 +155,7 @@ void stop_segment(const Uvec& S, char s_code, const Uvec& E, char e_code) {
   rt::write_record(ff::format("(' ERROR!  Segment start point (',F10.5,', ',F9.5,') is ',A1)",
                               {lon_s, lat_s, cs}));
   rt::write_record(ff::format("(' and end point (',F10.5,', ',F9.5,') is ',A1)", {lon_e, lat_e, ce}));
-  mp::stop_with(" but no intersections with any rind walls were detected.");
+  Traceback_With(" but no intersections with any rind walls were detected.");
 }
 
 }  // namespace
@@ -164,10 +164,10 @@ bool DClockways(const std::int32_t& slot) {
   const ai_Paths& a = ai_paths();
   const std::int32_t level = a.ai_path_level[slot];
   if (level != 4 && level != 5) {
-    mp::stop_with(ff::format("(' ERROR: Wrong path level for argument of DClockways: ',I2)", {level}));
+    Traceback_With(ff::format("(' ERROR: Wrong path level for argument of DClockways: ',I2)", {level}));
   }
   const std::int32_t n = a.ai_point_count[slot];
-  if (n == 0) mp::stop_with(" ERROR: Single-point paths cannot have the DClockways property.");
+  if (n == 0) Traceback_With(" ERROR: Single-point paths cannot have the DClockways property.");
   double sum = 0.0;
   double previous_out = 0.0;
   bool have_previous = false;
@@ -297,7 +297,7 @@ void DProcess_L5_Regions() {
     auto append = [&](bool small, const Uvec& pole, const Uvec& end, const WorkStep& step) {
       const std::int32_t j = a.ai_point_count[w] + 1;
       if (j > ai_Paths::ai_longest) {
-        mp::stop_with(ff::format("(' ERROR: Path length > ai_longest =',I6)", {ai_Paths::ai_longest}));
+        Traceback_With(ff::format("(' ERROR: Path length > ai_longest =',I6)", {ai_Paths::ai_longest}));
       }
       if (small) {
         a.set_point(w, j, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
@@ -434,7 +434,7 @@ void DProcess_L5_Regions() {
           const std::int32_t next = j % d + 1;
           if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
             if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
-              mp::stop_with(" ERROR: Increase parameter inout_list_limit.");
+              Traceback_With(" ERROR: Increase parameter inout_list_limit.");
             }
             const Uvec p = vertex(a, w, j);
             pos.push_back(work[j].rp);
@@ -490,12 +490,12 @@ void DProcess_L5_Regions() {
               for (std::int32_t q = 0; q < entries && e < 0; ++q) {
                 if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
               }
-              if (e < 0) mp::stop_with(" ERROR: Boundary point not found in ordered list.");
+              if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
               const std::int32_t next = (e + 1) % entries;
               const double f = pos[e], p = pos[next];
               const Uvec T{x[next], y[next], z[next]};
               if (f == 0.0 || p == 0.0) {
-                mp::stop_with(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
+                Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
               }
               const bool c = !(wrapped(f - p, sides) > wrapped(p - f, sides));
               DTrace_Rind(f, c, T, p);
@@ -509,7 +509,7 @@ void DProcess_L5_Regions() {
             linked = false;
           }
         }
-        if (open) mp::stop_with(" ERROR: Filled path did not close as expected.");
+        if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
       }
     }
 

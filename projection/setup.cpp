@@ -5,7 +5,7 @@
 #include <string>
 
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/rind.hpp"
 
@@ -83,7 +83,7 @@ double cone_frame(const Uvec& axis) {
   const Uvec P = s.mp_projection_point;
   const double delta = std::atan2(DVec_Length(cross(P, axis)), dot(P, axis));
   if (delta > mp::kMaxConeDistance)
-    mp::stop_with(" ERROR: Distance from projection point to pole of cone exceeds 80 degrees.");
+    Traceback_With(" ERROR: Distance from projection point to pole of cone exceeds 80 degrees.");
   const Uvec F3 = unit(axis);
   const Uvec F2 = unit(cross(F3, P));
   s.mp_frame = {cross(F2, F3), F2, F3};
@@ -169,7 +169,7 @@ void DSet_Lambert_Conformal_Conic(const double& radius, const Uvec& P, const Uve
   auto tan_half = [](double lat) { return std::tan(kPiOver4Setup + lat / 2.0); };
   if (gap > 0.0) {
     const double lat1 = lat0 - gap / 2.0, lat2 = lat0 + gap / 2.0;
-    if (lat2 >= kPiOver2) mp::stop_with(" ERROR: Excessive gap between standard parallels.");
+    if (lat2 >= kPiOver2) Traceback_With(" ERROR: Excessive gap between standard parallels.");
     k.n = std::log(std::cos(lat1) / std::cos(lat2)) / std::log(tan_half(lat2) / tan_half(lat1));
     k.F = std::cos(lat1) * std::pow(tan_half(lat1), k.n) / k.n;
   } else {
@@ -197,12 +197,12 @@ void DSet_Albers_Equal_Area_Conic(const double& radius, const Uvec& P, const Uve
     lat2 = lat0 + gap / 2.0;
     if (lat2 > kPiOver2) {
       if (lat2 - kPiOver2 > mp::kAlbersPoleSlack)
-        mp::stop_with(" ERROR: More poleward standard parallel has latitude over 90.");
+        Traceback_With(" ERROR: More poleward standard parallel has latitude over 90.");
       lat2 = kPiOver2;
     }
     const double lat1 = lat0 - gap / 2.0;
     if (std::abs(lat1) < mp::kAlbersEquatorGap)
-      mp::stop_with(" ERROR: Neither standard parallel may be on equator.");
+      Traceback_With(" ERROR: Neither standard parallel may be on equator.");
     k.n = (std::sin(lat1) + std::sin(lat2)) / 2.0;
     k.C = std::cos(lat1) * std::cos(lat1) + 2.0 * k.n * std::sin(lat1);
   } else {

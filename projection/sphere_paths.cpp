@@ -9,7 +9,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/project_paths.hpp"
 #include "projection/rind_clip.hpp"
@@ -61,7 +61,7 @@ void append(const std::array<double, 6>& p, bool curve) {
 void check_room() {
   const ai_Paths& a = ai_paths();
   if (a.ai_point_count[a.ai_open_slot] >= ai_Paths::ai_longest) {
-    mp::stop_with(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
+    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
   }
 }
 
@@ -70,10 +70,10 @@ void check_room() {
 void check_step(const char* routine, const char* opener, std::int32_t low) {
   const ai_Paths& a = ai_paths();
   if (!a.ai_path_open) {
-    mp::stop_with(std::string(" ERROR: Cannot ") + routine + " before " + opener + ".");
+    Traceback_With(std::string(" ERROR: Cannot ") + routine + " before " + opener + ".");
   }
   if (a.ai_open_level != low && a.ai_open_level != low + 1) {
-    mp::stop_with(ff::format("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)",
+    Traceback_With(ff::format("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)",
                              {a.ai_open_level}));
   }
   check_room();
@@ -81,12 +81,12 @@ void check_step(const char* routine, const char* opener, std::int32_t low) {
 
 void check_opening(const char* routine) {
   const std::string name(routine);
-  if (!ai_page().ai_page_open) mp::stop_with(" ERROR: Cannot " + name + " before DBegin_Page.");
-  if (!mp_state().mp_zoom_set) mp::stop_with(" ERROR: Must DSet_Zoom before " + name + ".");
+  if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot " + name + " before DBegin_Page.");
+  if (!mp_state().mp_zoom_set) Traceback_With(" ERROR: Must DSet_Zoom before " + name + ".");
   if (!mp_state().mp_projection_set) {
-    mp::stop_with(" ERROR: Must set map projection before " + name + ".");
+    Traceback_With(" ERROR: Must set map projection before " + name + ".");
   }
-  if (ai_paths().ai_path_open) mp::stop_with(" ERROR: Cannot " + name + " with a path open.");
+  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot " + name + " with a path open.");
 }
 
 void relabel(std::int32_t s, std::int32_t from, std::int32_t to) {
@@ -102,7 +102,7 @@ void relabel(std::int32_t s, std::int32_t from, std::int32_t to) {
 
 void DNew_L45_Path(const std::int32_t& level, const Uvec& start) {
   if (level != 4 && level != 5) {
-    mp::stop_with(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L45_Path.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L45_Path.')", {level}));
   }
   check_opening("DNew_L45_Path");
   open_path(level, {start.x, start.y, start.z, 0, 0, 0});
@@ -113,7 +113,7 @@ void DGreat_To_L45(const Uvec& end) {
   check_step("DGreat_To_L45", "DNew_L45_Path", 4);
   Uvec& current = mp_state().mp_current_uvec;
   if (end == current) return;
-  if (end == -current) mp::stop_with(" ERROR: Cannot DGreat_To_L45 to antipode.");
+  if (end == -current) Traceback_With(" ERROR: Cannot DGreat_To_L45 to antipode.");
   append({end.x, end.y, end.z, 0, 0, 0}, false);
   current = end;
 }
@@ -126,7 +126,7 @@ void DSmall_To_L45(const Uvec& pole, const Uvec& end) {
   if (std::fabs(r1 - r2) > kSmallRadiusTolerance) {
     rt::write_record(" ERROR: Initial and final radii of small circle in DSmall_To_L45");
     rt::write_record(ff::format("(' are ',F6.4,' and ',F6.4,', which disagree by more than')", {r1, r2}));
-    mp::stop_with(ff::format("(' the permitted tolerance of ',F6.4,' radians.')", {kSmallRadiusTolerance}));
+    Traceback_With(ff::format("(' the permitted tolerance of ',F6.4,' radians.')", {kSmallRadiusTolerance}));
   }
   append({pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
   current = end;
@@ -134,13 +134,13 @@ void DSmall_To_L45(const Uvec& pole, const Uvec& end) {
 
 void DSmall_Through_L45(const Uvec& through, const Uvec& end) {
   const ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) mp::stop_with(" ERROR: Cannot DSmall_Through_L45 before DNew_L45_Path.");
+  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DSmall_Through_L45 before DNew_L45_Path.");
   if (a.ai_open_level != 4 && a.ai_open_level != 5) {
-    mp::stop_with(ff::format("(' ERROR: Cannot DSmall_Through_L45 in path on level ',I2)", {a.ai_open_level}));
+    Traceback_With(ff::format("(' ERROR: Cannot DSmall_Through_L45 in path on level ',I2)", {a.ai_open_level}));
   }
   Uvec& c = mp_state().mp_current_uvec;
   if (end == c) {
-    mp::stop_with(" ERROR: Cannot DSmall_Through_L45 back to present location; nonunique.");
+    Traceback_With(" ERROR: Cannot DSmall_Through_L45 back to present location; nonunique.");
   }
   if (DVec_Length(c - end) < kThroughChord || through == c || through == end) {
     DGreat_To_L45(end);
@@ -154,11 +154,11 @@ void DSmall_Through_L45(const Uvec& through, const Uvec& end) {
 
 void DEnd_L45_Path(const bool& close, const bool& stroke, const bool& fill, std::optional<bool> region) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) mp::stop_with(" ERROR: Cannot DEnd_L45_Path when path not open.");
+  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L45_Path when path not open.");
   if (a.ai_open_level != 4 && a.ai_open_level != 5) {
-    mp::stop_with(" ERROR: Cannot DEnd_L45_path when other level open.");
+    Traceback_With(" ERROR: Cannot DEnd_L45_path when other level open.");
   }
-  if (!stroke && !fill) mp::stop_with(" ERROR: DEnd_L45_path with neither fill nor stroke.");
+  if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L45_path with neither fill nor stroke.");
   const std::int32_t s = a.ai_open_slot;
   a.ai_path_closed[s] = close;
   a.ai_path_stroke[s] = stroke;
@@ -178,16 +178,16 @@ void DEnd_L45_Path(const bool& close, const bool& stroke, const bool& fill, std:
 
 void DNew_L67_Path(const std::int32_t& level, const double& a, const double& b) {
   if (level != 6 && level != 7) {
-    mp::stop_with(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L67_Path.')", {level}));
+    Traceback_With(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L67_Path.')", {level}));
   }
   check_opening("DNew_L67_Path");
   open_path(level, {a, b, 0, 0, 0, 0});
   mp_State& m = mp_state();
   if (level == 6) {
-    if (!colatitude_ok(a)) mp::stop_with(" ERROR: Illegal colatitude theta for DNew_L67_Path.");
+    if (!colatitude_ok(a)) Traceback_With(" ERROR: Illegal colatitude theta for DNew_L67_Path.");
     m.mp_current_l6 = {a, b};
   } else {
-    if (!latitude_ok(b)) mp::stop_with(" ERROR: Illegal latitude theta for DNew_L67_Path.");
+    if (!latitude_ok(b)) Traceback_With(" ERROR: Illegal latitude theta for DNew_L67_Path.");
     m.mp_current_l7 = {a, b};
   }
   m.mp_current_uvec = to_uvec(level, a, b);
@@ -197,12 +197,12 @@ void DGreat_To_L67(const double& a, const double& b) {
   check_step("DGreat_To_L67", "DNew_L67_Path", 6);
   mp_State& m = mp_state();
   const std::int32_t level = ai_paths().ai_open_level;
-  if (level == 6 && !colatitude_ok(a)) mp::stop_with(" ERROR: Illegal colatitude to DGreat_To_L67.");
-  if (level == 7 && !latitude_ok(b)) mp::stop_with(" ERROR: Illegal latitude to DGreat_To_L67.");
+  if (level == 6 && !colatitude_ok(a)) Traceback_With(" ERROR: Illegal colatitude to DGreat_To_L67.");
+  if (level == 7 && !latitude_ok(b)) Traceback_With(" ERROR: Illegal latitude to DGreat_To_L67.");
   std::array<double, 2>& current = level == 6 ? m.mp_current_l6 : m.mp_current_l7;
   if (a == current[0] && b == current[1]) return;
   const Uvec u = to_uvec(level, a, b);
-  if (u == -m.mp_current_uvec) mp::stop_with(" ERROR: Cannot DGreat_To_L67 to antipode.");
+  if (u == -m.mp_current_uvec) Traceback_With(" ERROR: Cannot DGreat_To_L67 to antipode.");
   append({a, b, 0, 0, 0, 0}, false);
   current = {a, b};
   m.mp_current_uvec = u;
@@ -213,11 +213,11 @@ void DSmall_To_L67(const double& pole_a, const double& pole_b, const double& a, 
   mp_State& m = mp_state();
   const std::int32_t level = ai_paths().ai_open_level;
   if (level == 6) {
-    if (!colatitude_ok(pole_a)) mp::stop_with(" ERROR: Illegal pole colatitude to DSmall_To_L67.");
-    if (!colatitude_ok(a)) mp::stop_with(" ERROR: Illegal colatitude to DSmall_To_L67.");
+    if (!colatitude_ok(pole_a)) Traceback_With(" ERROR: Illegal pole colatitude to DSmall_To_L67.");
+    if (!colatitude_ok(a)) Traceback_With(" ERROR: Illegal colatitude to DSmall_To_L67.");
   } else {
-    if (!latitude_ok(pole_b)) mp::stop_with(" ERROR: Illegal pole latitude to DSmall_To_L67.");
-    if (!latitude_ok(b)) mp::stop_with(" ERROR: Illegal latitude to DSmall_To_L67.");
+    if (!latitude_ok(pole_b)) Traceback_With(" ERROR: Illegal pole latitude to DSmall_To_L67.");
+    if (!latitude_ok(b)) Traceback_With(" ERROR: Illegal latitude to DSmall_To_L67.");
   }
   append({pole_a, pole_b, a, b, 0, 0}, true);
   (level == 6 ? m.mp_current_l6 : m.mp_current_l7) = {a, b};
@@ -226,10 +226,10 @@ void DSmall_To_L67(const double& pole_a, const double& pole_b, const double& a, 
 
 void DEnd_L67_Path(const bool& close, const bool& stroke, const bool& fill, std::optional<bool> region) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) mp::stop_with(" ERROR: Cannot DEnd_L67_Path when path not open.");
+  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L67_Path when path not open.");
   const std::int32_t level = a.ai_open_level;
-  if (level != 6 && level != 7) mp::stop_with(" ERROR: Cannot DEnd_L67_path when other level open.");
-  if (!stroke && !fill) mp::stop_with(" ERROR: DEnd_L67_path with neither fill nor stroke.");
+  if (level != 6 && level != 7) Traceback_With(" ERROR: Cannot DEnd_L67_path when other level open.");
+  if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L67_path with neither fill nor stroke.");
   const std::int32_t s = a.ai_open_slot;
   if (fill) {
     const double a0 = a.ai_points[s][0][0], b0 = a.ai_points[s][0][1];
@@ -257,7 +257,7 @@ void DProcess_L7_Paths(std::optional<bool> region) {
       const int pairs = (k > 0 && a.ai_curve[s][k]) ? 2 : 1;
       for (int j = 0; j < 2 * pairs; j += 2) {
         const double lon = v[j], lat = v[j + 1];
-        if (!latitude_ok(lat)) mp::stop_with(" ERROR: Latitude outside legal range.");
+        if (!latitude_ok(lat)) Traceback_With(" ERROR: Latitude outside legal range.");
         v[j] = (90.0 - lat) * kDegToRad;
         v[j + 1] = lon * kDegToRad;
       }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "projection/mp_constants.hpp"
-#include "projection/mp_error.hpp"
+#include "console/stops.hpp"
 
 namespace {
 
@@ -70,7 +70,7 @@ double DVec_Length(const Uvec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z
 
 void DMake_Uvec(const Uvec& v, Uvec& u) {
   double length = DVec_Length(v);
-  if (!(length > 0.0)) mp::stop_with(" ERROR: Cannot DMake_Uvec of (0.0D0, 0.0D0, 0.0D0).");
+  if (!(length > 0.0)) Traceback_With(" ERROR: Cannot DMake_Uvec of (0.0D0, 0.0D0, 0.0D0).");
   double r = 1.0 / length;
   u = r * v;
 }
@@ -94,14 +94,14 @@ void DLocal_North_East(const Uvec& p, Uvec& north, Uvec& east) {
 }
 
 void DLocal_Phi(const Uvec& p, Uvec& east) {
-  if (p.x == 0.0 && p.y == 0.0) mp::stop_with(" ERROR: DLocal_Phi was requested for N or S pole.");
+  if (p.x == 0.0 && p.y == 0.0) Traceback_With(" ERROR: DLocal_Phi was requested for N or S pole.");
   east = unit(Uvec{-p.y, p.x, 0.0});
 }
 
 void DLocal_Theta(const Uvec& p, Uvec& south) {
   double s = std::sqrt(p.x * p.x + p.y * p.y);
   // s underflows to 0 only for a point that is a pole to within 1e-154.
-  if (!(s > 0.0)) mp::stop_with(" ERROR: DLocal_Theta was requested for N or S pole.");
+  if (!(s > 0.0)) Traceback_With(" ERROR: DLocal_Theta was requested for N or S pole.");
   south = unit(Uvec{p.x * p.z / s, p.y * p.z / s, -s});
 }
 
@@ -119,9 +119,9 @@ double DRelative_Compass(const Uvec& from, const Uvec& to) {
 
 double DCompass(const Uvec& from, const Uvec& to) {
   if (from.x == 0.0 && from.y == 0.0)
-    mp::stop_with(" ERROR: DCompass undefined at N or S pole.  Use DRelative_Compass.");
-  if (to == from) mp::stop_with(" ERROR: DCompass bearing from point to itself undefined.");
-  if (to == -from) mp::stop_with(" ERROR: DCompass bearing from point to antipode undefined.");
+    Traceback_With(" ERROR: DCompass undefined at N or S pole.  Use DRelative_Compass.");
+  if (to == from) Traceback_With(" ERROR: DCompass bearing from point to itself undefined.");
+  if (to == -from) Traceback_With(" ERROR: DCompass bearing from point to antipode undefined.");
   Uvec travel = cross(unit(cross(from, to)), from);
   Uvec south, east;
   DLocal_Theta(from, south);
@@ -179,7 +179,7 @@ void DPoint_Along_Great(const Uvec& A, const Uvec& B, const double& t, Uvec& C,
 namespace {
 
 void check_latitude(double lat) {
-  if (lat > 90.0 || lat < -90.0) mp::stop_with(" ERROR: Latitude outside legal range.");
+  if (lat > 90.0 || lat < -90.0) Traceback_With(" ERROR: Latitude outside legal range.");
 }
 
 // Longitude folded into (-180, 180].
@@ -251,7 +251,7 @@ std::int32_t DCeiling(const double& x) {
   double t = std::trunc(x);
   if (x > 0.0 && x > t) t += 1.0;
   if (!(t >= -2147483648.0 && t <= 2147483647.0))
-    mp::stop_with(" ERROR: DCeiling was given a real outside the 32-bit integer range.");
+    Traceback_With(" ERROR: DCeiling was given a real outside the 32-bit integer range.");
   return static_cast<std::int32_t>(t);
 }
 
@@ -315,7 +315,7 @@ void DCircles_Intersect(const Uvec& pole1, const double& cos1, const Uvec& start
     return;
   }
 
-  if (L == 0.0) mp::stop_with(" ERROR: Determinant = 0.0D0 in DCircles_Intersect");
+  if (L == 0.0) Traceback_With(" ERROR: Determinant = 0.0D0 in DCircles_Intersect");
   const Uvec x0 = ((c1 - K * c2) / L) * p1 + ((c2 - K * c1) / L) * p2;
   const double P = DVec_Length(x0);
   if (P == 1.0) {
