@@ -1,5 +1,6 @@
 #include "analysis/input_readers.hpp"
 
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -53,6 +54,8 @@ std::string Read_Parameter_Token(rt::TextFile& unit) {
 }
 
 namespace triage {
+
+bool usable_datum(double v) { return std::isfinite(v) && std::fabs(v) <= 1.0e20; }
 
 namespace {
 
@@ -245,7 +248,7 @@ void Read_GPS_File(Triage_Run& run) {
         rt::read_record(f, *layout,
                         {run.GPS_Elon[i], run.GPS_Nlat[i], unused[0], unused[1], unused[2], unused[3], unused[4],
                          {text, 80}, {run.GPS_site[i], 80}});
-    if (st != rt::RecordStatus::Ok) {
+    if (st != rt::RecordStatus::Ok || !usable_datum(run.GPS_Elon[i]) || !usable_datum(run.GPS_Nlat[i])) {
       both(ff::format("(' ERROR while reading (Elon, Nlat) and SITE name of benchmark #',I6)",
                       {static_cast<long>(i + 1)}));
       error_stop();
@@ -297,7 +300,12 @@ void Read_tdo_File(Triage_Run& run) {
         f, *layout,
         {run.Elon[i], run.Nlat[i], unused[0], unused[1], run.vEsig_3[i], run.vNsig_3[i], run.corre_3[i], {text, 9},
          {run.sitename[i], 80}, run.err_E[i], run.err_N[i]});
-    if (st != rt::RecordStatus::Ok) {
+    bool usable = st == rt::RecordStatus::Ok;
+    for (const std::vector<double>* v : {&run.Elon, &run.Nlat, &run.vEsig_3, &run.vNsig_3, &run.corre_3, &run.err_E,
+                                         &run.err_N}) {
+      usable = usable && usable_datum((*v)[i]);
+    }
+    if (!usable) {
       both(ff::format("(' ERROR reading (Elon, Nlat), sitename, (err_E, err_N) of benchmark #',I6)",
                       {static_cast<long>(i + 1)}));
       error_stop();

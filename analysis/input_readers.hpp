@@ -20,6 +20,11 @@ std::string Read_Parameter_Token(rt::TextFile& unit);
 
 namespace triage {
 
+// A number read from a data file that the arithmetic can take: finite and
+// at most 1E20 in magnitude (no coordinate, velocity or sigma comes near).
+// A larger one would overflow in the sums of squares and distances.
+bool usable_datum(double v);
+
 // The parameter-file dialogue: name token, fault, .GPS, .GP2 and grid files.
 void Read_Parameter_File(Triage_Run& run);
 // The .GPS benchmarks in two passes.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/covariance.hpp"
+#include "analysis/input_readers.hpp"
 #include "analysis/run_log.hpp"
 #include "console/format.hpp"
 #include "console/free_format.hpp"
@@ -109,7 +110,8 @@ void Read_Perturbation_Log(Triage_Run& run) {
     for (;;) {
       const std::string vline = next_line(f);
       if (starts_with(vline, "-----")) break;
-      if (rt::read_free(vline, {lon, lat, vE, vN}) != rt::FreeStatus::Ok) {
+      if (rt::read_free(vline, {lon, lat, vE, vN}) != rt::FreeStatus::Ok || !usable_datum(lon) ||
+          !usable_datum(lat) || !usable_datum(vE) || !usable_datum(vN)) {
         rt::runtime_error("Cannot read longitude, latitude, east and north velocity from line " +
                           std::to_string(f.line_number()) + " of " + name + ".");
       }

@@ -54,8 +54,9 @@ enum class ck_Ini_Status { Missing, Ok, Unreadable };
 
 // Reads the settings file into s.  Missing: it cannot be opened, s is left
 // alone.  Unreadable: a line is missing, a value does not read as its
-// field's type, or a real exceeds 1E300 in magnitude; s then holds whatever
-// was read.
+// field's type, a real exceeds 1E300 in magnitude, or a value is one the
+// dialogue refuses (a scale below 1, a radius not positive, a negative gap
+// between the standard parallels); s then holds whatever was read.
 ck_Ini_Status Read_Chart_Kit_Ini(ck_Settings& s, const std::string& path = ck_settings_file);
 
 // The 31 lines of the file, without line ends.  A value too wide for its

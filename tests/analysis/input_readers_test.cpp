@@ -73,6 +73,23 @@ TEST(BenchmarkFiles, BlankLinesAndUnreadableRecords) {
   }
 }
 
+TEST(BenchmarkFiles, PositionsTooLargeForTheArithmeticStop) {
+  for (const char* rec : {"   1e+308   40.000    0.00    0.00    1.00    1.00    0.00 refA     SITE_A\n",
+                          "   10.000  -1e+300    0.00    0.00    1.00    1.00    0.00 refA     SITE_A\n"}) {
+    ConsoleCapture con("\n");
+    std::ostringstream log;
+    triage::redirect_run_log(log);
+    Triage_Run run;
+    run.GPS_file = temp_file("d.gps", gps_head + std::string(gps_rec) + rec);
+    const rt::RunStop stop = expect_stop([&] { triage::Read_GPS_File(run); });
+    EXPECT_EQ(stop.status, 0) << rec;
+    EXPECT_NE(con.text().find("\nERROR while reading (Elon, Nlat) and SITE name of benchmark #     2"),
+              std::string::npos)
+        << rec;
+    triage::close_run_log();
+  }
+}
+
 TEST(BenchmarkFiles, UnusableLayoutReadsNoRecord) {
   ConsoleCapture con;
   std::ostringstream log;

@@ -76,3 +76,17 @@ TEST(PerturbationLog, ShortVectorLineIsAnInputError) {
   EXPECT_NE(con.err.str().find("line 9 of"), std::string::npos);
   triage::close_run_log();
 }
+
+TEST(PerturbationLog, NumbersTooLargeForTheArithmeticAreInputErrors) {
+  for (const char* vline : {"1e308 40 1 2", "10 -1e300 1 2", "10 40 1e21 2", "10 40 1 -1e300"}) {
+    const std::string path = temp_log(std::string(head) + "VOLCANO\nt1\nt2\nh\n10 40 1 2\n" + vline + "\n-----\n");
+    ConsoleCapture con(path + "\n\n");
+    std::ostringstream log;
+    triage::redirect_run_log(log);
+    Triage_Run run = two_of_three();
+    rt::RunStop stop = expect_stop([&] { triage::Read_Perturbation_Log(run); });
+    EXPECT_EQ(stop.status, 2) << vline;
+    EXPECT_NE(con.err.str().find("line 10 of"), std::string::npos) << vline;
+    triage::close_run_log();
+  }
+}

@@ -101,6 +101,11 @@ TEST(ChartKitIni, UnreadableFiles) {
       {"a blank value line", with_line(good, 20, "")},
       {"asterisks", with_line(good, 22, "************ = radius_meters")},
       {"a real beyond 1E300", with_line(good, 18, "1E301 = x_center_meters")},
+      {"a zero scale", with_line(good, 15, "0.0 = scale_denominator")},
+      {"a scale below 1", with_line(good, 15, "0.5 = scale_denominator")},
+      {"a negative zero radius", with_line(good, 22, "-0.0 = radius_meters")},
+      {"a negative radius", with_line(good, 22, "-1.0 = radius_meters")},
+      {"a negative gap", with_line(good, 28, "-0.1 = standard_parallel_gap_radians")},
   };
   for (const Case& c : cases) {
     write_file("Chart_Kit.ini", c.bytes);

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Deterministic mutation fuzzing of the files resid_triage reads.
+
+Each round takes one end-to-end case (its run folder and its console
+answers), changes one input file in a scratch copy, runs the program with a
+time limit and checks that the run ends cleanly: exit status 0 or 2, no
+signal, no sanitizer report, no hang, and every file it was given left as it
+was.  The same seed gives the same rounds.
+
+    fuzz_inputs.py --program build/analysis/resid_triage [--seed 1] [--count 150]
+"""
+import argparse
+import hashlib
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = ["analytic", "class_maps", "example"]
+
+# Files a run writes by design (the settings file is rewritten on purpose),
+# and files of the example folder the program never reads.
+WRITTEN = re.compile(r"^(Resid_Triage_log\.txt|g_unfit_residuals-class\d\.ai|.*\.feg\.dig|Chart_Kit\.ini)$")
+NOT_READ = {"answers.txt", "make_example.py", ".gitignore"}
+
+
+def prepare(case, run):
+    """Copies the case's files into run, the way run_case.cmake does."""
+    cdir = os.path.join(HERE, "cases", case)
+    base = os.path.join(cdir, "base")
+    if os.path.exists(base):
+        with open(base) as f:
+            bdir = os.path.normpath(os.path.join(cdir, f.read().strip()))
+        src = os.path.join(bdir, "input") if os.path.isdir(os.path.join(bdir, "input")) else bdir
+        for name in os.listdir(src):
+            if name in NOT_READ or WRITTEN.match(name) and name != "Chart_Kit.ini":
+                continue
+            shutil.copy(os.path.join(src, name), run)
+    inp = os.path.join(cdir, "input")
+    if os.path.isdir(inp):
+        for name in os.listdir(inp):
+            shutil.copy(os.path.join(inp, name), run)
+    return os.path.join(cdir, "answers.txt")
+
+
+NUMBER = re.compile(rb"[-+]?\d+(\.\d*)?([eEdD][-+]?\d+)?")
+WILD = [b"1e308", b"-1e308", b"9e999", b"1d-320", b"NaN", b"nan", b"Inf", b"-Infinity", b"0", b"-0.0",
+        b"99999999999", b"-2147483648", b"2147483648", b"1e-300", b"-1", b"1.5", b"++1", b"1.2.3", b"."]
+
+
+def lines_of(data):
+    return data.splitlines(keepends=True) or [b""]
+
+
+def mutate(rng, data):
+    """One change of one kind; returns (description, new bytes or None to delete)."""
+    kinds = ["truncate", "delete_line", "duplicate_line", "swap_lines", "letter", "number", "number",
+             "number", "long_line", "crlf", "empty", "binary", "remove_file", "blank_line"]
+    kind = rng.choice(kinds)
+    lines = lines_of(data)
+    i = rng.randrange(len(lines))
+    if kind == "truncate":
+        return kind, data[: rng.randrange(len(data) + 1)]
+    if kind == "delete_line":
+        return kind, b"".join(lines[:i] + lines[i + 1:])
+    if kind == "duplicate_line":
+        return kind, b"".join(lines[: i + 1] + lines[i:])
+    if kind == "swap_lines":
+        j = rng.randrange(len(lines))
+        lines[i], lines[j] = lines[j], lines[i]
+        return kind, b"".join(lines)
+    if kind == "letter":
+        digits = [k for k, c in enumerate(data) if 48 <= c <= 57]
+        if not digits:
+            return kind, data + b"x"
+        k = rng.choice(digits)
+        return kind, data[:k] + rng.choice([b"x", b"O", b"l", b" ", b"-"]) + data[k + 1:]
+    if kind == "number":
+        spans = [m.span() for m in NUMBER.finditer(data)]
+        if not spans:
+            return kind, data
+        a, b = rng.choice(spans)
+        return kind, data[:a] + rng.choice(WILD) + data[b:]
+    if kind == "long_line":
+        filler = rng.choice([b"1 ", b"x", b" ", b"9"]) * rng.choice([300, 5000, 200000])
+        return kind, b"".join(lines[:i] + [filler + b"\n"] + lines[i:])
+    if kind == "crlf":
+        sep = rng.choice([b"\r\n", b"\r", b"\n\r"])
+        return kind, b"".join(l.rstrip(b"\n") + sep if rng.random() < 0.5 else l for l in lines)
+    if kind == "empty":
+        return kind, b""
+    if kind == "binary":
+        k = rng.randrange(len(data) + 1)
+        junk = bytes(rng.choice([0, 9, 12, 26, 127, 128, 255, rng.randrange(256)]) for _ in range(rng.randrange(1, 9)))
+        return kind, data[:k] + junk + data[k:]
+    if kind == "blank_line":
+        return kind, b"".join(lines[:i] + [b"\n"] + lines[i:])
+    return kind, None  # remove_file
+
+
+def digest(run):
+    out = {}
+    for name in sorted(os.listdir(run)):
+        p = os.path.join(run, name)
+        if os.path.isfile(p) and not WRITTEN.match(name):
+            with open(p, "rb") as f:
+                out[name] = hashlib.sha256(f.read()).hexdigest()
+    return out
+
+
+# A trapped floating-point operation is reported by the handler, but it is a
+# fault of the code all the same.
+SANITIZER = re.compile(r"(Sanitizer|runtime error:|SUMMARY:|floating-point exception)")
+
+
+def one_round(program, case, rng, scratch, timeout, verbose):
+    run = os.path.join(scratch, "run")
+    shutil.rmtree(run, ignore_errors=True)
+    os.makedirs(run)
+    answers = prepare(case, run)
+    candidates = sorted(n for n in os.listdir(run) if n not in NOT_READ)
+    target = rng.choice(candidates)
+    path = os.path.join(run, target)
+    with open(path, "rb") as f:
+        kind, new = mutate(rng, f.read())
+    if new is None:
+        os.remove(path)
+    else:
+        with open(path, "wb") as f:
+            f.write(new)
+    before = digest(run)
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
+    with open(answers, "rb") as stdin:
+        try:
+            p = subprocess.run([program], cwd=run, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=timeout, env=env)
+        except subprocess.TimeoutExpired:
+            return f"{case}/{target} {kind}: hang (over {timeout} s)", run
+    problems = []
+    if p.returncode < 0:
+        problems.append(f"signal {-p.returncode}")
+    elif p.returncode not in (0, 2):
+        problems.append(f"status {p.returncode}")
+    err = p.stderr.decode("latin-1")
+    if SANITIZER.search(err):
+        problems.append("report: " + err.strip().splitlines()[0][:200])
+    if p.returncode == 2 and " RUNTIME ERROR: " not in err:
+        problems.append("status 2 without a run-time error message")
+    after = digest(run)
+    changed = sorted(n for n in before if before.get(n) != after.get(n))
+    if changed:
+        problems.append("changed input files: " + ", ".join(changed))
+    if problems:
+        return f"{case}/{target} {kind}: " + "; ".join(problems), run
+    if verbose:
+        last = (err.strip().splitlines() or p.stdout.decode("latin-1").strip().splitlines() or [""])[-1]
+        print(f"  {case}/{target} {kind}: status {p.returncode}: {last[:120]}")
+    return None, run
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--count", type=int, default=150)
+    ap.add_argument("--timeout", type=float, default=20.0)
+    ap.add_argument("--verbose", action="store_true", help="one line for every round")
+    ap.add_argument("--keep", help="folder where the run folders of failing rounds are kept")
+    args = ap.parse_args()
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="rt_fuzz_") as scratch:
+        for n in range(args.count):
+            rng = random.Random(args.seed * 1000003 + n)
+            case = rng.choice(CASES)
+            problem, run = one_round(os.path.abspath(args.program), case, rng, scratch, args.timeout, args.verbose)
+            if problem:
+                failures += 1
+                print(f"round {n}: {problem}")
+                if args.keep:
+                    dest = os.path.join(args.keep, f"round{n}")
+                    shutil.rmtree(dest, ignore_errors=True)
+                    shutil.copytree(run, dest)
+    print(f"{args.count} rounds, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
