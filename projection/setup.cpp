@@ -14,6 +14,9 @@ namespace {
 using mp::kPiOver2;
 using mp::kPiOver4Setup;
 
+// Gaps between standard parallels up to this (radians) make a tangent cone.
+constexpr double kTangentGap = 1.0e-6;
+
 // Number, name (blank-padded to 30), radius and the unit projection point.
 void begin(int number, const char* name, double radius, const Uvec& P) {
   mp_State& s = mp_state();
@@ -167,7 +170,10 @@ void DSet_Lambert_Conformal_Conic(const double& radius, const Uvec& P, const Uve
   const double lat0 = kPiOver2 - cone_frame(cone_axis);
   mp_Lcc_Constants& k = s.mp_cone_constants.lcc;
   auto tan_half = [](double lat) { return std::tan(kPiOver4Setup + lat / 2.0); };
-  if (gap > 0.0) {
+  // Below a micro-radian the two parallels are one to the precision of the
+  // secant formula (whose logarithms both round to 0): the tangent cone, whose
+  // constants differ from the secant ones by the square of the gap.
+  if (gap > kTangentGap) {
     const double lat1 = lat0 - gap / 2.0, lat2 = lat0 + gap / 2.0;
     if (lat2 >= kPiOver2) Traceback_With(" ERROR: Excessive gap between standard parallels.");
     k.n = std::log(std::cos(lat1) / std::cos(lat2)) / std::log(tan_half(lat2) / tan_half(lat1));

@@ -297,6 +297,11 @@ TEST(SetupStops, AcceptedNearTheLimits) {
   EXPECT_EQ(mp_state().mp_rind_side_count, 3);
   DSet_Albers_Equal_Area_Conic(kR, ll(0, 20), kNorth, 38.8 * kDeg);  // 0.6 degree from the equator
   EXPECT_EQ(mp_state().mp_projection_number, 3);
+  // A gap far below the precision of the secant formula is a tangent cone.
+  for (double gap : {1e-300, 1e-12}) {
+    DSet_Lambert_Conformal_Conic(kR, ll(0, 40), kNorth, gap);
+    EXPECT_EQ(mp_state().mp_cone_constants.lcc.n, std::sin(mp::kPiOver2 - DArc_Distance(ll(0, 40), kNorth))) << gap;
+  }
   // A negative gap is a tangent cone, and no gap check applies.
   DSet_Albers_Equal_Area_Conic(kR, ll(0, 20), kNorth, -3.0);
   EXPECT_EQ(mp_state().mp_cone_constants.albers.n, std::sin(mp::kPiOver2 - DArc_Distance(ll(0, 20), kNorth)));
