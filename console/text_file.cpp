@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace rt {
 
 namespace {
@@ -14,6 +16,12 @@ bool TextFile::open(const std::string& path) {
   close();
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
+  // A folder opens, but every read fails: it is no file to read.
+  struct stat st {};
+  if (fstat(fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
+    close();
+    return false;
+  }
   path_ = path;
   buf_.resize(block);
   begin_ = end_ = 0;

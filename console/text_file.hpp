@@ -19,7 +19,8 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Opens an existing file for reading; false when it cannot be opened.
+  // Opens an existing file for reading; false when it cannot be opened or is
+  // a folder.
   bool open(const std::string& path);
   void close();
   bool is_open() const { return file_ != nullptr; }
