@@ -167,6 +167,10 @@ void velocity(Rng& r) {
   for (double& x : v) x = r.coin(0.15) ? 0.0 : r.uni(-20, 20);
   if (r.coin(0.1)) for (int k = 2; k < 6; ++k) v[k] = v[k % 2];
   double low = 1e30, high = -1e30;
+  if (std::getenv("FUZZ_VERBOSE") != nullptr) {
+    for (const Uvec& p : u) std::fprintf(stderr, "  {%.17g, %.17g, %.17g}\n", p.x, p.y, p.z);
+    std::fprintf(stderr, "  %.17g %.17g %.17g %.17g %.17g %.17g ci %.17g\n", v[0], v[1], v[2], v[3], v[4], v[5], ci);
+  }
   Contour_3Node_Sphere_Velocity(u[0], u[1], u[2], v[0], v[1], v[2], v[3], v[4], v[5], low, high, ci, 0.0,
                                 r.coin(), r.pick(3));
 }
