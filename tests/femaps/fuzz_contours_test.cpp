@@ -146,6 +146,10 @@ void quadratic(Rng& r) {
   if (r.coin(0.1)) f[1] = f[4] = f[2];  // a flat side
   if (r.coin(0.1)) for (double& v : f) v = std::round(v / ci) * ci;
   double low = 1e30, high = -1e30;
+  if (std::getenv("FUZZ_VERBOSE") != nullptr) {
+    for (int k = 0; k < 6; ++k) std::fprintf(stderr, "  {%.17g, %.17g} %.17g\n", xy[k][0], xy[k][1], f[k]);
+    std::fprintf(stderr, "  ci %.17g nonneg %d\n", ci, nonneg ? 1 : 0);
+  }
   DContour_6Node_Scalar_in_Plane(xy, f, low, high, ci, r.coin() ? 0.0 : r.uni(-3, 3) * ci, r.coin(),
                                  nonneg && r.coin(), r.pick(3));
 }
@@ -226,7 +230,7 @@ TEST_P(FuzzContours, RandomElementsStopOnlyByDesign) {
   std::map<std::string, int> stops;
   int drew = 0;
   const char* env = std::getenv("FUZZ_COUNT");
-  const std::uint64_t count = env != nullptr ? std::strtoull(env, nullptr, 10) : kind == 3 ? 150 : 400;
+  const std::uint64_t count = env != nullptr ? std::strtoull(env, nullptr, 10) : kind == 3 ? 300 : 1000;
   const char* first = std::getenv("FUZZ_FIRST");
   for (std::uint64_t seed = first != nullptr ? std::strtoull(first, nullptr, 10) : 1; seed <= count; ++seed) {
     SCOPED_TRACE("kind " + std::to_string(kind) + " seed " + std::to_string(seed));

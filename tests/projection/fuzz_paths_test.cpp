@@ -144,6 +144,35 @@ void sphere_path(Rng& r) {
   }
 }
 
+// A simple region: a convex polygon of great steps about a random centre, or
+// a cap bounded by a whole small circle.
+void convex_region(Rng& r) {
+  const Uvec centre = r.point();
+  const double radius = r.uni(0.005, 3.0);
+  Uvec north, east;
+  DLocal_North_East(centre, north, east);
+  auto at = [&](double azimuth) {
+    const Uvec axis = unit(std::cos(azimuth) * east - std::sin(azimuth) * north);
+    return unit(turned(centre, axis, radius));
+  };
+  const bool stroke = r.coin(0.4);
+  const std::optional<bool> region = r.coin(0.2) ? std::optional<bool>() : true;
+  double a = r.uni(0, 2 * M_PI);
+  const Uvec first = at(a);
+  DNew_L45_Path(5, first);
+  if (r.coin(0.3)) {
+    DSmall_To_L45(centre, first);
+  } else {
+    const int sides = 3 + r.pick(6);
+    for (int k = 1; k < sides; ++k) {
+      a += r.uni(0.2, 2 * M_PI / sides);
+      DGreat_To_L45(at(a));
+    }
+    DGreat_To_L45(first);
+  }
+  DEnd_L45_Path(true, stroke, true, region);
+}
+
 void plane_item(Rng& r) {
   const double span = r.coin(0.2) ? 1e9 : 5e6;
   auto c = [&] { return r.uni(-span, span); };
@@ -186,8 +215,9 @@ std::string first_message(const std::string& text) {
   return text.substr(at, text.find('\n', at) - at);
 }
 
-// Runs one random case; the first record of a stop, or "" when it drew.
-std::string one_case(std::uint64_t seed) {
+// Runs one random case (simple_regions: only simple filled regions); the
+// error line of a stop after "set-up " or "drawing ", or "" when it drew.
+std::string one_case(std::uint64_t seed, bool simple_regions = false) {
   ai_paths() = ai_Paths{};
   mp_state() = mp_State{};
   Rng r(seed);
@@ -196,17 +226,20 @@ std::string one_case(std::uint64_t seed) {
   {
     geom_test::Page page("page.ai", paths_test::model());
     EXPECT_TRUE(page.ok());
+    bool drawing = false;
     try {
       set_up(r);
+      drawing = true;
       const int items = 1 + r.pick(12);
       for (int k = 0; k < items; ++k) {
-        if (r.coin(0.6)) sphere_path(r);
+        if (simple_regions) convex_region(r);
+        else if (r.coin(0.6)) sphere_path(r);
         else plane_item(r);
       }
       EXPECT_EQ(ai_paths().ai_paths_in_use, 0) << "seed " << seed;
       page.finish();
     } catch (const rt::RunStop&) {
-      stopped = first_message(con.text());
+      stopped = (drawing ? "drawing " : "set-up ") + first_message(con.text());
       if (std::getenv("FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "  -> %s\n", stopped.c_str());
       EXPECT_NE(con.text().find("Traceback was called"), std::string::npos)
           << "seed " << seed << ": " << con.text();
@@ -221,12 +254,31 @@ TEST(FuzzPaths, RandomProjectionsAndDrawingsStopOnlyByDesign) {
   std::map<std::string, int> stops;
   int drew = 0;
   const char* count = std::getenv("FUZZ_COUNT");
-  const std::uint64_t last = count != nullptr ? std::strtoull(count, nullptr, 10) : 400;
+  const std::uint64_t last = count != nullptr ? std::strtoull(count, nullptr, 10) : 1000;
   const char* first = std::getenv("FUZZ_FIRST");
   for (std::uint64_t seed = first != nullptr ? std::strtoull(first, nullptr, 10) : 1; seed <= last; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     if (std::getenv("FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "seed %d\n", static_cast<int>(seed));
     const std::string s = one_case(seed);
+    if (s.empty()) ++drew;
+    else ++stops[s];
+  }
+  for (const auto& [record, n] : stops) std::printf("stop x%d: %s\n", n, record.c_str());
+  std::printf("drew %d\n", drew);
+  EXPECT_GT(drew, 100);
+}
+
+TEST(FuzzPaths, SimpleRegionsAreClippedWithoutStopping) {
+  std::map<std::string, int> stops;
+  int drew = 0;
+  const char* count = std::getenv("FUZZ_COUNT");
+  const std::uint64_t last = count != nullptr ? std::strtoull(count, nullptr, 10) : 1000;
+  const char* first = std::getenv("FUZZ_FIRST");
+  for (std::uint64_t seed = first != nullptr ? std::strtoull(first, nullptr, 10) : 1; seed <= last; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    if (std::getenv("FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "seed %d\n", static_cast<int>(seed));
+    const std::string s = one_case(seed, true);
+    EXPECT_EQ(s.rfind("drawing ", 0), std::string::npos) << s;
     if (s.empty()) ++drew;
     else ++stops[s];
   }
