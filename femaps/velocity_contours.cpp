@@ -67,9 +67,6 @@ Uvec along(const Uvec& a, const Uvec& b, double t, double& azimuth) {
   return c;
 }
 
-// The widest disagreement of start and end radii a small step accepts.
-constexpr double kJoinRadiusTolerance = 0.04;
-
 double chord2(const Uvec& a, const Uvec& b) {
   const Uvec d = a - b;
   return dot(d, d);
@@ -357,12 +354,6 @@ void draw_bands(double ci, double smin, double smax, double mid_value, bool low_
         }
         if (nearest < 0) break;
         n = nearest;
-        // The chain may end away from that piece's start, farther than its
-        // arc could run on from here: join them along a great circle.
-        if (std::fabs(DArc_Distance(end, w.piece_pole[n]) -
-                      DArc_Distance(w.piece_start[n], w.piece_pole[n])) > kJoinRadiusTolerance) {
-          DGreat_To_L45(w.piece_start[n]);
-        }
       }
       DEnd_L45_Path(true, false, true);
     }

@@ -135,23 +135,4 @@ TEST(VelocityContours, PoleOfTangentCircle) {
   }
 }
 
-TEST(VelocityContours, BandChainJoinsAFarPieceStart) {
-  // A band of this element runs on to a free piece that starts away from the
-  // end of the chain so far: the chain is joined to it, not refused.
-  const Uvec a{0.65216816940568778, 0.12490390090809195, 0.74771364462070333};
-  const Uvec b{0.63780464474262755, 0.17258410602925681, 0.75061305710120252};
-  const Uvec c{0.64353671685752878, 0.099199010360766116, 0.75895984768607971};
-  for (std::int32_t group : {0, 1}) {
-    std::string console;
-    const Lines body = drawn([&] { DSet_Stereographic(kR, a); DSet_Zoom(2e6); }, [&] {
-      double lo = 1e30, hi = -1e30;
-      Contour_3Node_Sphere_Velocity(a, b, c, -17.263949911734915, 8.7043372218960613, 15.828593422679617,
-                                    13.81678211233055, 16.541411267630366, 4.9586679969299361, lo, hi,
-                                    0.89806403915026434, 0.0, false, group);
-    }, &console);
-    EXPECT_GT(count_of(body, "f") + count_of(body, "F"), 0u) << group;
-    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
-  }
-}
-
 }  // namespace
