@@ -11,12 +11,7 @@
 
 namespace {
 
-const std::string kTraceback =
-    "\n-----------------------------------------------------"
-    "\nTraceback was called to execute an intentional error:"
-    "\n"
-    "\nAfter you read this notice, press [Enter]"
-    "\nto stop the program (no other option): ";
+const std::string& kTraceback = kTracebackNotice;
 
 Uvec lonlat(double lon, double lat) {
   Uvec u;

@@ -77,12 +77,7 @@ TEST(ThinPoints, ThinnerBelowOneStops) {
     rt::RunStop stop = expect_stop([&] { DThin_Points(p, 3, thinner, keep); });
     EXPECT_EQ(stop.status, 0);
     EXPECT_EQ(con.text(),
-              "\nError: thinner must be a positive integer."
-              "\n-----------------------------------------------------"
-              "\nTraceback was called to execute an intentional error:"
-              "\n"
-              "\nAfter you read this notice, press [Enter]"
-              "\nto stop the program (no other option): ");
+              "\nError: thinner must be a positive integer." + kTracebackNotice);
     EXPECT_TRUE(keep.empty());
   }
 }

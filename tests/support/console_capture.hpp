@@ -6,6 +6,14 @@
 
 #include "console/runtime.hpp"
 
+// What Traceback writes before it waits (the stop itself adds the empty line).
+inline const std::string kTracebackNotice =
+    "\n-----------------------------------------------------"
+    "\nTraceback was called to execute an intentional error:"
+    "\n"
+    "\nAfter you read this notice, press [Enter]"
+    "\nto stop the program (no other option): ";
+
 struct ConsoleCapture {
   std::istringstream in;
   std::ostringstream out;
