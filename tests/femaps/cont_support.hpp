@@ -17,14 +17,13 @@
 #include "illustrator/ai_style.hpp"
 #include "projection/mp_state.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
+#include "tests/projection/paths_support.hpp"
 #include "tests/support/console_capture.hpp"
 #include "tests/support/test_models.hpp"
 
 namespace cont_test {
 
 using Lines = std::vector<std::string>;
-
-inline std::string model() { return rt_test::render_model_ai(); }
 
 // Map-plane metres to page points: the origin at page (397.5, 304.0).
 inline void unit_zoom() { DSet_Zoom(2834.645688, 0.0, 0.25); }
@@ -57,8 +56,14 @@ inline Lines shortened(const Lines& body) {
   return out;
 }
 
-inline std::size_t count_of(const Lines& body, const std::string& line) {
-  return static_cast<std::size_t>(std::count(body.begin(), body.end(), line));
+using paths_test::count_of;
+using paths_test::model;
+
+// Runs draw on an open page after set_up; it must stop with the given
+// records followed by the fatal-error notice.
+template <class SetUp, class Draw>
+void stops_with(SetUp set_up, Draw draw, const std::vector<std::string>& records) {
+  paths_test::stops_with_records(set_up, draw, records);
 }
 
 // Opens the page, runs set_up (projection and zoom) and draw, ends the page,
@@ -66,45 +71,7 @@ inline std::size_t count_of(const Lines& body, const std::string& line) {
 // body lines.  The console text of the drawing goes to *console.
 template <class SetUp, class Draw>
 Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr, std::string* ppm = nullptr) {
-  ConsoleCapture con;
-  geom_test::Page page("page.ai", model());
-  EXPECT_TRUE(page.ok());
-  set_up();
-  const std::size_t before = con.text().size();
-  try {
-    draw();
-  } catch (const rt::RunStop&) {
-    ADD_FAILURE() << "the drawing stopped:" << con.text().substr(before);
-    throw;
-  }
-  if (console != nullptr) *console = con.text().substr(before);
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
-  EXPECT_FALSE(ai_paths().ai_path_open);
-  const std::string file = page.finish();
-  EXPECT_TRUE(page.renders(ppm != nullptr ? *ppm : std::string())) << page.gs_log();
-  return shortened(geom_test::Page::body(file, false));
-}
-
-// Runs draw on an open page after set_up; it must stop with the given
-// records (each with its control character) followed by the fatal-error notice.
-template <class SetUp, class Draw>
-void stops_with(SetUp set_up, Draw draw, const std::vector<std::string>& records) {
-  ai_paths() = ai_Paths{};
-  mp_state() = mp_State{};
-  ConsoleCapture con("\n");
-  geom_test::Page page("page.ai", model());
-  ASSERT_TRUE(page.ok());
-  set_up();
-  const std::size_t before = con.text().size();
-  rt::RunStop stop = expect_stop(draw);
-  EXPECT_EQ(stop.status, 0);
-  std::string want;
-  for (const std::string& r : records) want += "\n" + r.substr(1);
-  const std::string text = con.text().substr(before);
-  EXPECT_EQ(text.rfind(want + "\n", 0), 0u) << text;
-  EXPECT_NE(text.find("Traceback was called"), std::string::npos) << text;
-  ai_sink().close();
-  ai_page().ai_page_open = false;
+  return shortened(geom_test::Page::body(paths_test::drawn_file(set_up, draw, console, ppm), false));
 }
 
 }  // namespace cont_test

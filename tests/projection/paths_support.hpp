@@ -41,10 +41,10 @@ inline std::size_t count_of(const Lines& body, const std::string& line) {
 
 // Opens the page (map window 25.5..769.5 x 25.5..583.0, centre 397.5, 304.25),
 // runs set_up (projection and zoom) and draw, ends the page, checks that it
-// renders and that the store is empty again, and gives the body lines
-// without colour lines.  The console text of the drawing goes to *console.
+// renders (into *ppm when asked) and that the store is empty again, and gives
+// the whole file.  The console text of the drawing goes to *console.
 template <class SetUp, class Draw>
-Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr) {
+std::string drawn_file(SetUp set_up, Draw draw, std::string* console = nullptr, std::string* ppm = nullptr) {
   ConsoleCapture con;
   geom_test::Page page("page.ai", model());
   EXPECT_TRUE(page.ok());
@@ -60,14 +60,20 @@ Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr) {
   EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
   EXPECT_FALSE(ai_paths().ai_path_open);
   const std::string file = page.finish();
-  EXPECT_TRUE(page.renders()) << page.gs_log();
-  return geom_test::Page::body(file);
+  EXPECT_TRUE(page.renders(ppm != nullptr ? *ppm : std::string())) << page.gs_log();
+  return file;
 }
 
-// Runs draw on an open page after set_up; it must stop with the given first
-// message record followed by the fatal-error notice.
+// The same, giving the body lines without colour lines.
 template <class SetUp, class Draw>
-void stops_with(SetUp set_up, Draw draw, const std::string& message) {
+Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr) {
+  return geom_test::Page::body(drawn_file(set_up, draw, console));
+}
+
+// Runs draw on an open page after set_up; it must stop with the given
+// records (each with its control character) followed by the fatal-error notice.
+template <class SetUp, class Draw>
+void stops_with_records(SetUp set_up, Draw draw, const std::vector<std::string>& records) {
   ai_paths() = ai_Paths{};
   mp_state() = mp_State{};
   ConsoleCapture con("\n");
@@ -77,11 +83,19 @@ void stops_with(SetUp set_up, Draw draw, const std::string& message) {
   const std::size_t before = con.text().size();
   rt::RunStop stop = expect_stop(draw);
   EXPECT_EQ(stop.status, 0);
+  std::string want;
+  for (const std::string& r : records) want += "\n" + r.substr(1);
   const std::string text = con.text().substr(before);
-  EXPECT_EQ(text.rfind("\n" + message.substr(1) + "\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind(want + "\n", 0), 0u) << text;
   EXPECT_NE(text.find("Traceback was called"), std::string::npos) << text;
   ai_sink().close();
   ai_page().ai_page_open = false;
+}
+
+// The same for a one-record message.
+template <class SetUp, class Draw>
+void stops_with(SetUp set_up, Draw draw, const std::string& message) {
+  stops_with_records(set_up, draw, {message});
 }
 
 }  // namespace paths_test
