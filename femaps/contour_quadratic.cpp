@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
@@ -22,7 +23,17 @@ constexpr double kArcArm = 0.3516;
 // end of side 3 meets one at the start of side 1 whatever the rounding.
 constexpr double kWrap = 2.9999;
 
-ck_Contour_6Node_Work& W() { return ck_contour_6node_work(); }
+// The work records of the call in progress, set from its start until it
+// returns or stops.
+ck_Contour_6Node_Work* work_in_progress = nullptr;
+ck_Contour_6Node_Work& W() { return *work_in_progress; }
+struct Work_Scope {
+  explicit Work_Scope(ck_Contour_6Node_Work& w) : outer(std::exchange(work_in_progress, &w)) {}
+  ~Work_Scope() { work_in_progress = outer; }
+  Work_Scope(const Work_Scope&) = delete;
+  Work_Scope& operator=(const Work_Scope&) = delete;
+  ck_Contour_6Node_Work* outer;
+};
 
 std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
 
@@ -657,6 +668,7 @@ void map_curves_to_plane() {
 
 }  // namespace
 
+ck_Contour_6Node_Work& ck_contour_6node_work() { return W(); }
 
 void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
                         double& v) {
@@ -707,11 +719,22 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
                                     const double& contour_interval, const double& mid_value,
                                     const bool& low_blue, const bool& nonneg,
                                     const std::int32_t& group) {
+  ck_Contour_6Node_Work work;
+  DContour_6Node_Scalar_in_Plane(xy, f, low, high, contour_interval, mid_value, low_blue, nonneg, group,
+                                 work);
+}
+
+void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& xy,
+                                    const std::array<double, 6>& f, double& low, double& high,
+                                    const double& contour_interval, const double& mid_value,
+                                    const bool& low_blue, const bool& nonneg,
+                                    const std::int32_t& group, ck_Contour_6Node_Work& work) {
   const double ci = contour_interval;
   if (!(ci > 0.0)) {
     rt::write_record(" ERROR: Input parameter contour_interval must be positive");
     Traceback_With("        in DContour_6Node_Scalar_in_Plane");
   }
+  const Work_Scope scope(work);
   ck_Contour_6Node_Work& w = W();
   w.axes = ck_Principal_Axes{};
   for (int k = 0; k < 6; ++k) {

@@ -51,8 +51,8 @@ struct ck_Contour_Curve {
   bool candidate = false;
 };
 
-// The element being contoured and its contour points and curves; rebuilt by
-// every call of DContour_6Node_Scalar_in_Plane.
+// The element being contoured and its contour points and curves: the work
+// records of one call of DContour_6Node_Scalar_in_Plane.
 struct ck_Contour_6Node_Work {
   std::array<double, 6> x{}, y{}, f{};
   // Corner k lies on a side whose three nodal values are exactly equal.
@@ -75,6 +75,7 @@ struct ck_Contour_6Node_Work {
   double tolxy2 = 0.0;
   double fmin = 0.0, fmax = 0.0;
 };
+// The work records of the call in progress (valid only during a call).
 ck_Contour_6Node_Work& ck_contour_6node_work();
 
 // ----------------------------------------------------------- routines --
@@ -88,6 +89,12 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
                                     const double& contour_interval, const double& mid_value,
                                     const bool& low_blue, const bool& nonneg,
                                     const std::int32_t& group);
+// The same with the caller's work records, which keep what the call left in them.
+void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& xy,
+                                    const std::array<double, 6>& f, double& low, double& high,
+                                    const double& contour_interval, const double& mid_value,
+                                    const bool& low_blue, const bool& nonneg,
+                                    const std::int32_t& group, ck_Contour_6Node_Work& work);
 
 void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
                         double& v);

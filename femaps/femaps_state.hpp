@@ -1,12 +1,12 @@
 // The value-map library's run state in one record: the walk of the planar
 // point locator, the element caches of the spherical element functions, and
-// the velocity contourer's element counter with its work lists and the
-// quadratic contourer's records.  The accessors ck_plane_walk(),
-// ck_s123_cache(), ck_nodal_cache(), ck_nodal_derivative_cache(),
-// ck_velocity_work() and ck_contour_6node_work() hand out its parts.
+// the velocity contourer's element counter.  The accessors ck_plane_walk(),
+// ck_s123_cache(), ck_nodal_cache(), ck_nodal_derivative_cache() and
+// ck_velocity_element() hand out its parts.
 #pragma once
 
-#include "femaps/contour_quadratic.hpp"
+#include <cstdint>
+
 #include "femaps/grids.hpp"
 #include "femaps/sphere_element.hpp"
 #include "femaps/velocity_contours.hpp"
@@ -16,8 +16,7 @@ struct ck_Femaps_State {
   ck_S123_Cache s123;
   ck_Nodal_Cache nodal;
   ck_Nodal_Cache nodal_derivative;
-  ck_Velocity_Work velocity;
-  ck_Contour_6Node_Work quadratic;
+  std::int32_t ck_velocity_element = 10000;
 };
 
 ck_Femaps_State& ck_femaps_state();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "console/format.hpp"
 #include "console/numeric.hpp"
@@ -23,7 +24,17 @@ constexpr double kTwoPi = 6.28318530717959;
 // Steps of a closed contour around an interior extremum before it is given up.
 constexpr std::int32_t kMaxClosedSteps = 100000;
 
-ck_Velocity_Work& W() { return ck_velocity_work(); }
+// The work lists of the call in progress, set from its start until it
+// returns or stops.
+ck_Velocity_Work* work_in_progress = nullptr;
+ck_Velocity_Work& W() { return *work_in_progress; }
+struct Work_Scope {
+  explicit Work_Scope(ck_Velocity_Work& w) : outer(std::exchange(work_in_progress, &w)) {}
+  ~Work_Scope() { work_in_progress = outer; }
+  Work_Scope(const Work_Scope&) = delete;
+  Work_Scope& operator=(const Work_Scope&) = delete;
+  ck_Velocity_Work* outer;
+};
 
 // The element being drawn and the speed with its gradient at a point.
 struct Element {
@@ -42,13 +53,13 @@ struct Element {
 
   Sample at(const Uvec& p) const {
     Sample r;
-    DVelocity_Size_in_3Node_Sphere(W().ck_velocity_element, n[0], n[1], n[2], v[0], v[1], v[2], v[3], v[4],
+    DVelocity_Size_in_3Node_Sphere(ck_velocity_element(), n[0], n[1], n[2], v[0], v[1], v[2], v[3], v[4],
                                    v[5], p, r.s, r.gs, r.ge);
     return r;
   }
   char code(const Uvec& p, double (&s)[3]) const {
     char c = 'O';
-    DSphere_Triangle_s123(W().ck_velocity_element, n[0], n[1], n[2], p, c, s[0], s[1], s[2]);
+    DSphere_Triangle_s123(ck_velocity_element(), n[0], n[1], n[2], p, c, s[0], s[1], s[2]);
     return c;
   }
 };
@@ -295,7 +306,8 @@ bool trace_open_contours(const Element& e, double h) {
     }
     if (!left) {
       rt::write_record("");
-      rt::write_record(ff::format("(' ERROR: Integration of contour failed in element ',I6)", {w.ck_velocity_element}));
+      rt::write_record(
+          ff::format("(' ERROR: Integration of contour failed in element ',I6)", {ck_velocity_element()}));
       rt::write_record(" This element will not be colored/shaded/contoured.");
       rt::write_record(" This is not a problem unless the element is in the map window.");
       rt::write_record(" If it is, and there is a hole in the map, I suggest");
@@ -535,8 +547,20 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
                                    double& low, double& high, const double& contour_interval,
                                    const double& mid_value, const bool& low_blue,
                                    const std::int32_t& group) {
+  ck_Velocity_Work work;
+  Contour_3Node_Sphere_Velocity(u1, u2, u3, south1, east1, south2, east2, south3, east3, low, high,
+                                contour_interval, mid_value, low_blue, group, work);
+}
+
+void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u3,
+                                   const double& south1, const double& east1, const double& south2,
+                                   const double& east2, const double& south3, const double& east3,
+                                   double& low, double& high, const double& contour_interval,
+                                   const double& mid_value, const bool& low_blue,
+                                   const std::int32_t& group, ck_Velocity_Work& work) {
+  const Work_Scope scope(work);
   ck_Velocity_Work& w = W();
-  ++w.ck_velocity_element;
+  ++ck_velocity_element();
   const double ci = contour_interval;
   const double speeds[3] = {std::hypot(south1, east1), std::hypot(south2, east2), std::hypot(south3, east3)};
   double smax = std::max({speeds[0], speeds[1], speeds[2]});

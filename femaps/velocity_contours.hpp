@@ -18,11 +18,11 @@
 
 inline constexpr std::int32_t ck_velocity_workspace = 1000;
 
-// The work lists of one call; only ck_velocity_element (the element number
-// given to the element functions, raised by every call) lives on.
-struct ck_Velocity_Work {
-  std::int32_t ck_velocity_element = 10000;
+// The element number given to the element functions; every call raises it.
+std::int32_t& ck_velocity_element();
 
+// The work lists of one call.
+struct ck_Velocity_Work {
   // Contour entry points: level, azimuth of the contour leaving the point
   // into the element, usable (for interior walks: true at a minimum).
   std::int32_t entry_count = 0;
@@ -52,7 +52,6 @@ struct ck_Velocity_Work {
   std::array<double, ck_velocity_workspace> root_parameter{};
   std::array<double, ck_velocity_workspace> root_level{};
 };
-ck_Velocity_Work& ck_velocity_work();
 
 // group: 0 bands and lines, 1 bands only, 2 lines only, other values draw
 // nothing.  low and high are widened by the speeds found.
@@ -62,6 +61,13 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
                                    double& low, double& high, const double& contour_interval,
                                    const double& mid_value, const bool& low_blue,
                                    const std::int32_t& group);
+// The same with the caller's work lists, which keep what the call left in them.
+void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u3,
+                                   const double& south1, const double& east1, const double& south2,
+                                   const double& east2, const double& south3, const double& east3,
+                                   double& low, double& high, const double& contour_interval,
+                                   const double& mid_value, const bool& low_blue,
+                                   const std::int32_t& group, ck_Velocity_Work& work);
 
 // count + 1; a full list (1000) stops the run.
 std::int32_t Next_WorkSpace_Index(std::int32_t& count);

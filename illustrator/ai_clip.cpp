@@ -42,9 +42,9 @@ struct Piece {
   Point end() const { return curve ? Point{p[4], p[5]} : Point{p[0], p[1]}; }
 };
 
-// Working state for the path being clipped, reused from path to path.  The
-// working slot is reserved in the store while the path is clipped; its pieces
-// are kept here with their classification.
+// Working state of one call that clips the level-2 paths.  The working slot
+// is reserved in the store while a path is clipped; its pieces are kept here
+// with their classification.
 struct Clip_State {
   std::int32_t source = 0;       // the level-2 slot
   std::int32_t work = 0;         // the reserved working slot
@@ -55,11 +55,6 @@ struct Clip_State {
   // Crossing list of the segment being split.
   std::vector<double> key, perim, cx, cy;
 };
-
-Clip_State& clip_state() {
-  static Clip_State state;
-  return state;
-}
 
 // The four window edges in perimeter order: bottom, right, top, left.
 struct Edge {
@@ -486,7 +481,7 @@ void write_filled(Clip_State& st) {
 
 void DProcess_L2_Paths() {
   ai_Paths& a = ai_paths();
-  Clip_State& st = clip_state();
+  Clip_State st;
   while (a.ai_level_count[2] > 0) {
     const std::int32_t s = DFind_Path_at_Level(2);
     const Point start{a.ai_points[s][0][0], a.ai_points[s][0][1]};

@@ -14,8 +14,6 @@ namespace {
 using mp::kPi;
 using mp::kPiOver2;
 
-Uvec scratch;  // the sphere point of DPage_to_LonLat
-
 Uvec frame_point(const mp_State& s, double lat, double lon) {
   const double c = std::cos(lat);
   return (c * std::cos(lon)) * s.mp_frame[0] + (c * std::sin(lon)) * s.mp_frame[1] +
@@ -198,7 +196,8 @@ void DPage_to_LonLat(const double& page_x, const double& page_y, bool& inside, d
                      double& lat) {
   double x, y;
   DPage_to_L3(page_x, page_y, x, y);
-  DL3_to_Uvec(x, y, inside, scratch);
+  Uvec point{};
+  DL3_to_Uvec(x, y, inside, point);
   if (!inside) return;
-  DUvec_to_LonLat(scratch, lon, lat);
+  DUvec_to_LonLat(point, lon, lat);
 }

@@ -75,14 +75,18 @@ std::string length_text(double points, const Page_Unit& u) {
   return ff::F(points / u.points_per_unit, 8, 2);
 }
 
-std::string xy_unit_name = std::string(14, ' ');  // for the call in progress
-
-void set_xy_unit(std::int32_t choice) {
+// The name of a unit of (x, y) data, 14 characters; blank for a choice
+// outside the table.
+std::string xy_unit_name(std::int32_t choice) {
   static const char* const names[6] = {"meters        ", "centimeters   ", "kilometers    ",
                                        "statute miles ", "nautical miles", "feet          "};
+  if (choice < 1 || choice > 6) return std::string(14, ' ');
+  return names[choice - 1];
+}
+
+void set_xy_unit(std::int32_t choice) {
   static const double meters[6] = {1.0, 0.01, 1000.0, 1609.344, 1852.0, 0.3048};
   if (choice < 1 || choice > 6) return;
-  xy_unit_name = names[choice - 1];
   ck_xy_meters_per_unit() = meters[choice - 1];
 }
 
@@ -261,11 +265,12 @@ void projection_summary(const ck_Settings& s, bool xy_ok, bool lonlat_ok, bool* 
                            : " (If you have (lon,lat) data files, use REMAPPER to convert them.)");
     set_xy_unit(s.xy_choice);
     const double per_unit = ck_xy_meters_per_unit();
-    write_record(" Your digitised (x,y) data are in units of: " + trimmed(xy_unit_name));
+    const std::string unit_name = xy_unit_name(s.xy_choice);
+    write_record(" Your digitised (x,y) data are in units of: " + trimmed(unit_name));
     write_record(" The x value you want at the center of new .ai plot is: " +
-                 ff::ES(s.x_center_meters / per_unit, 10, 3) + " " + xy_unit_name);
+                 ff::ES(s.x_center_meters / per_unit, 10, 3) + " " + unit_name);
     write_record(" The y value you want at the center of new .ai plot is: " +
-                 ff::ES(s.y_center_meters / per_unit, 10, 3) + " " + xy_unit_name);
+                 ff::ES(s.y_center_meters / per_unit, 10, 3) + " " + unit_name);
     write_record(" In new .ai plot, the +x axis will be rotated: " +
                  ff::F(s.xy_wrt_page_radians * to_degrees, 6, 1) + " degrees");
     write_record("    counterclockwise with respect to the horizontal/right direction.");
@@ -297,10 +302,11 @@ void projection_summary(const ck_Settings& s, bool xy_ok, bool lonlat_ok, bool* 
     }
     if (!s.default_xy) {
       const double per_unit = ck_xy_meters_per_unit();
+      const std::string unit_name = xy_unit_name(s.xy_choice);
       write_record(" At the projection point, your (x,y) system has x = " +
-                   ff::ES(s.x_projpoint_meters / per_unit, 10, 3) + " " + xy_unit_name);
+                   ff::ES(s.x_projpoint_meters / per_unit, 10, 3) + " " + unit_name);
       write_record(" At the projection point, your (x,y) system has y = " +
-                   ff::ES(s.y_projpoint_meters / per_unit, 10, 3) + " " + xy_unit_name);
+                   ff::ES(s.y_projpoint_meters / per_unit, 10, 3) + " " + unit_name);
       write_record(" At the projection point, the azimuth of your +y axis is: " +
                    ff::F(s.y_azimuth_radians * to_degrees, 6, 1) + " degrees");
     }
@@ -349,8 +355,8 @@ void ask_flat_earth_frame(ck_Settings& s) {
   }
   set_xy_unit(s.xy_choice);
   write_record("");
-  write_record(" Your answers to the next two questions should be in units of " + trimmed(xy_unit_name) +
-               ":");
+  write_record(" Your answers to the next two questions should be in units of " +
+               trimmed(xy_unit_name(s.xy_choice)) + ":");
   ask_scaled("What x value do you want at the center of new .ai plot?", s.x_center_meters,
              ck_xy_meters_per_unit());
   ask_scaled("What y value do you want at the center of new .ai plot?", s.y_center_meters,
@@ -464,7 +470,8 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
 
   if (!s.default_xy) {
     write_record("");
-    write_record(" Your answers to the next two questions are in units of " + trimmed(xy_unit_name) + ":");
+    write_record(" Your answers to the next two questions are in units of " +
+                 trimmed(xy_unit_name(s.xy_choice)) + ":");
     ask_scaled("At the projection point, your (x,y) system has x = ?", s.x_projpoint_meters,
                ck_xy_meters_per_unit());
     ask_scaled("At the projection point, your (x,y) system has y = ?", s.y_projpoint_meters,
@@ -638,7 +645,6 @@ void prompter(bool xy_ok, bool lonlat_ok, std::string* path, bool* any_xy) {
   }
   if (!xy_ok) s.default_xy = true;
   if (!lonlat_ok) s.default_xy = false;
-  xy_unit_name = std::string(14, ' ');
 
   write_record("");
   Prompt_Character("New __.ai (output map) filename?", s.new_ai_file, s.new_ai_file);

@@ -36,11 +36,18 @@ Values sampled(const Nodes& xy, const std::function<double(double, double)>& fie
   return f;
 }
 
+// The work records of the last call of element().
+ck_Contour_6Node_Work& last_work() {
+  static ck_Contour_6Node_Work work;
+  return work;
+}
+
 Lines element(const Nodes& xy, const Values& f, std::int32_t group, double ci = 1.0, bool nonneg = false,
               double mid = 0.0) {
   return drawn(unit_zoom, [&] {
     double low = 1e30, high = -1e30;
-    DContour_6Node_Scalar_in_Plane(xy, f, low, high, ci, mid, false, nonneg, group);
+    last_work() = ck_Contour_6Node_Work{};
+    DContour_6Node_Scalar_in_Plane(xy, f, low, high, ci, mid, false, nonneg, group, last_work());
   });
 }
 
@@ -286,7 +293,7 @@ TEST(ContourQuadratic, WholeCirclesInnermostFirstArePaintedLast) {
   const auto field = [](double x, double y) { return ((x - 30) * (x - 30) + (y - 30) * (y - 30)) / 100; };
   const Values f = sampled(kStraight, field);
   const Lines got = element(kStraight, f, 0, 3.5, false, 14.0);
-  const ck_Contour_6Node_Work& w = ck_contour_6node_work();
+  const ck_Contour_6Node_Work& w = last_work();
   ASSERT_GE(w.axes.curve_count, 8);
   for (int n = 0; n < 8; ++n) {
     SCOPED_TRACE(n);
@@ -311,7 +318,7 @@ TEST(ContourQuadratic, WholeCirclesInnermostFirstArePaintedLast) {
 TEST(ContourQuadratic, SaddleOnALevelGivesItsAsymptotes) {
   const Values f = sampled(kStraight, [](double x, double y) { return ((x - 30) * (x - 30) - (y - 30) * (y - 30)) / 100; });
   element(kStraight, f, 2, 4.0);
-  const ck_Contour_6Node_Work& w = ck_contour_6node_work();
+  const ck_Contour_6Node_Work& w = last_work();
   // Four straight pieces from the saddle to (60, 0), (50, 50), (0, 60), (0, 0).
   const double ends[4][2] = {{60, 0}, {50, 50}, {0, 60}, {0, 0}};
   std::vector<bool> seen(4, false);

@@ -37,12 +37,19 @@ struct Speeds {
   double v[6];
 };
 
+// The work lists of the last call of velocity().
+ck_Velocity_Work& last_work() {
+  static ck_Velocity_Work work;
+  return work;
+}
+
 Lines velocity(const Speeds& s, double ci, std::int32_t group, double* low = nullptr, double* high = nullptr,
                std::string* console = nullptr) {
   return drawn(stereographic, [&] {
     double lo = 1e30, hi = -1e30;
+    last_work() = ck_Velocity_Work{};
     Contour_3Node_Sphere_Velocity(kA, kB, kC, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5], lo, hi, ci, 0.0,
-                                  false, group);
+                                  false, group, last_work());
     if (low != nullptr) *low = lo;
     if (high != nullptr) *high = hi;
   }, console);
@@ -58,7 +65,7 @@ TEST(VelocityContours, SpeedsRisingAcrossTheElement) {
   EXPECT_EQ(lo, 10.0);
   EXPECT_EQ(hi, 30.0);
   // Every traced contour used its own entry and the one where it left.
-  const ck_Velocity_Work& w = ck_velocity_work();
+  const ck_Velocity_Work& w = last_work();
   EXPECT_EQ(w.entry_count, 0);   // emptied for the interior walks, which found nothing
   EXPECT_EQ(count_of(velocity({{0, 10, 0, 20, 0, 30}}, 4.0, 1), "S"), 0u);
   EXPECT_EQ(count_of(velocity({{0, 10, 0, 20, 0, 30}}, 4.0, 1), "f"), 6u);
@@ -96,7 +103,7 @@ TEST(VelocityContours, InteriorMinimumGivesClosedContours) {
   const Lines got = velocity({{7, -7, 7, 7, -10, 0}}, 1.5, 0, &lo, &hi);
   EXPECT_LT(lo, 1.5);
   EXPECT_GE(hi, 10.0);
-  const ck_Velocity_Work& w = ck_velocity_work();
+  const ck_Velocity_Work& w = last_work();
   ASSERT_GT(w.piece_count, 0);
   for (std::int32_t n = 0; n < w.piece_count; ++n) {
     EXPECT_TRUE(w.piece_on_level[n]);
