@@ -10,14 +10,15 @@ bash scripts/setup.sh
 jobs=$(nproc)
 
 # One whole run of a unit-test program (seed 0: in its own order), in a
-# fresh folder; on failure the failed tests (or the end of the output).
+# fresh folder that is also its temporary folder, so that runs side by side
+# share no file (its name is kept short: tests type paths into prompts); on
+# failure the failed tests, or the end of the output.
 run_one_whole() {
-  local work=$1 program=$2 seed=$3
-  local folder="$work/$(basename "$program")_$seed"
+  local folder=$1 program=$2 seed=$3
   local args=()
   [ "$seed" = 0 ] || args=(--gtest_shuffle "--gtest_random_seed=$seed")
   mkdir -p "$folder"
-  if (cd "$folder" && "$program" "${args[@]}" >log.txt 2>&1); then
+  if (cd "$folder" && TEST_TMPDIR="$folder" TMPDIR="$folder" "$program" "${args[@]}" >log.txt 2>&1); then
     echo "Passed whole: $(basename "$program") ${args[*]}"
   else
     echo "FAILED whole: $(basename "$program") ${args[*]}"
@@ -28,12 +29,12 @@ run_one_whole() {
 export -f run_one_whole
 
 run_whole() {
-  local build=$1 work status=0
-  work=$(mktemp -d)
+  local build=$1 work status=0 run=0
+  work=$(mktemp -d /tmp/rtXXXXXX)
   for program in "$(realpath "$build")"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
-    for seed in 0 1 2 3; do echo "$program $seed"; done
-  done | xargs -P "$jobs" -L 1 bash -c 'run_one_whole "$@"' run "$work" || status=1
+    for seed in 0 1 2 3; do echo "$work/$((run += 1)) $program $seed"; done
+  done | xargs -P "$jobs" -L 1 bash -c 'run_one_whole "$@"' run || status=1
   rm -rf "$work"
   return $status
 }
