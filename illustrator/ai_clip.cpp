@@ -363,9 +363,7 @@ void write_filled(Clip_State& st) {
     }
   }
   if (!any_out) {   // the path lies in the window: written as it is
-    a.ai_path_level[s] = 1;
-    a.ai_level_count[2] -= 1;
-    a.ai_level_count[1] += 1;
+    a.move_slot(s, 1);
     DWrite_L1_Paths();
     return;
   }
@@ -486,21 +484,17 @@ void DProcess_L2_Paths() {
     const std::int32_t s = DFind_Path_at_Level(2);
     const Point start{a.ai_points[s][0][0], a.ai_points[s][0][1]};
     if (a.ai_point_count[s] == 0) {
-      a.ai_level_count[2] -= 1;
       if (in_or_on(code_of(start))) {
-        a.ai_path_level[s] = 1;
-        a.ai_level_count[1] += 1;
+        a.move_slot(s, 1);
         DWrite_L1_Paths();
       } else {
-        a.ai_path_level[s] = 0;
-        a.ai_paths_in_use -= 1;
+        a.release_slot(s);
       }
       continue;
     }
 
     const std::int32_t w = DFind_Free_Slot();
-    a.ai_paths_in_use += 1;
-    a.ai_path_level[w] = -1;
+    a.claim_slot(w, -1);
     a.ai_path_closed[w] = a.ai_path_closed[s];
     a.ai_path_stroke[w] = a.ai_path_stroke[s];
     a.ai_path_fill[w] = a.ai_path_fill[s];
@@ -531,13 +525,8 @@ void DProcess_L2_Paths() {
       write_stroked(st, a.ai_path_closed[s]);
     }
 
-    if (a.ai_path_level[s] == 2) {
-      a.ai_path_level[s] = 0;
-      a.ai_level_count[2] -= 1;
-      a.ai_paths_in_use -= 1;
-    }
-    a.ai_path_level[w] = 0;
-    a.ai_paths_in_use -= 1;
+    if (a.ai_path_level[s] == 2) a.release_slot(s);
+    a.release_slot(w);
     DWrite_L1_Paths();
   }
 }

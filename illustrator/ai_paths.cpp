@@ -27,6 +27,24 @@ void ai_Paths::set_point(std::int32_t s, std::int32_t k, const std::array<double
   ai_curve[s][k] = curve;
 }
 
+void ai_Paths::claim_slot(std::int32_t s, std::int32_t level) {
+  ai_path_level[s] = level;
+  if (level > 0) ai_level_count[level] += 1;
+  ai_paths_in_use += 1;
+}
+
+void ai_Paths::move_slot(std::int32_t s, std::int32_t level) {
+  if (ai_path_level[s] > 0) ai_level_count[ai_path_level[s]] -= 1;
+  ai_path_level[s] = level;
+  ai_level_count[level] += 1;
+}
+
+void ai_Paths::release_slot(std::int32_t s) {
+  if (ai_path_level[s] > 0) ai_level_count[ai_path_level[s]] -= 1;
+  ai_path_level[s] = 0;
+  ai_paths_in_use -= 1;
+}
+
 namespace {
 
 // The lowest slot at the level; 0 when there is none.
@@ -98,14 +116,12 @@ void DNew_L12_Path(std::int32_t level, double x, double y) {
   if (a.ai_path_open) Traceback_With(" ERROR: Cannot DNew_L12_Path with a path open.");
   a.ai_path_open = true;
   const std::int32_t s = DFind_Free_Slot();
-  a.ai_paths_in_use += 1;
+  a.claim_slot(s, level);
   a.ai_last_x = x;
   a.ai_last_y = y;
   a.set_point(s, 0, {x, y, 0, 0, 0, 0}, false);
   a.ai_open_slot = s;
   a.ai_open_level = level;
-  a.ai_path_level[s] = level;
-  a.ai_level_count[level] += 1;
   a.ai_point_count[s] = 0;
 }
 

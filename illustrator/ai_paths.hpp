@@ -40,6 +40,14 @@ struct ai_Paths {
   void reserve_point(std::int32_t s, std::int32_t k);
   // Stores point k of slot s, making room for it.
   void set_point(std::int32_t s, std::int32_t k, const std::array<double, 6>& p, bool curve);
+
+  // The only changes of a slot's level; each keeps ai_level_count and
+  // ai_paths_in_use right.  A free slot takes a path of a level 1 to 7, or
+  // -1 for a clipper's working slot; a slot's path moves to another level
+  // 1 to 7; a slot in use becomes free.
+  void claim_slot(std::int32_t s, std::int32_t level);
+  void move_slot(std::int32_t s, std::int32_t level);
+  void release_slot(std::int32_t s);
 };
 // The one path store; assigning ai_Paths{} restores the values before any call.
 ai_Paths& ai_paths();

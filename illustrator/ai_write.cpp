@@ -127,8 +127,6 @@ void DWrite_L1_Paths() {
     if (const char* op = paint_operator(a.ai_path_closed[s], a.ai_path_stroke[s], a.ai_path_fill[s])) {
       ai_line(op);
     }
-    a.ai_path_level[s] = 0;
-    a.ai_level_count[1] -= 1;
-    a.ai_paths_in_use -= 1;
+    a.release_slot(s);
   }
 }

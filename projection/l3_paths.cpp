@@ -77,11 +77,9 @@ void DNew_L3_Path(const double& x, const double& y) {
   a.ai_path_open = true;
   const std::int32_t s = DFind_Free_Slot();
   a.ai_open_level = 3;
-  a.ai_path_level[s] = 3;
+  a.claim_slot(s, 3);
   a.ai_open_slot = s;
   a.ai_point_count[s] = 0;
-  a.ai_level_count[3] += 1;
-  a.ai_paths_in_use += 1;
   a.set_point(s, 0, {x, y, 0, 0, 0, 0}, false);
   mp_state().mp_current_l3 = {x, y};
 }

@@ -129,9 +129,7 @@ void DProcess_L4_Paths() {
       C = E;
     }
     DEnd_L3_Path(a.ai_path_closed[s], a.ai_path_stroke[s], a.ai_path_fill[s]);
-    a.ai_path_level[s] = 0;
-    a.ai_level_count[4] -= 1;
-    a.ai_paths_in_use -= 1;
+    a.release_slot(s);
     DProcess_L3_Paths();
   }
 }
@@ -170,9 +168,7 @@ void DProcess_L3_Paths() {
       mx = x3;
       my = y3;
     }
-    a.ai_path_level[s] = 2;
-    a.ai_level_count[3] -= 1;
-    a.ai_level_count[2] += 1;
+    a.move_slot(s, 2);
     DProcess_L2_Paths();
   }
 }

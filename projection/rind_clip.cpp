@@ -269,22 +269,17 @@ void DProcess_L5_Regions() {
     // Single points go on when shown.
     if (n == 0) {
       if (shown(DRind_InOut(start))) {
-        a.ai_path_level[s] = 4;
-        a.ai_level_count[5] -= 1;
-        a.ai_level_count[4] += 1;
+        a.move_slot(s, 4);
         DProcess_L4_Paths();
       } else {
-        a.ai_path_level[s] = 0;
-        a.ai_level_count[5] -= 1;
-        a.ai_paths_in_use -= 1;
+        a.release_slot(s);
       }
       continue;
     }
 
     // The working path: the input with every wall crossing a vertex of its own.
     const std::int32_t w = DFind_Free_Slot();
-    a.ai_path_level[w] = -1;
-    a.ai_paths_in_use += 1;
+    a.claim_slot(w, -1);
     a.ai_path_closed[w] = a.ai_path_closed[s];
     a.ai_path_stroke[w] = a.ai_path_stroke[s];
     a.ai_path_fill[w] = a.ai_path_fill[s];
@@ -422,9 +417,7 @@ void DProcess_L5_Regions() {
       }
       if (!any_out) {
         // Wholly inside: drawn as it is.
-        a.ai_path_level[s] = 4;
-        a.ai_level_count[5] -= 1;
-        a.ai_level_count[4] += 1;
+        a.move_slot(s, 4);
         DProcess_L4_Paths();
       } else if (any_in) {
         const bool clockwise = DClockways(s);
@@ -513,13 +506,8 @@ void DProcess_L5_Regions() {
       }
     }
 
-    if (a.ai_path_level[s] == 5) {
-      a.ai_path_level[s] = 0;
-      a.ai_level_count[5] -= 1;
-      a.ai_paths_in_use -= 1;
-    }
-    a.ai_path_level[w] = 0;
-    a.ai_paths_in_use -= 1;
+    if (a.ai_path_level[s] == 5) a.release_slot(s);
+    a.release_slot(w);
     DProcess_L4_Paths();
   }
 }

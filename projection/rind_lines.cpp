@@ -23,13 +23,6 @@ Uvec vertex(const ai_Paths& a, std::int32_t s, std::int32_t k) {
   return {v[0], v[1], v[2]};
 }
 
-void free_slot(std::int32_t s, std::int32_t level) {
-  ai_Paths& a = ai_paths();
-  a.ai_path_level[s] = 0;
-  a.ai_level_count[level] -= 1;
-  a.ai_paths_in_use -= 1;
-}
-
 }  // namespace
 
 bool DVisible(const Uvec& p) {
@@ -52,12 +45,10 @@ void DProcess_L5_Paths() {
     const std::int32_t n = a.ai_point_count[s];
     if (n == 0) {
       if (shown(DRind_InOut(vertex(a, s, 0)))) {
-        a.ai_path_level[s] = 4;
-        a.ai_level_count[5] -= 1;
-        a.ai_level_count[4] += 1;
+        a.move_slot(s, 4);
         DProcess_L4_Paths();
       } else {
-        free_slot(s, 5);
+        a.release_slot(s);
       }
       continue;
     }
@@ -88,14 +79,12 @@ void DProcess_L5_Paths() {
     }
 
     if (all) {
-      a.ai_path_level[s] = 4;
-      a.ai_level_count[5] -= 1;
-      a.ai_level_count[4] += 1;
+      a.move_slot(s, 4);
       DProcess_L4_Paths();
       continue;
     }
     if (none) {
-      free_slot(s, 5);
+      a.release_slot(s);
       DProcess_L4_Paths();
       continue;
     }
@@ -120,7 +109,7 @@ void DProcess_L5_Paths() {
       }
     }
     if (open) DEnd_L45_Path(false, stroke, fill);
-    free_slot(s, 5);
+    a.release_slot(s);
     DProcess_L4_Paths();
   }
 }

@@ -42,11 +42,9 @@ void open_path(std::int32_t level, const std::array<double, 6>& start) {
   a.ai_path_open = true;
   const std::int32_t s = DFind_Free_Slot();
   a.ai_open_level = level;
-  a.ai_path_level[s] = level;
+  a.claim_slot(s, level);
   a.ai_open_slot = s;
   a.ai_point_count[s] = 0;
-  a.ai_level_count[level] += 1;
-  a.ai_paths_in_use += 1;
   a.set_point(s, 0, start, false);
 }
 
@@ -87,13 +85,6 @@ void check_opening(const char* routine) {
     Traceback_With(" ERROR: Must set map projection before " + name + ".");
   }
   if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot " + name + " with a path open.");
-}
-
-void relabel(std::int32_t s, std::int32_t from, std::int32_t to) {
-  ai_Paths& a = ai_paths();
-  a.ai_path_level[s] = to;
-  a.ai_level_count[from] -= 1;
-  a.ai_level_count[to] += 1;
 }
 
 }  // namespace
@@ -262,7 +253,7 @@ void DProcess_L7_Paths(std::optional<bool> region) {
         v[j + 1] = lon * kDegToRad;
       }
     }
-    relabel(s, 7, 6);
+    a.move_slot(s, 6);
     DProcess_L6_Paths(region);
   }
 }
@@ -283,7 +274,7 @@ void DProcess_L6_Paths(std::optional<bool> region) {
         v = {first.x, first.y, first.z, 0, 0, 0};
       }
     }
-    relabel(s, 6, 5);
+    a.move_slot(s, 5);
     if (region.value_or(false)) {
       DProcess_L5_Regions();
     } else {

@@ -35,6 +35,35 @@ class Store : public ::testing::Test {
   ConsoleCapture con;
 };
 
+TEST(SlotKeeping, CountsFollowEveryClaimMoveAndRelease) {
+  // Each step: the call, then the slot's level, the count of levels 1 to 7
+  // and the slots in use.
+  ai_Paths a;
+  struct Step {
+    const char* what;
+    void (*call)(ai_Paths&);
+    std::int32_t level3, level5, level7, in_use;
+  };
+  const Step steps[] = {
+      {"a level-7 path in slot 3", [](ai_Paths& p) { p.claim_slot(3, 7); }, 0, 0, 1, 1},
+      {"a working slot 4", [](ai_Paths& p) { p.claim_slot(4, -1); }, 0, 0, 1, 2},
+      {"slot 3 to level 5", [](ai_Paths& p) { p.move_slot(3, 5); }, 0, 1, 0, 2},
+      {"a level-3 path in slot 1", [](ai_Paths& p) { p.claim_slot(1, 3); }, 1, 1, 0, 3},
+      {"the working slot freed", [](ai_Paths& p) { p.release_slot(4); }, 1, 1, 0, 2},
+      {"slot 3 freed", [](ai_Paths& p) { p.release_slot(3); }, 1, 0, 0, 1},
+      {"slot 1 freed", [](ai_Paths& p) { p.release_slot(1); }, 0, 0, 0, 0},
+  };
+  for (const Step& step : steps) {
+    step.call(a);
+    EXPECT_EQ(a.ai_level_count[3], step.level3) << step.what;
+    EXPECT_EQ(a.ai_level_count[5], step.level5) << step.what;
+    EXPECT_EQ(a.ai_level_count[7], step.level7) << step.what;
+    EXPECT_EQ(a.ai_paths_in_use, step.in_use) << step.what;
+  }
+  EXPECT_EQ(a.ai_path_level, ai_Paths{}.ai_path_level);
+  EXPECT_EQ(a.ai_level_count, ai_Paths{}.ai_level_count);
+}
+
 TEST_F(Store, NewPathTakesTheLowestFreeSlot) {
   const ai_Paths& a = ai_paths();
   DNew_L12_Path(2, 30.0, 40.0);
