@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/map_layers.hpp"
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/free_format.hpp"
 #include "console/number.hpp"
@@ -30,8 +31,8 @@ namespace triage {
 
 namespace {
 
-constexpr double half_pi = 1.5707963267949;
-constexpr double key_up = 1.570796326794895;   // pointing up the page
+constexpr double half_pi = angle::kHalfPi;
+constexpr double key_up = angle::kHalfPiKeys;   // pointing up the page
 
 struct Trace_Point {
   double lon = 0.0, lat = 0.0;

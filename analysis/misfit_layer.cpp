@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/map_layers.hpp"
+#include "console/angles.hpp"
 #include "console/label_text.hpp"
 #include "console/numeric.hpp"
 #include "console/prompters.hpp"
@@ -33,8 +34,8 @@ namespace triage {
 namespace {
 
 constexpr double seconds_per_year = 31557600.0;
-constexpr double half_pi = 1.5707963267949;
-constexpr double radians_per_degree = 0.0174532925199433;
+constexpr double half_pi = angle::kHalfPi;
+constexpr double radians_per_degree = angle::kDegToRad;
 constexpr double sample_arrow_points = 28.34;   // one centimetre on the page
 
 std::string left_trimmed(std::string_view s) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/angles.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
@@ -14,9 +15,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kHalfPi = 1.5707963267949;
-constexpr double kTwoPi = 6.28318530717959;
+constexpr double kPi = angle::kPi;
+constexpr double kHalfPi = angle::kHalfPi;
+constexpr double kTwoPi = angle::kTwoPi;
 // Control-arm length of a Bezier arc, as a fraction of the arc length.
 constexpr double kArcArm = 0.3516;
 // Perimeters from here up are taken as 0 (node 1), so that a crossing at the

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
@@ -18,9 +19,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kHalfPi = 1.5707963267949;
-constexpr double kTwoPi = 6.28318530717959;
+constexpr double kPi = angle::kPi;
+constexpr double kHalfPi = angle::kHalfPi;
+constexpr double kTwoPi = angle::kTwoPi;
 // Steps of a closed contour around an interior extremum before it is given up.
 constexpr std::int32_t kMaxClosedSteps = 100000;
 

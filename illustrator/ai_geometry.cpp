@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr double kPi_Over_2 = 1.5707963267949;
-constexpr double kTwo_Pi = 6.28318530717959;
+constexpr double kPi_Over_2 = angle::kHalfPi;
+constexpr double kTwo_Pi = angle::kTwoPi;
 
 
 bool in_unit(double t) { return t >= 0.0 && t <= 1.0; }   // false for NaN

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/free_format.hpp"
 #include "console/numeric.hpp"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr double kPiOver2 = 1.5707963267949;
+constexpr double kPiOver2 = angle::kHalfPi;
 constexpr std::size_t kTitleWidth = 26;   // characters of a title line kept
 constexpr std::size_t kTextColumns = 24;  // columns searched for T, t, F, f
 constexpr std::size_t kMostTitles = 3;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
@@ -16,11 +17,11 @@ namespace {
 using sym::plane_path;
 using sym::Pt;
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kPiOver2 = 1.5707963267949;
-constexpr double kPiOver4 = 0.7853981633974475;
-constexpr double kTwoPi = 6.28318530717958;
-constexpr double kFourPi = 12.56637061435916;
+constexpr double kPi = angle::kPi;
+constexpr double kPiOver2 = angle::kHalfPi;
+constexpr double kPiOver4 = angle::kQuarterPiArrows;
+constexpr double kTwoPi = angle::kTwoPiArrows;
+constexpr double kFourPi = angle::kFourPiArrows;
 constexpr double kArcCap = 3.14159;   // longest arc that sizes an arrow head
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kPiOver2 = 1.5707963267949;
-constexpr double kDegToRad = 0.0174532925199433;
+constexpr double kPi = angle::kPi;
+constexpr double kPiOver2 = angle::kHalfPi;
+constexpr double kDegToRad = angle::kDegToRad;
 constexpr double kTickLength = 7.2;   // points
 constexpr int kEdgeSamples = 200;
 

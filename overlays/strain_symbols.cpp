@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
@@ -21,8 +22,8 @@ namespace {
 using sym::plane_path;
 using sym::Pt;
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kPiOver2 = 1.5707963267949;
+constexpr double kPi = angle::kPi;
+constexpr double kPiOver2 = angle::kHalfPi;
 constexpr double kConjugate = 0.4331511312763395;   // half-angle of the strike-slip cross
 constexpr double kTiny = 1.6408349608640456e-154;   // normalised entries below this are 0
 constexpr double kTolerance = 0.009999999776482582;  // 0.01 in single precision

@@ -1,22 +1,21 @@
-// The literal constants of the projection module, in one place.
-//
-// Angles are written with 15 significant digits, and not every routine uses
-// the same digits: the set-ups take pi/4 as 0.78539816339745, the forward
-// projection as 0.785398163397448.  Results depend on which one is used (a
-// projection point lands about 5e-8 m off its false origin), so each routine
-// names the constant it uses and nothing here is computed from M_PI.
+// The literal constants of the projection module, in one place.  The angles
+// are those of console/angles.hpp, where their variants are explained: the
+// set-ups take pi/4 as 0.78539816339745, the forward projection as
+// 0.785398163397448.
 #pragma once
+
+#include "console/angles.hpp"
 
 namespace mp {
 
 // ------------------------------------------------------------ angles --
-inline constexpr double kPi = 3.14159265358979;
-inline constexpr double kTwoPi = 6.28318530717959;
-inline constexpr double kPiOver2 = 1.5707963267949;
-inline constexpr double kPiOver4Setup = 0.78539816339745;     // set-up constants
-inline constexpr double kPiOver4Forward = 0.785398163397448;  // forward projection
-inline constexpr double kDegToRad = 0.0174532925199433;
-inline constexpr double kRadToDeg = 57.2957795130823;
+inline constexpr double kPi = angle::kPi;
+inline constexpr double kTwoPi = angle::kTwoPi;
+inline constexpr double kPiOver2 = angle::kHalfPi;
+inline constexpr double kPiOver4Setup = angle::kQuarterPiSetup;
+inline constexpr double kPiOver4Forward = angle::kQuarterPiForward;
+inline constexpr double kDegToRad = angle::kDegToRad;
+inline constexpr double kRadToDeg = angle::kRadToDeg;
 
 // ------------------------------------------------------------- zoom --
 // Typographic points per metre (not 72 / 0.0254 = 2834.645669).
