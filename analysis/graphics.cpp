@@ -125,7 +125,7 @@ void Graticule_Step(Graphics_Settings& settings) {
   DSet_Line_Style(0.25, false);
   DSet_Stroke_Color("foreground");
   rt::write_record(" ");
-  const bool plane = mp_state().mp_projection_number == 0;
+  const bool plane = mp_state().mp_projection_number == mp_Projection::none;
   std::int32_t& spacing = plane ? settings.fiducial_km : settings.graticule_minutes;
   const char* question = plane
       ? "How many kilometers apart should fiducial lines of constant x and constant y be plotted?"

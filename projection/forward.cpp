@@ -21,8 +21,9 @@ void cone_xy(double rho, double theta, double rho0, double& X, double& Y) {
 
 void project(const Uvec& p, const Uvec* reference, double& x, double& y) {
   const mp_State& s = mp_state();
-  const int number = s.mp_projection_number;
-  if (number < 1 || number > 10)
+  using enum mp_Projection;
+  const mp_Projection number = s.mp_projection_number;
+  if (number < mercator || number > gnomonic)
     Traceback_With(" ERROR: Map projection [" + s.mp_projection_name + "] is not supported.");
   const Uvec& F1 = s.mp_frame[0];
   const Uvec& F2 = s.mp_frame[1];
@@ -32,25 +33,27 @@ void project(const Uvec& p, const Uvec* reference, double& x, double& y) {
   const mp_Cone_Constants& k = s.mp_cone_constants;
 
   double X = 0.0, Y = 0.0;
-  if (number <= 5) {
+  if (number <= geometric_conic) {
     const double h = std::sqrt(u1 * u1 + u2 * u2);
     const double lat = std::atan2(u3, h);
     double lon = std::atan2(u2, u1);
-    if (number >= 2 && !(h > 0.0)) {
+    if (number >= lambert_conformal_conic && !(h > 0.0)) {
       // On the cone axis.
-      lon = number == 2 ? k.lcc.lon0 : number == 3 ? k.albers.lon0
-                                     : number == 4 ? k.polyconic.lon0 : 0.0;
+      lon = number == lambert_conformal_conic ? k.lcc.lon0
+            : number == albers_equal_area_conic ? k.albers.lon0
+            : number == polyconic               ? k.polyconic.lon0
+                                                : 0.0;
     }
     if (reference != nullptr) {
       const double r1 = dot(*reference, F1), r2 = dot(*reference, F2);
-      if (number == 1 || r1 * r1 + r2 * r2 > 0.0) {
+      if (number == mercator || r1 * r1 + r2 * r2 > 0.0) {
         const double lr = (r1 == 0.0 && r2 == 0.0) ? 0.0 : std::atan2(r2, r1);
         if (lr - kPi > lon) lon += mp::kTwoPi;
         if (lon > lr + kPi) lon -= mp::kTwoPi;
       }
     }
     switch (number) {
-      case 1: {
+      case mercator: {
         X = R * lon;
         const double t = lat / 2.0 + kPiOver4Forward;
         const double T = std::abs(std::cos(t)) > mp::kMercatorCosLimit ? std::tan(t)
@@ -59,7 +62,7 @@ void project(const Uvec& p, const Uvec* reference, double& x, double& y) {
         Y = T > 0.0 ? R * std::log(T) : -mp::kHuge;
         break;
       }
-      case 2: {
+      case lambert_conformal_conic: {
         const mp_Lcc_Constants& c = k.lcc;
         const double theta = c.n * (lon - c.lon0);
         const double rho = std::abs(lat - kPiOver2) <= mp::kLccApexSnap
@@ -68,14 +71,14 @@ void project(const Uvec& p, const Uvec* reference, double& x, double& y) {
         cone_xy(rho, theta, c.rho0, X, Y);
         break;
       }
-      case 3: {
+      case albers_equal_area_conic: {
         const mp_Albers_Constants& c = k.albers;
         const double theta = c.n * (lon - c.lon0);
         const double rho = R * std::sqrt(std::max(0.0, c.C - 2.0 * c.n * std::sin(lat))) / c.n;
         cone_xy(rho, theta, c.rho0, X, Y);
         break;
       }
-      case 4: {
+      case polyconic: {
         const mp_Polyconic_Constants& c = k.polyconic;
         const double E = std::sin(lat) * (lon - c.lon0);
         const double t = std::tan(lat);
@@ -97,17 +100,17 @@ void project(const Uvec& p, const Uvec* reference, double& x, double& y) {
     const double y1 = r[1] * X + r[3] * Y;
     X = x1;
     Y = y1;
-  } else if (number == 9) {
+  } else if (number == orthographic) {
     X = R * u2;
     Y = R * u3;
   } else if (u2 * u2 + u3 * u3 > 0.0) {
     // Azimuthals: distance d from P and azimuth az at P.
     const double d = std::atan2(DVec_Length(cross(F1, p)), dot(F1, p));
     const double az = std::atan2(u2, u3);
-    const double rho = number == 6 ? 2.0 * R * std::tan(d / 2.0)
-                       : number == 7 ? 2.0 * R * std::sin(d / 2.0)
-                       : number == 8 ? R * d
-                                     : R * std::tan(d);
+    const double rho = number == stereographic                  ? 2.0 * R * std::tan(d / 2.0)
+                       : number == lambert_azimuthal_equal_area ? 2.0 * R * std::sin(d / 2.0)
+                       : number == azimuthal_equidistant        ? R * d
+                                                                : R * std::tan(d);
     X = rho * std::sin(az);
     Y = rho * std::cos(az);
   }
@@ -134,17 +137,18 @@ void DUvec_to_L3(const Uvec& p, double& x, double& y) { project(p, nullptr, x, y
 
 double DInverse_Scale_Factor(const Uvec& p) {
   const mp_State& s = mp_state();
+  using enum mp_Projection;
   switch (s.mp_projection_number) {
-    case 1:
-    case 2: {
+    case mercator:
+    case lambert_conformal_conic: {
       const Uvec& F3 = s.mp_frame[2];
       const double c = std::atan2(DVec_Length(cross(p, F3)), dot(p, F3));
-      if (s.mp_projection_number == 1) return std::sin(c);
+      if (s.mp_projection_number == mercator) return std::sin(c);
       const mp_Lcc_Constants& k = s.mp_cone_constants.lcc;
       const double lat = kPiOver2 - c;
       return std::cos(lat) * std::pow(std::tan(kPiOver4Forward + lat / 2.0), k.n) / (k.F * k.n);
     }
-    case 6: {
+    case stereographic: {
       const Uvec& P = s.mp_projection_point;
       const double c = std::atan2(DVec_Length(cross(p, P)), dot(p, P));
       return (1.0 + std::cos(c)) / 2.0;

@@ -109,19 +109,20 @@ void DL3_to_Uvec(const double& x, const double& y, bool& inside, Uvec& p) {
     x1 = a[0] * x + a[2] * y + a[4];
     y1 = a[1] * x + a[3] * y + a[5];
   }
-  const int number = s.mp_projection_number;
-  if (number < 1 || number > 10)
+  using enum mp_Projection;
+  const mp_Projection number = s.mp_projection_number;
+  if (number < mercator || number > gnomonic)
     Traceback_With(" ERROR: Map projection [" + std::string(rt::trim_right(s.mp_projection_name)) +
                   "] is not supported.");
   const double R = s.mp_radius_meters;
   const mp_Cone_Constants& k = s.mp_cone_constants;
 
-  if (number <= 5) {
+  if (number <= geometric_conic) {
     const mp_Rotation& q = s.mp_output_rotation_inverse;
     const double X = q[0] * x1 + q[2] * y1;
     const double Y = q[1] * x1 + q[3] * y1;
     switch (number) {
-      case 1: {
+      case mercator: {
         const double lon = X / R;
         // exp(-Y / R) overflows only for points far below the south cap.
         const double e = -Y / R;
@@ -132,7 +133,7 @@ void DL3_to_Uvec(const double& x, const double& y, bool& inside, Uvec& p) {
         inside = true;
         return;
       }
-      case 2: {
+      case lambert_conformal_conic: {
         const mp_Lcc_Constants& c = k.lcc;
         const double rho = (c.n < 0.0 ? -1.0 : 1.0) * std::sqrt(X * X + (c.rho0 - Y) * (c.rho0 - Y));
         const double theta = c.n > 0.0 ? std::atan2(X, c.rho0 - Y) : std::atan2(-X, Y - c.rho0);
@@ -141,7 +142,7 @@ void DL3_to_Uvec(const double& x, const double& y, bool& inside, Uvec& p) {
                                       : lcc_latitude(R * c.F / rho, c.n);
         return cap_test(s, lat, lon, c.lon0, inside, p);
       }
-      case 3: {
+      case albers_equal_area_conic: {
         const mp_Albers_Constants& c = k.albers;
         const double rho = std::sqrt(X * X + (c.rho0 - Y) * (c.rho0 - Y));
         const double theta = c.n > 0.0 ? std::atan2(X, c.rho0 - Y) : std::atan2(-X, Y - c.rho0);
@@ -153,8 +154,8 @@ void DL3_to_Uvec(const double& x, const double& y, bool& inside, Uvec& p) {
         }
         return cap_test(s, std::asin(sine), lon, c.lon0, inside, p);
       }
-      case 4:
-        return polyconic(s, X, Y, inside, p);
+      case polyconic:
+        return ::polyconic(s, X, Y, inside, p);
       default: {
         const mp_Geometric_Constants& c = k.geometric;
         const double rho = std::sqrt(X * X + (c.rho0 - Y) * (c.rho0 - Y));
@@ -168,7 +169,7 @@ void DL3_to_Uvec(const double& x, const double& y, bool& inside, Uvec& p) {
   }
 
   const double rho = std::sqrt(x1 * x1 + y1 * y1);
-  if (number == 9) {
+  if (number == orthographic) {
     inside = false;
     if (rho > R) return;
     const double u2 = x1 / R, u3 = y1 / R;
@@ -180,16 +181,17 @@ void DL3_to_Uvec(const double& x, const double& y, bool& inside, Uvec& p) {
   }
   double c = 0.0;
   if (rho > 0.0) {
-    c = number == 6   ? 2.0 * std::atan(rho / (2.0 * R))
-        : number == 7 ? 2.0 * std::asin(std::min(rho / (2.0 * R), mp::kLaeaSineClamp))
-        : number == 8 ? rho / R
-                      : std::atan(rho / R);
+    const double half_chord = std::min(rho / (2.0 * R), mp::kLaeaSineClamp);
+    c = number == stereographic                  ? 2.0 * std::atan(rho / (2.0 * R))
+        : number == lambert_azimuthal_equal_area ? 2.0 * std::asin(half_chord)
+        : number == azimuthal_equidistant        ? rho / R
+                                                 : std::atan(rho / R);
     Uvec pole;
     DTravel_Uvec(std::atan2(x1, y1), s.mp_frame[0], c, pole, p);
   } else {
     p = s.mp_frame[0];
   }
-  inside = number == 10 || c <= kPiOver2;
+  inside = number == gnomonic || c <= kPiOver2;
 }
 
 void DPage_to_LonLat(const double& page_x, const double& page_y, bool& inside, double& lon,

@@ -54,6 +54,22 @@ struct mp_Cone_Constants {
 using mp_Affine = std::array<double, 6>;
 using mp_Rotation = std::array<double, 4>;
 
+// The projections, numbered as in Chart_Kit.ini; none draws (x, y) data
+// without projection.
+enum class mp_Projection : std::int32_t {
+  none = 0,
+  mercator = 1,
+  lambert_conformal_conic = 2,
+  albers_equal_area_conic = 3,
+  polyconic = 4,
+  geometric_conic = 5,
+  stereographic = 6,
+  lambert_azimuthal_equal_area = 7,
+  azimuthal_equidistant = 8,
+  orthographic = 9,
+  gnomonic = 10,
+};
+
 struct mp_State {
   // ------------------------------------------------------------ zoom --
   bool mp_zoom_set = false;  // never cleared
@@ -67,7 +83,7 @@ struct mp_State {
 
   // ------------------------------------------------------ projection --
   bool mp_projection_set = false;  // never cleared
-  std::int32_t mp_projection_number = 0;
+  mp_Projection mp_projection_number = mp_Projection::none;
   std::string mp_projection_name = "undefined                     ";  // 30 characters
   double mp_radius_meters = mp::kPlanetRadiusDefault;
   Uvec mp_projection_point;

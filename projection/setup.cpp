@@ -18,7 +18,7 @@ using mp::kPiOver4Setup;
 constexpr double kTangentGap = 1.0e-6;
 
 // Number, name (blank-padded to 30), radius and the unit projection point.
-void begin(int number, const char* name, double radius, const Uvec& P) {
+void begin(mp_Projection number, const char* name, double radius, const Uvec& P) {
   mp_State& s = mp_state();
   s.mp_projection_set = true;
   s.mp_projection_number = number;
@@ -111,7 +111,7 @@ void cone_caps(double lat0) {
 
 // The azimuthals' frame: F1 = P, F2 = east at P, F3 = north at P, with the
 // fixed east of the unit-vector routines near a pole.
-void azimuthal(int number, const char* name, double radius, const Uvec& P, double cap,
+void azimuthal(mp_Projection number, const char* name, double radius, const Uvec& P, double cap,
                mp_Opt x, mp_Opt y, mp_Opt y_azimuth) {
   begin(number, name, radius, P);
   mp_State& s = mp_state();
@@ -119,7 +119,7 @@ void azimuthal(int number, const char* name, double radius, const Uvec& P, doubl
   Uvec north, east;
   DLocal_North_East(F1, north, east);
   s.mp_frame = {F1, east, cross(F1, east)};
-  if (number == 10) {
+  if (number == mp_Projection::gnomonic) {
     const Uvec F2 = s.mp_frame[1], F3 = s.mp_frame[2];
     const double sn = mp::kGnomonicSin, c = mp::kGnomonicCos;
     set_cap(1, unit(-c * F1 - sn * F3), 0.0);
@@ -142,7 +142,7 @@ void azimuthal(int number, const char* name, double radius, const Uvec& P, doubl
 
 void DSet_Mercator(const double& radius, const Uvec& P, const double& belt_azimuth, mp_Opt x,
                    mp_Opt y, mp_Opt y_azimuth) {
-  begin(1, "Mercator", radius, P);
+  begin(mp_Projection::mercator, "Mercator", radius, P);
   mp_State& s = mp_state();
   // The belt is followed eastward; an azimuth whose sine is exactly 0 runs north.
   const double sine = std::sin(belt_azimuth);
@@ -165,7 +165,7 @@ void DSet_Mercator(const double& radius, const Uvec& P, const double& belt_azimu
 
 void DSet_Lambert_Conformal_Conic(const double& radius, const Uvec& P, const Uvec& cone_axis,
                                   const double& gap, mp_Opt x, mp_Opt y, mp_Opt y_azimuth) {
-  begin(2, "Lambert Conformal Conic", radius, P);
+  begin(mp_Projection::lambert_conformal_conic, "Lambert Conformal Conic", radius, P);
   mp_State& s = mp_state();
   const double lat0 = kPiOver2 - cone_frame(cone_axis);
   mp_Lcc_Constants& k = s.mp_cone_constants.lcc;
@@ -194,7 +194,7 @@ void DSet_Lambert_Conformal_Conic(const double& radius, const Uvec& P, const Uve
 
 void DSet_Albers_Equal_Area_Conic(const double& radius, const Uvec& P, const Uvec& cone_axis,
                                   const double& gap, mp_Opt x, mp_Opt y, mp_Opt y_azimuth) {
-  begin(3, "Albers Equal-Area Conic", radius, P);
+  begin(mp_Projection::albers_equal_area_conic, "Albers Equal-Area Conic", radius, P);
   mp_State& s = mp_state();
   const double lat0 = kPiOver2 - cone_frame(cone_axis);
   mp_Albers_Constants& k = s.mp_cone_constants.albers;
@@ -237,7 +237,7 @@ void DSet_Albers_Equal_Area_Conic(const double& radius, const Uvec& P, const Uve
 
 void DSet_Polyconic(const double& radius, const Uvec& P, const Uvec& cone_axis, mp_Opt x,
                     mp_Opt y, mp_Opt y_azimuth) {
-  begin(4, "Polyconic", radius, P);
+  begin(mp_Projection::polyconic, "Polyconic", radius, P);
   mp_State& s = mp_state();
   const double lat0 = kPiOver2 - cone_frame(cone_axis);
   s.mp_cone_constants.polyconic = {lat0, 0.0};
@@ -255,7 +255,7 @@ void DSet_Polyconic(const double& radius, const Uvec& P, const Uvec& cone_axis, 
 
 void DSet_Geometric_Conic(const double& radius, const Uvec& P, const Uvec& cone_axis,
                           mp_Opt x, mp_Opt y, mp_Opt y_azimuth) {
-  begin(5, "Geometric Conic", radius, P);
+  begin(mp_Projection::geometric_conic, "Geometric Conic", radius, P);
   mp_State& s = mp_state();
   const double delta = cone_frame(cone_axis);
   const double lat0 = kPiOver2 - delta;
@@ -271,25 +271,28 @@ void DSet_Geometric_Conic(const double& radius, const Uvec& P, const Uvec& cone_
 
 void DSet_Stereographic(const double& radius, const Uvec& P, mp_Opt x, mp_Opt y,
                         mp_Opt y_azimuth) {
-  azimuthal(6, "Stereographic", radius, P, mp::kAzimuthalCapMaxdot, x, y, y_azimuth);
+  azimuthal(mp_Projection::stereographic, "Stereographic", radius, P, mp::kAzimuthalCapMaxdot, x, y,
+            y_azimuth);
 }
 
 void DSet_Lambert_Azimuthal_Equal_Area(const double& radius, const Uvec& P, mp_Opt x, mp_Opt y,
                                        mp_Opt y_azimuth) {
-  azimuthal(7, "Lambert Azimuthal Equal-Area", radius, P, mp::kAzimuthalCapMaxdot, x, y,
-            y_azimuth);
+  azimuthal(mp_Projection::lambert_azimuthal_equal_area, "Lambert Azimuthal Equal-Area", radius, P,
+            mp::kAzimuthalCapMaxdot, x, y, y_azimuth);
 }
 
 void DSet_Azimuthal_Equidistant(const double& radius, const Uvec& P, mp_Opt x, mp_Opt y,
                                 mp_Opt y_azimuth) {
-  azimuthal(8, "Azimuthal Equidistant", radius, P, mp::kAzimuthalCapMaxdot, x, y, y_azimuth);
+  azimuthal(mp_Projection::azimuthal_equidistant, "Azimuthal Equidistant", radius, P,
+            mp::kAzimuthalCapMaxdot, x, y, y_azimuth);
 }
 
 void DSet_Orthographic(const double& radius, const Uvec& P, mp_Opt x, mp_Opt y,
                        mp_Opt y_azimuth) {
-  azimuthal(9, "Orthographic", radius, P, mp::kOrthographicCapMaxdot, x, y, y_azimuth);
+  azimuthal(mp_Projection::orthographic, "Orthographic", radius, P, mp::kOrthographicCapMaxdot, x, y,
+            y_azimuth);
 }
 
 void DSet_Gnomonic(const double& radius, const Uvec& P, mp_Opt x, mp_Opt y, mp_Opt y_azimuth) {
-  azimuthal(10, "Gnomonic", radius, P, 0.0, x, y, y_azimuth);
+  azimuthal(mp_Projection::gnomonic, "Gnomonic", radius, P, 0.0, x, y, y_azimuth);
 }

@@ -139,7 +139,7 @@ TEST(GraticuleStep, SpacingBelowOneIsAskedAgainWithFlashByOff) {
 TEST(GraticuleStep, MapsOfPlaneDataAskForKilometres) {
   Map_Page page;
   ASSERT_TRUE(page.ok());
-  mp_state().mp_projection_number = 0;
+  mp_state().mp_projection_number = mp_Projection::none;
   ConsoleCapture con("\n");
   Graphics_Settings settings;
   settings.fiducial_km = 50;

@@ -82,7 +82,7 @@ TEST(InverseProjection, RoundTripsOverTheRind) {
   };
   for (const RoundTrip& c : cases) {
     c.set_up();
-    const int number = mp_state().mp_projection_number;
+    const mp_Projection number = mp_state().mp_projection_number;
     const Uvec centre = mp_state().mp_projection_point;
     int tested = 0;
     for (double lat = -89.5; lat < 90; lat += 3.7) {
@@ -90,8 +90,8 @@ TEST(InverseProjection, RoundTripsOverTheRind) {
         const Uvec p = ll(lon, lat);
         if (!well_inside(p)) continue;
         if (DArc_Distance(p, centre) > c.max_from_p * kDeg) continue;
-        if (number == 2 && frame_latitude(p) > 89.9 * kDeg) continue;  // the apex snap
-        if (number == 4 && std::abs(frame_longitude(p)) > 79 * kDeg) continue;
+        if (number == mp_Projection::lambert_conformal_conic && frame_latitude(p) > 89.9 * kDeg) continue;  // the apex snap
+        if (number == mp_Projection::polyconic && std::abs(frame_longitude(p)) > 79 * kDeg) continue;
         double x, y;
         DUvec_to_L3(p, x, y);
         bool inside = false;

@@ -18,7 +18,7 @@ TEST(ProjectionState, InitialValues) {
   EXPECT_FALSE(s.mp_zoom_set);
   EXPECT_FALSE(s.mp_projection_set);
   EXPECT_FALSE(s.mp_state_saved);
-  EXPECT_EQ(s.mp_projection_number, 0);
+  EXPECT_EQ(s.mp_projection_number, mp_Projection::none);
   EXPECT_EQ(s.mp_projection_name, "undefined" + std::string(21, ' '));
   EXPECT_EQ(s.mp_radius_meters, 6371000.0);
   EXPECT_EQ(s.mp_rind_side_count, 0);

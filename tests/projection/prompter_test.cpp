@@ -126,7 +126,7 @@ TEST(Prompter, DefaultsWithoutSettingsFile) {
   const mp_State& mp = mp_state();
   EXPECT_TRUE(mp.mp_zoom_set);
   EXPECT_EQ(mp.mp_scale_denominator, 1.534e8);
-  EXPECT_EQ(mp.mp_projection_number, 1);
+  EXPECT_EQ(mp.mp_projection_number, mp_Projection::mercator);
   EXPECT_TRUE(mp.mp_xy_frame_used);
   EXPECT_EQ(mp.mp_x_projpoint_meters, 0.0);
 }
@@ -173,7 +173,7 @@ TEST(Prompter, DefaultsFromTheSettingsFile) {
   EXPECT_EQ(ck_xy_meters_per_unit(), 1000.0);
   EXPECT_TRUE(file_exists("coast.ai"));
   EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_custom.ini")));
-  EXPECT_EQ(mp_state().mp_projection_number, 6);
+  EXPECT_EQ(mp_state().mp_projection_number, mp_Projection::stereographic);
   EXPECT_EQ(mp_state().mp_x_projpoint_meters, 5e5);
   EXPECT_EQ(mp_state().mp_x_center_meters, 1.2e5);
   EXPECT_TRUE(ai_page().ai_black_background);
@@ -636,7 +636,7 @@ TEST(Prompter, RoundEarthConeQuestions) {
   EXPECT_EQ(ini_line(21), "           2 = projection_choice");
   EXPECT_EQ(ini_line(24), "    40.00000 = lat");
   EXPECT_EQ(ini_line(27), "    90.00000 = cone_lat");
-  EXPECT_EQ(mp_state().mp_projection_number, 2);
+  EXPECT_EQ(mp_state().mp_projection_number, mp_Projection::lambert_conformal_conic);
   EXPECT_EQ(ini_line(28), " 0.349065850 = standard_parallel_gap_radians");
 }
 
@@ -664,7 +664,7 @@ TEST(Prompter, RoundEarthOnly) {
   EXPECT_EQ(ini_line(18), " 0.00000E+00 = x_center_meters");
   EXPECT_EQ(ini_line(29), " 0.00000E+00 = x_projpoint_meters");
   EXPECT_EQ(ini_line(31), "     0.00000 = y_azimuth_radians");
-  EXPECT_EQ(mp_state().mp_projection_number, 6);
+  EXPECT_EQ(mp_state().mp_projection_number, mp_Projection::stereographic);
 }
 
 // Answers that no unit conversion could carry, and a planet without size,

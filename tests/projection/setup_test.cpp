@@ -117,7 +117,7 @@ TEST(Rind, WallsCornersAndAdjacencyOfTheSetUps) {
 TEST(Rind, MercatorFrameSeamAndRotation) {
   DSet_Mercator(kR, {1, 0, 0}, kExactPi / 2);
   const mp_State& s = mp_state();
-  EXPECT_EQ(s.mp_projection_number, 1);
+  EXPECT_EQ(s.mp_projection_number, mp_Projection::mercator);
   EXPECT_EQ(s.mp_projection_name, "Mercator" + std::string(22, ' '));
   expect_near(s.mp_frame[1], {0, 1, 0}, 1e-14);
   expect_near(s.mp_frame[2], {0, 0, 1}, 1e-14);
@@ -292,11 +292,11 @@ TEST(SetupStops, EachRefusalWritesItsMessage) {
 
 TEST(SetupStops, AcceptedNearTheLimits) {
   DSet_Lambert_Conformal_Conic(kR, ll(0, 10.1), kNorth, 0);  // 79.9 degrees from the axis
-  EXPECT_EQ(mp_state().mp_projection_number, 2);
+  EXPECT_EQ(mp_state().mp_projection_number, mp_Projection::lambert_conformal_conic);
   DSet_Lambert_Conformal_Conic(kR, ll(0, 60), kNorth, 58 * kDeg);  // to 89 degrees
   EXPECT_EQ(mp_state().mp_rind_side_count, 3);
   DSet_Albers_Equal_Area_Conic(kR, ll(0, 20), kNorth, 38.8 * kDeg);  // 0.6 degree from the equator
-  EXPECT_EQ(mp_state().mp_projection_number, 3);
+  EXPECT_EQ(mp_state().mp_projection_number, mp_Projection::albers_equal_area_conic);
   // A gap far below the precision of the secant formula is a tangent cone.
   for (double gap : {1e-300, 1e-12}) {
     DSet_Lambert_Conformal_Conic(kR, ll(0, 40), kNorth, gap);
