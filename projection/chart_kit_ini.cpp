@@ -215,6 +215,7 @@ std::vector<std::string> Chart_Kit_Ini_Lines(const ck_Settings& s) {
 }
 
 bool Chart_Kit_Ini_Fits(double ck_Settings::*field, double value) {
+  if (!(std::fabs(value) <= largest_value)) return false;
   for (const Line& l : lines) {
     const auto m = std::get_if<double ck_Settings::*>(&l.member);
     if (m == nullptr || *m != field) continue;

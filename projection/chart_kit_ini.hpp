@@ -72,8 +72,8 @@ ck_Ini_Status Read_Chart_Kit_Ini(ck_Settings& s, const std::string& path = ck_se
 // field is written as asterisks.
 std::vector<std::string> Chart_Kit_Ini_Lines(const ck_Settings& s);
 
-// Whether value, stored in the given field, is written as a number (not as
-// asterisks), so that the file reads back.
+// Whether value, stored in the given field, reads back: it is written as a
+// number (not as asterisks) and is at most 1E300 in magnitude.
 bool Chart_Kit_Ini_Fits(double ck_Settings::*field, double value);
 
 // 0 when the file can be rewritten as Write_Chart_Kit_Ini does it (a

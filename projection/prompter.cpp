@@ -159,37 +159,47 @@ void ask_scale(std::string_view prompt, double& scale) {
   }
 }
 
+// A value kept in a settings field in one unit and asked in another.
+// settle(value) asks again while the answer is out of range; the whole
+// question is asked again (with the old default) while Chart_Kit.ini could
+// not hold the answer.
+template <class Settle>
+void ask_stored(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, double factor,
+                Settle settle) {
+  for (;;) {
+    const double before = s.*field;
+    ask_scaled(prompt, s.*field, factor);
+    settle(s.*field);
+    if (kept_in_file(field, s.*field)) return;
+    s.*field = before;
+  }
+}
+
+void ask_stored(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, double factor) {
+  ask_stored(prompt, field, s, factor, [](double&) {});
+}
+
 // A paper side in points, asked in the page unit; at least 144 points.
 void ask_paper_side(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, double fallback,
                     std::string_view error, const Page_Unit& u) {
-  double& side = s.*field;
-  for (;;) {
-    const double before = side;
-    ask_scaled(prompt, side, u.points_per_unit);
+  ask_stored(prompt, field, s, u.points_per_unit, [&](double& side) {
     while (side < 144.0) {
       write_record(error);
       write_record("    (Compose slides as normal-sized pages.)");
       side = fallback;
       ask_scaled(prompt, side, u.points_per_unit);
     }
-    if (kept_in_file(field, side)) return;
-    side = before;
-  }
+  });
 }
 
 void ask_margin(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, const Page_Unit& u) {
-  double& margin = s.*field;
-  for (;;) {
-    const double before = margin;
-    ask_scaled(prompt, margin, u.points_per_unit);
+  ask_stored(prompt, field, s, u.points_per_unit, [&](double& margin) {
     while (margin < 0.0) {
       write_record(" ERROR: Negative margins not allowed.");
       margin = 0.0;
       ask_scaled(prompt, margin, u.points_per_unit);
     }
-    if (kept_in_file(field, margin)) return;
-    margin = before;
-  }
+  });
 }
 
 // ---------------------------------------------------- page settings --
@@ -389,9 +399,9 @@ void ask_flat_earth_frame(ck_Settings& s) {
   write_record("");
   write_record(" Your answers to the next two questions should be in units of " + trimmed(xy_unit_name) +
                ":");
-  ask_scaled("What x value do you want at the center of new .ai plot?", s.x_center_meters,
+  ask_stored("What x value do you want at the center of new .ai plot?", &ck_Settings::x_center_meters, s,
              ck_xy_meters_per_unit());
-  ask_scaled("What y value do you want at the center of new .ai plot?", s.y_center_meters,
+  ask_stored("What y value do you want at the center of new .ai plot?", &ck_Settings::y_center_meters, s,
              ck_xy_meters_per_unit());
   write_record("");
   write_record(" You can cause your (x,y) axes to appear at any angle in new .ai plot.");
@@ -516,9 +526,9 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   if (!s.default_xy) {
     write_record("");
     write_record(" Your answers to the next two questions are in units of " + trimmed(xy_unit_name) + ":");
-    ask_scaled("At the projection point, your (x,y) system has x = ?", s.x_projpoint_meters,
+    ask_stored("At the projection point, your (x,y) system has x = ?", &ck_Settings::x_projpoint_meters, s,
                ck_xy_meters_per_unit());
-    ask_scaled("At the projection point, your (x,y) system has y = ?", s.y_projpoint_meters,
+    ask_stored("At the projection point, your (x,y) system has y = ?", &ck_Settings::y_projpoint_meters, s,
                ck_xy_meters_per_unit());
     write_record("");
     write_record(" Your azimuth in the next question is in degrees clockwise from North:");

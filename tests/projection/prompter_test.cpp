@@ -857,6 +857,22 @@ TEST(Prompter, AnswersAreKeptInTheFormTheFileHolds) {
   EXPECT_EQ(Read_Chart_Kit_Ini(back), ck_Ini_Status::Ok);
 }
 
+// An (x,y) value within 1E300 in its unit may exceed it in metres.
+TEST(Prompter, FlatEarthValuesBeyondTheFileInMetresAreAskedAgain) {
+  folder_with_model();
+  ConsoleCapture con("\n\nn\n5\n1e300\n10\n\n\n\n\n" + std::string(8, '\n'));
+  RUN_DIALOGUE(con, DPrompter(true, false));
+  EXPECT_NE(con.text().find("\nplot? [0.]: "
+                            "\nERROR: Chart_Kit.ini cannot hold a number this large; try again:"
+                            "\nWhat x value do you want at the center of new .ai "
+                            "\nplot? [0.]: "),
+            std::string::npos)
+      << con.text();
+  EXPECT_EQ(ini_line(18), " 1.85200E+04 = x_center_meters");
+  ck_Settings back;
+  EXPECT_EQ(Read_Chart_Kit_Ini(back), ck_Ini_Status::Ok);
+}
+
 // A Mercator belt azimuth of 9000 degrees is kept as 0.
 TEST(Prompter, BeltAzimuthModulo360) {
   folder_with_model();
