@@ -43,7 +43,6 @@ const std::string dashes = std::string(70, '-');
 // A fresh folder holding the test model under the given name.
 void folder_with_model(const char* name = "AI7Frame.ai") {
   enter_scratch_folder();
-  ck_flashby_state() = ck_Flashby_State{};
   write_file(name, file_bytes(model_fixture));
 }
 
