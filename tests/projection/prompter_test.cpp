@@ -237,18 +237,38 @@ TEST(Prompter, RefusesNeitherKindOfData) {
   EXPECT_EQ(con.text().substr(0, 52), "\nERROR: CALL DPrompter(.FALSE.,FALSE.) is illegal.\n-");
 }
 
-TEST(Prompter, MissingModelFile) {
-  folder_with_model("AI4Frame.ai");
-  ConsoleCapture con("\n\n\n\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\nERROR: Model .ai file named: AI7Frame.ai"
-            "\n       was not found (in this directory)."
-            "\nModel .ai (input) file [path\\]name? [AI4Frame.ai]"
-            "\n?: ");
-  EXPECT_EQ(ini_line(13), "AI4Frame.ai");
-  EXPECT_TRUE(ai_page().ai_page_open);
+// A model that is missing, or that opens but has no trailer, is named with
+// what is wrong; no partial new file is left, and the next model makes the
+// map under the name asked for.
+TEST(Prompter, MissingOrUnusableModelFile) {
+  struct Case {
+    const char* what;
+    const char* trailer;   // the trailer line of AI7Frame.ai; none: no such file
+    const char* message;
+  };
+  for (const Case& c : {Case{"missing", nullptr, "was not found (in this directory)."},
+                        Case{"no trailer", "%%PageEnd",
+                             "is not a usable model file: \"%%PageTrailer\" was not found."}}) {
+    SCOPED_TRACE(c.what);
+    folder_with_model("AI4Frame.ai");
+    if (c.trailer != nullptr) {
+      std::string model = file_bytes(model_fixture);
+      model.replace(model.find("%%PageTrailer"), 13, c.trailer);
+      write_file("AI7Frame.ai", model);
+    }
+    ConsoleCapture con("\n\n\n\n");
+    RUN_DIALOGUE(con, DPrompter(true, true));
+    EXPECT_EQ(recovery(con.text()), std::string("\n"
+                                                "\nERROR: Model .ai file named: AI7Frame.ai"
+                                                "\n       ") +
+                                        c.message +
+                                        "\nModel .ai (input) file [path\\]name? [AI4Frame.ai]"
+                                        "\n?: ");
+    EXPECT_EQ(ini_line(13), "AI4Frame.ai");
+    ASSERT_TRUE(ai_page().ai_page_open);
+    DEnd_Page();
+    EXPECT_EQ(file_bytes("map.ai").substr(0, 4), "%!PS");
+  }
 }
 
 TEST(Prompter, ExistingOutputFileOverwritten) {
@@ -265,23 +285,38 @@ TEST(Prompter, ExistingOutputFileOverwritten) {
   EXPECT_EQ(file_bytes("map.ai").substr(0, 4), "%!PS");
 }
 
+// An existing output file is kept unless the answer is a typed yes: a typed
+// no, the default, and flash-by (which never answers this question) all ask
+// for another name.
 TEST(Prompter, ExistingOutputFileKeptAndANewNameAsked) {
-  folder_with_model();
-  write_file("map.ai", "old map\n");
-  ConsoleCapture con("\n\n\nno\n\nother.ai\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\nWARNING: An .ai file named: map.ai already exists."
-            "\nDo you want to overwrite it? [No]: "
-            "\nNew .ai (output) file name? []"
-            "\n?: "
-            "\nERROR: You must supply a non-blank name."
-            "\nNew .ai (output) file name? []"
-            "\n?: ");
-  EXPECT_EQ(file_bytes("map.ai"), "old map\n");
-  EXPECT_TRUE(file_exists("other.ai"));
-  EXPECT_EQ(ini_line(14), "other.ai");
+  const std::string warning =
+      "\nWARNING: An .ai file named: map.ai already exists."
+      "\nDo you want to overwrite it? [No]: "
+      "\nNew .ai (output) file name? []"
+      "\n?: ";
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::string recovery;
+  };
+  for (const Case& c : {
+           Case{"typed no", "\n\n\nno\n\nother.ai\n",
+                "\n" + warning + "\nERROR: You must supply a non-blank name.\nNew .ai (output) file name? []\n?: "},
+           Case{"the default", "\n\n\n\nother.ai\n", "\n" + warning},
+           Case{"flash-by", "'\n\nother.ai\n", "\n\n" + warning},
+       }) {
+    SCOPED_TRACE(c.what);
+    folder_with_model();
+    write_file("map.ai", "old map\n");
+    ConsoleCapture con(c.answers);
+    RUN_DIALOGUE(con, DPrompter(true, true));
+    EXPECT_EQ(recovery(con.text()), c.recovery);
+    EXPECT_EQ(file_bytes("map.ai"), "old map\n");
+    EXPECT_TRUE(file_exists("other.ai"));
+    EXPECT_EQ(ini_line(14), "other.ai");
+    EXPECT_FALSE(ck_flashby_state().ck_flashby);
+    DEnd_Page();
+  }
 }
 
 // Neither the model nor the settings file is ever offered for overwriting.
@@ -773,47 +808,6 @@ TEST(Prompter, FlashByRunsThroughTheDefaults) {
   RUN_DIALOGUE(con, DPrompter(true, true));
   EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_default.ini")));
   EXPECT_TRUE(file_exists("map.ai"));
-}
-
-// Flash-by never answers the overwrite question: a map left by an earlier
-// run stays unless the user types yes.
-TEST(Prompter, FlashByStopsAtTheOverwriteQuestion) {
-  folder_with_model();
-  write_file("map.ai", "earlier map\n");
-  ConsoleCapture con("'\n\nnext.ai\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\n"
-            "\nWARNING: An .ai file named: map.ai already exists."
-            "\nDo you want to overwrite it? [No]: "
-            "\nNew .ai (output) file name? []"
-            "\n?: ");
-  EXPECT_EQ(file_bytes("map.ai"), "earlier map\n");
-  EXPECT_TRUE(file_exists("next.ai"));
-  EXPECT_FALSE(ck_flashby_state().ck_flashby);
-  DEnd_Page();
-}
-
-// A model that opens but has no trailer is named as unusable; no partial new
-// file is left, and the next model makes the map under the name asked for.
-TEST(Prompter, ModelWithoutPageTrailer) {
-  folder_with_model("AI4Frame.ai");
-  std::string model = file_bytes(model_fixture);
-  model.replace(model.find("%%PageTrailer"), 13, "%%PageEnd");
-  write_file("AI7Frame.ai", model);
-  ConsoleCapture con("\n\n\n\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\nERROR: Model .ai file named: AI7Frame.ai"
-            "\n       is not a usable model file: \"%%PageTrailer\" was not found."
-            "\nModel .ai (input) file [path\\]name? [AI4Frame.ai]"
-            "\n?: ");
-  EXPECT_TRUE(ai_page().ai_page_open);
-  EXPECT_EQ(ini_line(13), "AI4Frame.ai");
-  DEnd_Page();
-  EXPECT_EQ(file_bytes("map.ai").substr(0, 4), "%!PS");
 }
 
 // Longitudes are kept in (-180, 180] and direction angles modulo 360
