@@ -220,7 +220,7 @@ void Classify_Modes(Triage_Run& run) {
     run.eigen_class[static_cast<std::size_t>(run.pert_eigen[p] - 1)] = run.pert_class[p];
   }
   run.misfit_12 = modal_sum(run.eigenvectors, run.misfit_coef, run.eigen_class, true);
-  run.misfit_3 = modal_sum(run.eigenvectors, run.misfit_coef, run.eigen_class, false);
+  run.of_class(3).misfit = modal_sum(run.eigenvectors, run.misfit_coef, run.eigen_class, false);
 
   measures_header();
   rt::write_record(" " + dashes);
@@ -228,7 +228,7 @@ void Classify_Modes(Triage_Run& run) {
   both(" Classes 1 & 2 = Frame-loosening residuals & local noise residuals:");
   print_measures(Amplitude_Measures(run.misfit_12));
   both(" Class 3 = Residuals controlled by original .GPS uncertainties:");
-  print_measures(Amplitude_Measures(run.misfit_3));
+  print_measures(Amplitude_Measures(run.of_class(3).misfit));
   both(" Total unfit velocity residuals (Classes 1, 2, & 3):");
   print_measures(Amplitude_Measures(run.misfit));
   Pause_Until_Enter();

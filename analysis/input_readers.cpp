@@ -285,8 +285,8 @@ void Read_tdo_File(Triage_Run& run) {
   log_line(ff::format("(I6,' benchmarks found in file ',A)", {M, run.tdo_file}));
 
   const std::size_t m = static_cast<std::size_t>(M);
-  for (std::vector<double>* v : {&run.Elon, &run.Nlat, &run.err_E, &run.err_N, &run.vEsig_3, &run.vNsig_3,
-                                 &run.corre_3}) {
+  Class_Component& c3 = run.of_class(3);   // the ellipses of the .tdo file
+  for (std::vector<double>* v : {&run.Elon, &run.Nlat, &run.err_E, &run.err_N, &c3.vEsig, &c3.vNsig, &c3.corre}) {
     v->assign(m, 0.0);
   }
   run.sitename.assign(m, std::string());
@@ -298,10 +298,10 @@ void Read_tdo_File(Triage_Run& run) {
   for (std::size_t i = 0; i < m; ++i) {
     const rt::RecordStatus st = rt::read_record(
         f, *layout,
-        {run.Elon[i], run.Nlat[i], unused[0], unused[1], run.vEsig_3[i], run.vNsig_3[i], run.corre_3[i], {text, 9},
+        {run.Elon[i], run.Nlat[i], unused[0], unused[1], c3.vEsig[i], c3.vNsig[i], c3.corre[i], {text, 9},
          {run.sitename[i], 80}, run.err_E[i], run.err_N[i]});
     bool usable = st == rt::RecordStatus::Ok;
-    for (const std::vector<double>* v : {&run.Elon, &run.Nlat, &run.vEsig_3, &run.vNsig_3, &run.corre_3, &run.err_E,
+    for (const std::vector<double>* v : {&run.Elon, &run.Nlat, &c3.vEsig, &c3.vNsig, &c3.corre, &run.err_E,
                                          &run.err_N}) {
       usable = usable && usable_datum((*v)[i]);
     }

@@ -44,20 +44,9 @@ std::string left_trimmed(std::string_view s) {
   return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
 }
 
-// The east, north misfit and the ellipse of one benchmark for the class.
-struct Class_Vectors {
-  const std::vector<double>* misfit;
-  const std::vector<double>* vEsig;
-  const std::vector<double>* vNsig;
-  const std::vector<double>* corre;
-};
-
-Class_Vectors class_vectors(const Triage_Run& run, std::int32_t map_class) {
-  switch (map_class) {
-    case 1: return {&run.misfit_1, &run.vEsig_1, &run.vNsig_1, &run.corre_1};
-    case 2: return {&run.misfit_2, &run.vEsig_2, &run.vNsig_2, &run.corre_2};
-    default: return {&run.misfit_3, &run.vEsig_3, &run.vNsig_3, &run.corre_3};
-  }
+// The misfit and the ellipses of the map's class (class 3 for any other).
+const Class_Component& class_vectors(const Triage_Run& run, std::int32_t map_class) {
+  return run.of_class(map_class == 1 || map_class == 2 ? map_class : 3);
 }
 
 Uvec travelled(const Uvec& from, double azimuth, double arc) {
@@ -211,18 +200,18 @@ void Misfit_Vector_Layer(const Triage_Run& run, Graphics_Settings& settings, Cla
   Add_Title_Suggestion(map, Class_Caption(map.map_class));
 
   const std::size_t n_bench = static_cast<std::size_t>(std::max(run.n_bench, 0));
-  const Class_Vectors cv = class_vectors(run, map.map_class);
+  const Class_Component& cv = class_vectors(run, map.map_class);
   std::vector<Uvec> bench_uvec(n_bench);
   std::vector<double> class_vE(n_bench), class_vN(n_bench), class_vEsig(n_bench), class_vNsig(n_bench),
       class_corre(n_bench);
   std::vector<double> visible_speed;
   for (std::size_t i = 0; i < n_bench; ++i) {
     DLonLat_to_Uvec(run.Elon[i], run.Nlat[i], bench_uvec[i]);
-    class_vE[i] = (*cv.misfit)[2 * i];
-    class_vN[i] = (*cv.misfit)[2 * i + 1];
-    class_vEsig[i] = (*cv.vEsig)[i];
-    class_vNsig[i] = (*cv.vNsig)[i];
-    class_corre[i] = (*cv.corre)[i];
+    class_vE[i] = cv.misfit[2 * i];
+    class_vN[i] = cv.misfit[2 * i + 1];
+    class_vEsig[i] = cv.vEsig[i];
+    class_vNsig[i] = cv.vNsig[i];
+    class_corre[i] = cv.corre[i];
     if (DVisible(bench_uvec[i]))
       visible_speed.push_back(std::sqrt(class_vE[i] * class_vE[i] + class_vN[i] * class_vN[i]));
   }

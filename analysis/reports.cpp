@@ -52,8 +52,10 @@ std::int32_t rank_defect(const std::vector<double>& r, std::size_t ld, std::size
   return 0;
 }
 
-void class_ellipses(const Triage_Run& run, std::int32_t cls, std::vector<double>& vEsig,
-                    std::vector<double>& vNsig, std::vector<double>& corre) {
+void class_ellipses(const Triage_Run& run, std::int32_t cls, Class_Component& component) {
+  std::vector<double>& vEsig = component.vEsig;
+  std::vector<double>& vNsig = component.vNsig;
+  std::vector<double>& corre = component.corre;
   const std::size_t M = static_cast<std::size_t>(run.n_bench), n = run.n();
   const std::size_t P = static_cast<std::size_t>(run.n_perturb);
   vEsig.assign(M, 0.0);
@@ -124,10 +126,10 @@ void Amplitudes_and_Reports(Triage_Run& run) {
   Pause_Until_Enter();
 
   // Class components and the second table.
-  run.misfit_1.assign(n, 0.0);
-  run.misfit_2.assign(n, 0.0);
+  run.of_class(1).misfit.assign(n, 0.0);
+  run.of_class(2).misfit.assign(n, 0.0);
   for (std::size_t p = 0; p < P; ++p) {
-    std::vector<double>& target = run.pert_class[p] == 1 ? run.misfit_1 : run.misfit_2;
+    std::vector<double>& target = run.of_class(run.pert_class[p] == 1 ? 1 : 2).misfit;
     const double* u = run.pert_unit.data() + p * n;
     for (std::size_t r = 0; r < n; ++r) target[r] += run.amplitudes[p] * u[r];
   }
@@ -136,30 +138,30 @@ void Amplitudes_and_Reports(Triage_Run& run) {
   both(" actual post-Tessadyn unfit-velocity residuals:");
   m_lines();
   both(" Class 1 = Unfit velocity residuals attributed to reference frame error:");
-  print_measures(Amplitude_Measures(run.misfit_1));
+  print_measures(Amplitude_Measures(run.of_class(1).misfit));
   both(" Class 2 = Unfit velocity residuals attributed to local noise sources:");
-  print_measures(Amplitude_Measures(run.misfit_2));
+  print_measures(Amplitude_Measures(run.of_class(2).misfit));
   both(" Class 3 = Residuals controlled by original .GPS uncertainties:");
-  print_measures(Amplitude_Measures(run.misfit_3));
+  print_measures(Amplitude_Measures(run.of_class(3).misfit));
   both(" Total unfit GPS velocity residuals (Classes 1, 2, & 3):");
   print_measures(Amplitude_Measures(run.misfit));
   Pause_Until_Enter();
 
   // Ellipses and their table.
-  class_ellipses(run, 1, run.vEsig_1, run.vNsig_1, run.corre_1);
-  class_ellipses(run, 2, run.vEsig_2, run.vNsig_2, run.corre_2);
+  class_ellipses(run, 1, run.of_class(1));
+  class_ellipses(run, 2, run.of_class(2));
   both_empty();
   both(" Parameters of uncertainty ellipses for internal benchmarks, by misfit class:");
   both("                 CLASS-1:          CLASS-2:          CLASS-3:              ",
        "                CLASS-1:          CLASS-2:          CLASS-3:              ");
   both("    Elon   Nlat  vEsig vNsig corre vEsig vNsig corre vEsig vNsig corre SITE",
        "   Elon   Nlat  vEsig vNsig corre vEsig vNsig corre vEsig vNsig corre SITE");
+  const Class_Component &c1 = run.of_class(1), &c2 = run.of_class(2), &c3 = run.of_class(3);
   for (std::size_t i = 0; i < static_cast<std::size_t>(run.n_bench); ++i) {
     const std::string row = ff::format(
         "(F8.3,F7.3,9F6.2,' ',A)",
-        {run.Elon[i], run.Nlat[i], run.vEsig_1[i], run.vNsig_1[i], run.corre_1[i], run.vEsig_2[i],
-         run.vNsig_2[i], run.corre_2[i], run.vEsig_3[i], run.vNsig_3[i], run.corre_3[i],
-         std::string(rt::trim_right(run.sitename[i]))});
+        {run.Elon[i], run.Nlat[i], c1.vEsig[i], c1.vNsig[i], c1.corre[i], c2.vEsig[i], c2.vNsig[i],
+         c2.corre[i], c3.vEsig[i], c3.vNsig[i], c3.corre[i], std::string(rt::trim_right(run.sitename[i]))});
     both(" " + row);
   }
   log_line("");

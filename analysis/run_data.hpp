@@ -5,10 +5,19 @@
 // benchmark i.  Matrices are dense and column-major.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// One misfit class of the run's benchmarks: the class's part of the misfit
+// (mm/a, laid out as the misfit) and its 1-sigma ellipse per benchmark (east
+// and north standard deviations and their correlation).
+struct Class_Component {
+  std::vector<double> misfit;
+  std::vector<double> vEsig, vNsig, corre;
+};
 
 struct Triage_Run {
   // Parameter file.
@@ -31,7 +40,6 @@ struct Triage_Run {
   std::int32_t n_bench = 0;
   std::vector<double> Elon, Nlat;
   std::vector<std::string> sitename;          // left-adjusted, trailing blanks removed
-  std::vector<double> vEsig_3, vNsig_3, corre_3;
   std::vector<double> err_E, err_N;
 
   // Pairing of run and .GPS benchmarks.
@@ -63,13 +71,17 @@ struct Triage_Run {
   // Classes of the eigen-modes and the split of the misfit.
   std::vector<std::int32_t> pert_eigen;       // 1-based mode of each perturbation
   std::vector<std::int32_t> eigen_class;      // n entries: 1, 2 or 3
-  std::vector<double> misfit_12, misfit_3;
+  std::vector<double> misfit_12;
 
-  // Least-squares amplitudes, class components and ellipses.
+  // Least-squares amplitudes.
   std::vector<double> amplitudes;
-  std::vector<double> misfit_1, misfit_2;
-  std::vector<double> vEsig_1, vNsig_1, corre_1;
-  std::vector<double> vEsig_2, vNsig_2, corre_2;
+
+  // Per misfit class 1 to 3: the class component of the misfit (classes 1
+  // and 2 from the amplitudes, class 3 from the split) and its ellipses
+  // (class 3 read from the .tdo file).
+  std::array<Class_Component, 3> classes;
+  Class_Component& of_class(std::int32_t c) { return classes[static_cast<std::size_t>(c - 1)]; }
+  const Class_Component& of_class(std::int32_t c) const { return classes[static_cast<std::size_t>(c - 1)]; }
 
   std::size_t n() const { return 2 * static_cast<std::size_t>(n_bench); }
 };

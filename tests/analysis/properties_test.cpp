@@ -27,9 +27,9 @@ TEST(GeneratedRun, SplitNormalEquationsAndClassCounts) {
     run.Nlat[i] = 38 + 0.1 * static_cast<double>(i % 7);
     run.sitename[i] = "S" + std::to_string(i + 1);
   }
-  run.vEsig_3.assign(M, 1.0);
-  run.vNsig_3.assign(M, 1.0);
-  run.corre_3.assign(M, 0.0);
+  run.of_class(3).vEsig.assign(M, 1.0);
+  run.of_class(3).vNsig.assign(M, 1.0);
+  run.of_class(3).corre.assign(M, 0.0);
   run.n_perturb = static_cast<std::int32_t>(P);
   run.pert_kind = {"REFERENCE-FRAME", "VOLCANO        ", "REFERENCE-FRAME", "EXTRA          "};
   run.pert_class = {1, 2, 1, 2};
@@ -73,7 +73,7 @@ TEST(GeneratedRun, SplitNormalEquationsAndClassCounts) {
   triage::Classify_Modes(run);
   triage::Amplitudes_and_Reports(run);
 
-  for (std::size_t r = 0; r < n; ++r) EXPECT_NEAR(run.misfit_12[r] + run.misfit_3[r], run.misfit[r], 1e-12);
+  for (std::size_t r = 0; r < n; ++r) EXPECT_NEAR(run.misfit_12[r] + run.of_class(3).misfit[r], run.misfit[r], 1e-12);
   // Normal equations U^T (U a - misfit_12) = 0.
   for (std::size_t q = 0; q < P; ++q) {
     double s = 0;
@@ -92,7 +92,7 @@ TEST(GeneratedRun, SplitNormalEquationsAndClassCounts) {
   for (std::size_t r = 0; r < n; ++r) {
     double s = 0;
     for (std::size_t p = 0; p < P; ++p) s += run.amplitudes[p] * run.pert_unit[p * n + r];
-    EXPECT_NEAR(run.misfit_1[r] + run.misfit_2[r], s, 1e-12);
+    EXPECT_NEAR(run.of_class(1).misfit[r] + run.of_class(2).misfit[r], s, 1e-12);
   }
   EXPECT_NE(con.text().find("\nLinear-algebra section completed.\nPress [Enter]..."), std::string::npos);
   EXPECT_EQ(log.str().substr(log.str().size() - 36), "\n\nLinear-algebra section completed.\n");
