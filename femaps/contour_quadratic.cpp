@@ -4,13 +4,13 @@
 #include <cmath>
 #include <span>
 #include <string_view>
-#include <utility>
 
 #include "console/angles.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 #include "femaps/bands_quadratic.hpp"
+#include "femaps/work_scope.hpp"
 #include "illustrator/ai_geometry.hpp"
 
 namespace {
@@ -24,17 +24,9 @@ constexpr double kArcArm = 0.3516;
 // end of side 3 meets one at the start of side 1 whatever the rounding.
 constexpr double kWrap = 2.9999;
 
-// The work records of the call in progress, set from its start until it
-// returns or stops.
-ck_Contour_6Node_Work* work_in_progress = nullptr;
-ck_Contour_6Node_Work& W() { return *work_in_progress; }
-struct Work_Scope {
-  explicit Work_Scope(ck_Contour_6Node_Work& w) : outer(std::exchange(work_in_progress, &w)) {}
-  ~Work_Scope() { work_in_progress = outer; }
-  Work_Scope(const Work_Scope&) = delete;
-  Work_Scope& operator=(const Work_Scope&) = delete;
-  ck_Contour_6Node_Work* outer;
-};
+using Work_Scope = ck_Work_Scope<ck_Contour_6Node_Work>;
+// The work records of the call in progress.
+ck_Contour_6Node_Work& W() { return Work_Scope::current(); }
 
 std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
 

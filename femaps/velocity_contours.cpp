@@ -4,7 +4,6 @@
 #include <cmath>
 #include <span>
 #include <string_view>
-#include <utility>
 
 #include "console/angles.hpp"
 #include "console/format.hpp"
@@ -13,6 +12,7 @@
 #include "console/stops.hpp"
 #include "femaps/contour_linear.hpp"
 #include "femaps/sphere_element.hpp"
+#include "femaps/work_scope.hpp"
 #include "illustrator/ai_geometry.hpp"
 #include "overlays/value_colors.hpp"
 #include "projection/sphere_paths.hpp"
@@ -25,17 +25,9 @@ constexpr double kTwoPi = angle::kTwoPi;
 // Steps of a closed contour around an interior extremum before it is given up.
 constexpr std::int32_t kMaxClosedSteps = 100000;
 
-// The work lists of the call in progress, set from its start until it
-// returns or stops.
-ck_Velocity_Work* work_in_progress = nullptr;
-ck_Velocity_Work& W() { return *work_in_progress; }
-struct Work_Scope {
-  explicit Work_Scope(ck_Velocity_Work& w) : outer(std::exchange(work_in_progress, &w)) {}
-  ~Work_Scope() { work_in_progress = outer; }
-  Work_Scope(const Work_Scope&) = delete;
-  Work_Scope& operator=(const Work_Scope&) = delete;
-  ck_Velocity_Work* outer;
-};
+using Work_Scope = ck_Work_Scope<ck_Velocity_Work>;
+// The work lists of the call in progress.
+ck_Velocity_Work& W() { return Work_Scope::current(); }
 
 // The element being drawn and the speed with its gradient at a point.
 struct Element {
