@@ -19,8 +19,9 @@ namespace ai_test {
 
 inline std::string fixture(const char* name) { return std::string(RT_TEST_DATA) + "/" + name; }
 
-// Each test runs in its own process: work in a fresh folder of its own,
-// removed when the process ends.
+// Work in a fresh folder of its own (the test entry goes back to the
+// starting folder before the next test); the folders are removed when the
+// process ends.
 inline std::vector<std::string>& scratch_folders() {
   static std::vector<std::string> folders;
   return folders;
