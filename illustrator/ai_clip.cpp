@@ -757,6 +757,14 @@ void DProcess_L2_Paths() {
   Clip_State& st = clip_state();
   while (a.ai_level_count[2] > 0) {
     const std::int32_t s = DFind_Path_at_Level(2);
+    // Paths reduced from the map levels arrive here without passing the
+    // level-2 entry checks.
+    for (std::int32_t k = 0; k <= a.ai_point_count[s]; ++k) {
+      const std::array<double, 6>& q = a.ai_points[s][k];
+      const bool curve = k > 0 && a.ai_curve[s][k];
+      ai_require_usable("DProcess_L2_Paths", {q[0], q[1]});
+      if (curve) ai_require_usable("DProcess_L2_Paths", {q[2], q[3], q[4], q[5]});
+    }
     const Point start{a.ai_points[s][0][0], a.ai_points[s][0][1]};
     if (a.ai_point_count[s] == 0) {
       a.ai_level_count[2] -= 1;
