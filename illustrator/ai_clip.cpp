@@ -26,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,14 @@ Point onto_corner(const Window& w, Point q) {
 // the crossing itself.
 void edge_line_crossings(Clip_State& st, Point a, Point q, bool vertical, double at, double lo,
                          double hi) {
-  const Window& w = st.win;
   const double ua = vertical ? a.x : a.y, uq = vertical ? q.x : q.y;
   const double va = vertical ? a.y : a.x, vq = vertical ? q.y : q.x;
+  // The rounding of the interpolation below: a crossing this close to a
+  // corner or to an end on the boundary is there.
+  Window w = st.win;
+  w.snap = 16.0 * std::numeric_limits<double>::epsilon() *
+           std::max({1.0, std::fabs(ua), std::fabs(uq), std::fabs(va), std::fabs(vq), std::fabs(at),
+                     std::fabs(lo), std::fabs(hi)});
   auto point = [&](double v) { return vertical ? Point{at, v} : Point{v, at}; };
   auto add = [&](double t, Point p) {
     if (near(p, a, w.snap) && code_of(a) == 'B') {
@@ -338,7 +344,9 @@ void write_stroked(const Clip_State& st, bool closed) {
         visible = piece.mid_code == 'I';
       }
     } else {
-      visible = in_or_on(before) && in_or_on(piece.end_code);
+      // Between two boundary points a straight piece lies inside; one that
+      // does not was cut at a corner it passes a hair outside.
+      visible = in_or_on(before) && in_or_on(piece.end_code) && piece.mid_code != 'O';
     }
     if (visible) {
       if (!open) {
@@ -489,7 +497,14 @@ struct Transition {
   bool entry;
 };
 
-bool inner(const Piece& piece) { return piece.mid_code == 'I'; }
+// Whether piece k runs through the window: its midpoint is inside, or it
+// lies on the boundary only by rounding (an end of it is inside).  A piece
+// along the boundary, like one outside, belongs to an excursion.
+bool inner(const Clip_State& st, std::size_t k) {
+  const Piece& piece = st.pieces[k - 1];
+  if (piece.mid_code == 'I') return true;
+  return piece.mid_code == 'B' && (code_before(st, k) == 'I' || piece.end_code == 'I');
+}
 
 void draw_chain(const Clip_State& st, const Chain& c, bool forward) {
   const std::size_t m = st.pieces.size();
@@ -539,7 +554,7 @@ bool chains_meet(const Clip_State& st) {
   for (std::size_t k = 1; k <= m; ++k) {
     const Piece& piece = st.pieces[k - 1];
     const Point from = piece_start(st, k);
-    if (!inner(piece)) {
+    if (!inner(st, k)) {
       seq += 2;   // not a neighbour of what follows
       continue;
     }
@@ -628,10 +643,10 @@ void write_filled(Clip_State& st) {
   std::vector<Chain> chains;
   for (std::size_t k = 1; k <= m; ++k) {
     const std::size_t prev = (k == 1) ? m : k - 1;
-    if (!inner(st.pieces[k - 1]) || inner(st.pieces[prev - 1])) continue;
+    if (!inner(st, k) || inner(st, prev)) continue;
     Chain c;
     c.first = c.last = k;
-    while (inner(st.pieces[c.last % m])) c.last = c.last % m + 1;
+    while (inner(st, c.last % m + 1)) c.last = c.last % m + 1;
     c.entry = piece_start(st, c.first);
     c.exit = st.pieces[c.last - 1].end();
     c.p_entry = perimeter_of(w, c.entry);
@@ -689,10 +704,15 @@ void write_filled(Clip_State& st) {
       }
       wind[j] = sum;
     }
-    // Crossing a chain end changes the winding number by one.
+    // Crossing a chain end changes the winding number by one, and a chain
+    // that meets no other has the same winding on its left at both ends
+    // (and on its right); rounding that breaks this leaves the joined path.
     for (std::size_t j = 0; j < n && distinct; ++j) {
       const long before = wind[(j + n - 1) % n];
       if (wind[j] != before + (tr[j].entry ? -1 : 1)) distinct = false;
+    }
+    for (const Chain& c : chains) {
+      if (wind[(c.i_entry + n - 1) % n] != wind[c.i_exit]) distinct = false;
     }
   }
   if (!distinct || chains_meet(st)) {
