@@ -12,6 +12,7 @@
 #include "illustrator/ai_geometry.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_sink.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
 
@@ -252,6 +253,13 @@ TEST(ClipFilled, ExcursionFromAVertexOnTheEdgeMatchesOneJustInside) {
   EXPECT_EQ(on_edge.front().substr(0, 7), " 769.5 ");
 }
 
+// After a stop the page and a path are still open: start the next test afresh.
+void abandon_page() {
+  ai_sink().close();
+  ai_page().ai_page_open = false;
+  ai_paths() = ai_Paths{};
+}
+
 TEST(ClipFilled, TooManyTransitionsStop) {
   ConsoleCapture con("\n");
   Page page;
@@ -260,6 +268,7 @@ TEST(ClipFilled, TooManyTransitionsStop) {
   EXPECT_EQ(stop.status, 0);
   EXPECT_NE(con.text().find("\nERROR: Increase parameter inout_list_limit.\n-----"),
             std::string::npos);
+  abandon_page();
 }
 
 TEST(ClipLimits, PiecesReachingTheStoreLengthStop) {
@@ -273,6 +282,7 @@ TEST(ClipLimits, PiecesReachingTheStoreLengthStop) {
   });
   EXPECT_EQ(stop.status, 0);
   EXPECT_NE(con.text().find("\nERROR: Path length > ai_longest =100000\n-----"), std::string::npos);
+  abandon_page();
 }
 
 TEST(TraceWindow, WalksTheBoundaryEitherWay) {
