@@ -29,13 +29,6 @@ bool write_all(int fd, const char* data, std::size_t size) noexcept {
 
 }  // namespace
 
-AiSink& ai_sink() {
-  static AiSink sink;
-  static const bool kept = (rt::keep_on_disk_at_stop([] { ai_sink().write_buffer_now(); }), true);
-  (void)kept;
-  return sink;
-}
-
 void ai_line(std::string_view text) { ai_sink().line(text); }
 
 AiSink::~AiSink() {
@@ -59,6 +52,8 @@ bool AiSink::create(const std::string& path) {
   buffer_.reserve(kBuffer_Size);
   path_ = path;
   pending_.clear();
+  // Whatever ends the run from now on puts the new file's lines on disk first.
+  rt::keep_on_disk_at_stop([] { ai_sink().write_buffer_now(); });
   return true;
 }
 

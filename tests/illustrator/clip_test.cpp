@@ -12,7 +12,6 @@
 #include "illustrator/ai_geometry.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
-#include "illustrator/ai_sink.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
 
@@ -253,13 +252,6 @@ TEST(ClipFilled, ExcursionFromAVertexOnTheEdgeMatchesOneJustInside) {
   EXPECT_EQ(on_edge.front().substr(0, 7), " 769.5 ");
 }
 
-// After a stop the page and a path are still open: start the next test afresh.
-void abandon_page() {
-  ai_sink().close();
-  ai_page().ai_page_open = false;
-  ai_paths() = ai_Paths{};
-}
-
 TEST(ClipFilled, TooManyTransitionsStop) {
   ConsoleCapture con("\n");
   Page page;
@@ -268,7 +260,6 @@ TEST(ClipFilled, TooManyTransitionsStop) {
   EXPECT_EQ(stop.status, 0);
   EXPECT_NE(con.text().find("\nERROR: Increase parameter inout_list_limit.\n-----"),
             std::string::npos);
-  abandon_page();
 }
 
 TEST(ClipLimits, PiecesReachingTheStoreLengthStop) {
@@ -282,7 +273,6 @@ TEST(ClipLimits, PiecesReachingTheStoreLengthStop) {
   });
   EXPECT_EQ(stop.status, 0);
   EXPECT_NE(con.text().find("\nERROR: Path length > ai_longest =100000\n-----"), std::string::npos);
-  abandon_page();
 }
 
 TEST(TraceWindow, WalksTheBoundaryEitherWay) {

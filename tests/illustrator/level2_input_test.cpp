@@ -12,7 +12,7 @@
 #include "console/runtime.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
-#include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_state.hpp"
 #include "illustrator/ai_text.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
@@ -56,9 +56,7 @@ void expect_stop_keeping_file(const std::function<void()>& draw, const std::stri
   EXPECT_NE(file.find("\r\n0 A\r\n"), std::string::npos);
   EXPECT_NE(file.find(kMarker), std::string::npos) << file.size() << " bytes";
   // The stop left the page open; start the next case afresh.
-  ai_sink().close();
-  ai_page().ai_page_open = false;
-  ai_paths() = ai_Paths{};
+  Reset_Illustrator_State();
 }
 
 TEST(LevelTwoInput, NonFiniteOrHugeCoordinatesStopAtEveryEntry) {
@@ -125,8 +123,6 @@ TEST(LevelTwoInput, RunTimeErrorKeepsTheFile) {
   rt::RunStop stop = expect_stop([] { rt::runtime_error("test"); });
   EXPECT_EQ(stop.status, 2);
   EXPECT_NE(bytes_of(page.file()).find(kMarker), std::string::npos);
-  ai_sink().close();
-  ai_page().ai_page_open = false;
 }
 
 // Opens a page on the file, draws the marker and divides by zero.
