@@ -622,6 +622,28 @@ void write_joined(const Clip_State& st, const std::vector<Chain>& chains, bool s
   DEnd_L12_Path(true, stroke, true);
 }
 
+// Hands the level-2 path in slot s on unchanged as a level-1 path.
+void write_as_it_is(std::int32_t s) {
+  ai_Paths& a = ai_paths();
+  a.ai_path_level[s] = 1;
+  a.ai_level_count[2] -= 1;
+  a.ai_level_count[1] += 1;
+  DWrite_L1_Paths();
+}
+
+// A path that is a single point: written when the point lies in the window,
+// dropped otherwise.
+void write_point_path(std::int32_t s, char code) {
+  if (in_or_on(code)) {
+    write_as_it_is(s);
+    return;
+  }
+  ai_Paths& a = ai_paths();
+  a.ai_path_level[s] = 0;
+  a.ai_level_count[2] -= 1;
+  a.ai_paths_in_use -= 1;
+}
+
 // Filled output: the part of the filled region that lies in the window, as
 // closed polygons.
 void write_filled(Clip_State& st) {
@@ -632,10 +654,7 @@ void write_filled(Clip_State& st) {
   const bool any_out = std::any_of(st.pieces.begin(), st.pieces.end(),
                                    [](const Piece& p) { return p.mid_code == 'O'; });
   if (!any_out) {   // the path lies in the window: written as it is
-    a.ai_path_level[s] = 1;
-    a.ai_level_count[2] -= 1;
-    a.ai_level_count[1] += 1;
-    DWrite_L1_Paths();
+    write_as_it_is(s);
     return;
   }
 
@@ -787,15 +806,7 @@ void DProcess_L2_Paths() {
     }
     const Point start{a.ai_points[s][0][0], a.ai_points[s][0][1]};
     if (a.ai_point_count[s] == 0) {
-      a.ai_level_count[2] -= 1;
-      if (in_or_on(code_of(start))) {
-        a.ai_path_level[s] = 1;
-        a.ai_level_count[1] += 1;
-        DWrite_L1_Paths();
-      } else {
-        a.ai_path_level[s] = 0;
-        a.ai_paths_in_use -= 1;
-      }
+      write_point_path(s, code_of(start));
       continue;
     }
 
@@ -831,15 +842,7 @@ void DProcess_L2_Paths() {
       // A fill closes the path: the closing side, when it is missing, counts.
       if (!(current == start)) split_line(st, current, start);
       if (st.pieces.empty()) {   // a single point, repeated
-        a.ai_level_count[2] -= 1;
-        if (in_or_on(st.start_code)) {
-          a.ai_path_level[s] = 1;
-          a.ai_level_count[1] += 1;
-          DWrite_L1_Paths();
-        } else {
-          a.ai_path_level[s] = 0;
-          a.ai_paths_in_use -= 1;
-        }
+        write_point_path(s, st.start_code);
       } else {
         write_filled(st);
       }

@@ -68,6 +68,14 @@ TEST(ClipStroked, LinesSquaresAndOnePointPaths) {
       {"one point outside", {{10, 300}}, false, {}},
       {"start on the edge, first piece hidden", {{25.5, 300}, {0, 300}, {0, 200}}, false,
        {"  25.5  300.0 m", "S"}},
+      {"line rising through the top edge", {{100, 582.999}, {700, 583.001}}, false,
+       {" 100.0  583.0 m", " 400.0  583.0 l", "S"}},
+      {"line falling through the bottom edge", {{700, 25.5001}, {100, 25.4999}}, false,
+       {" 700.0   25.5 m", " 400.0   25.5 l", "S"}},
+      {"line leaving through the left edge", {{25.5 + 1e-10, 100}, {25.5 - 1e-10, 500}}, false,
+       {"  25.5  100.0 m", "  25.5  300.0 l", "S"}},
+      {"line across, its ends a hair outside", {{25.5 - 1e-13, 300}, {769.5 + 1e-13, 300}}, false,
+       {"  25.5  300.0 m", " 769.5  300.0 l", "S"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,25 +106,7 @@ double stroke_length(const Lines& body) {
   return sum;
 }
 
-TEST(ClipStroked, ShallowCrossingsKeepEveryVisiblePart) {
-  struct Case {
-    const char* name;
-    Points pts;
-    Lines want;
-  } cases[] = {
-      {"line rising through the top edge", {{100, 582.999}, {700, 583.001}},
-       {" 100.0  583.0 m", " 400.0  583.0 l", "S"}},
-      {"line falling through the bottom edge", {{700, 25.5001}, {100, 25.4999}},
-       {" 700.0   25.5 m", " 400.0   25.5 l", "S"}},
-      {"line leaving through the left edge", {{25.5 + 1e-10, 100}, {25.5 - 1e-10, 500}},
-       {"  25.5  100.0 m", "  25.5  300.0 l", "S"}},
-      {"line across, its ends a hair outside", {{25.5 - 1e-13, 300}, {769.5 + 1e-13, 300}},
-       {"  25.5  300.0 m", " 769.5  300.0 l", "S"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(drawn([&] { polyline(2, c.pts, false, true, false); }), c.want);
-  }
+TEST(ClipStroked, FrameOnTheEdgesKeepsEveryVisiblePart) {
   // A frame on the window edges whose corners are off by 1E-10 in and out:
   // every side crosses its edge half-way, and keeps its inside half.
   const double e = 1e-10;
