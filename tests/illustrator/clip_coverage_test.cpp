@@ -433,21 +433,25 @@ Shape closed(std::vector<Pt> pts) {
 
 constexpr int kCases = 3000;
 
-TEST(ClipCoverage, SimplePolygonsSnappedToEdgesAndCorners) {
-  Random r(1901);
+// kCases shapes made from one seeded generator, each clipped and counted.
+template <class Make>
+void expect_family(std::uint64_t seed, const char* family, Make make) {
+  Random r(seed);
   std::vector<Shape> shapes;
-  for (int k = 0; k < kCases; ++k) {
+  for (int k = 0; k < kCases; ++k) shapes.push_back(make(r, k));
+  expect_all_right(shapes, family);
+}
+
+TEST(ClipCoverage, SimplePolygonsSnappedToEdgesAndCorners) {
+  expect_family(1901, "simple", [](Random& r, int) {
     std::vector<Pt> pts = star(r, any_centre(r), 10.0, 500.0, r.integer(3, 12));
     snap(r, pts, 0.5, 0.08);
-    shapes.push_back(closed(pts));
-  }
-  expect_all_right(shapes, "simple");
+    return closed(pts);
+  });
 }
 
 TEST(ClipCoverage, PolygonsTouchingEdgesFromOutside) {
-  Random r(1902);
-  std::vector<Shape> shapes;
-  for (int k = 0; k < kCases; ++k) {
+  expect_family(1902, "touching", [](Random& r, int) {
     // A polygon about a point near an edge, its vertices on the inner side
     // mostly pushed onto the edge line: it touches the window from outside,
     // and where a vertex stays inside it dips in.
@@ -464,16 +468,13 @@ TEST(ClipCoverage, PolygonsTouchingEdgesFromOutside) {
       if ((u - line) * outward < 0.0 && r.chance(0.8)) u = line;
     }
     snap(r, pts, 0.0, 0.05);
-    shapes.push_back(closed(pts));
-  }
-  expect_all_right(shapes, "touching");
+    return closed(pts);
+  });
 }
 
 TEST(ClipCoverage, NarrowInletsAndBridgedHoles) {
-  Random r(1903);
-  std::vector<Shape> shapes;
-  const double widths[] = {0.5, 1e-3, 1e-4};
-  for (int k = 0; k < kCases; ++k) {
+  expect_family(1903, "inlets and holes", [](Random& r, int k) {
+    const double widths[] = {0.5, 1e-3, 1e-4};
     const double w = r.chance(0.75) ? widths[r.integer(0, 2)] : r.uniform(1e-4, 3.0);
     const double x0 = r.uniform(-200.0, 500.0), x1 = r.uniform(x0 + 100.0, 1000.0);
     const double y0 = r.uniform(-200.0, 400.0), y1 = r.uniform(y0 + 100.0, 800.0);
@@ -493,15 +494,12 @@ TEST(ClipCoverage, NarrowInletsAndBridgedHoles) {
              {hx0, hy0}, {hx0, hy1}, {hx1, hy1}, {hx1, hy0}, {ax + w, hy0}};
     }
     if (r.chance(0.5)) std::reverse(pts.begin(), pts.end());
-    shapes.push_back(closed(pts));
-  }
-  expect_all_right(shapes, "inlets and holes");
+    return closed(pts);
+  });
 }
 
 TEST(ClipCoverage, BezierPolygonsAndCircles) {
-  Random r(1904);
-  std::vector<Shape> shapes;
-  for (int k = 0; k < kCases; ++k) {
+  expect_family(1904, "Bezier", [](Random& r, int k) {
     if (k % 4 == 0) {
       // The four arcs of a circle, as DCircle_on_L12 draws them.
       const Pt c = any_centre(r);
@@ -511,8 +509,7 @@ TEST(ClipCoverage, BezierPolygonsAndCircles) {
                  {true, {c.x - q, c.y + rad, c.x - rad, c.y + q, c.x - rad, c.y}},
                  {true, {c.x - rad, c.y - q, c.x - q, c.y - rad, c.x, c.y - rad}},
                  {true, {c.x + q, c.y - rad, c.x + rad, c.y - q, c.x + rad, c.y}}};
-      shapes.push_back(s);
-      continue;
+      return s;
     }
     std::vector<Pt> pts = star(r, any_centre(r), 20.0, 400.0, r.integer(3, 7));
     snap(r, pts, 0.3, 0.05);
@@ -524,15 +521,12 @@ TEST(ClipCoverage, BezierPolygonsAndCircles) {
       s.steps.push_back({true, {a.x + dx / 3 - o1 * dy, a.y + dy / 3 + o1 * dx, a.x + 2 * dx / 3 - o2 * dy,
                                 a.y + 2 * dy / 3 + o2 * dx, b.x, b.y}});
     }
-    shapes.push_back(s);
-  }
-  expect_all_right(shapes, "Bezier");
+    return s;
+  });
 }
 
 TEST(ClipCoverage, SelfIntersectingPaths) {
-  Random r(1905);
-  std::vector<Shape> shapes;
-  for (int k = 0; k < kCases; ++k) {
+  expect_family(1905, "self-intersecting", [](Random& r, int k) {
     std::vector<Pt> pts;
     if (k % 5 == 0) {
       // A simple polygon gone round twice: winding number 2.
@@ -544,9 +538,8 @@ TEST(ClipCoverage, SelfIntersectingPaths) {
       for (int i = 0; i < n; ++i) pts.push_back({r.uniform(-150.0, 950.0), r.uniform(-150.0, 750.0)});
       snap(r, pts, 0.2, 0.05);
     }
-    shapes.push_back(closed(pts));
-  }
-  expect_all_right(shapes, "self-intersecting");
+    return closed(pts);
+  });
 }
 
 }  // namespace
