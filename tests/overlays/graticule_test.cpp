@@ -11,6 +11,7 @@
 #include "projection/setup.hpp"
 #include "projection/sphere_paths.hpp"
 #include "tests/overlays/symbols_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
 
 namespace {
 
@@ -224,6 +225,24 @@ TEST(Graticule, SevenMinutesLeaveOutTheDateLine) {
   EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 - offset, 6, 1)), verticals.end());
   EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 + offset, 6, 1)), verticals.end());
   EXPECT_EQ(std::find(verticals.begin(), verticals.end(), ff::F(397.5, 6, 1)), verticals.end());
+}
+
+TEST(Graticule, MercatorParallelsReachBothEdgesOfTheWorldMap) {
+  // Each parallel has a vertex on the seam at 180 degrees: the steps on
+  // either side of it are drawn up to the seam walls at +-179.9.
+  RT_REQUIRE_GHOSTSCRIPT();
+  auto world = [] {
+    DSet_Mercator(sym_test::kR, sym_test::ll(0, 0), 1.5707963267949);
+    DSet_Zoom(1.6e8);
+  };
+  const rendered_test::Drawing d = rendered_test::render(world, [] { DGraticule(1200); });
+  for (int lat = -60; lat <= 60; lat += 20) {
+    for (double lon : {-179.8, -179.0, 179.0, 179.8}) {
+      double px = 0, py = 0;
+      ASSERT_TRUE(rendered_test::page_point(sym_test::ll(lon, lat), px, py));
+      EXPECT_TRUE(rendered_test::ink_near(d.page, px, py)) << lon << ", " << lat;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// Sphere paths cut at the rind, rendered with Ghostscript and probed: filled
+// regions must cover exactly their own part of the sphere, stroked lines must
+// reach the walls and the seam and draw nothing across the map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_style.hpp"
+#include "projection/forward.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/rind.hpp"
+#include "projection/setup.hpp"
+#include "projection/sphere_paths.hpp"
+#include "tests/projection/paths_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
+#include "tests/support/render_ai.hpp"
+
+namespace {
+
+using paths_test::ll;
+using namespace rendered_test;
+
+
+// A region on the sphere: how it is drawn and a signed angular distance
+// (radians, positive inside) from its outline, or at least a lower bound of
+// that distance's size with the right sign.
+struct Region {
+  std::function<void()> draw;
+  std::function<double(const Uvec&)> inside_by;
+};
+
+// Probes the page at points of the sphere whose status is clear: at least
+// `margin` radians from the region's outline, shown and at least `margin`
+// from the rind, and 3 points inside the map window.  The page must be dark
+// exactly at the points inside.  Gives the number of probes made.
+int expect_filled_exactly(const rt_test::Rendered& page, const Region& region, double margin,
+                          const std::string& name) {
+  int probes = 0, wrong = 0;
+  for (int i = -89; i <= 89; i += 2) {
+    const double lat = i;
+    const int steps = std::max(4, static_cast<int>(180 * std::cos(lat * kDeg)));
+    for (int k = 0; k < steps; ++k) {
+      const Uvec u = ll(-180.0 + 360.0 * (k + 0.5) / steps, lat);
+      const double d = region.inside_by(u);
+      if (std::fabs(d) < margin || DRind_InOut(u) != 'I') continue;
+      bool near_rind = false;
+      for (int q = 0; q < 8 && !near_rind; ++q) near_rind = DRind_InOut(from_centre(u, q * 0.785398, margin)) != 'I';
+      double px = 0, py = 0;
+      if (near_rind || !page_point(u, px, py) || !in_window(px, py, 3.0)) continue;
+      ++probes;
+      if (dark(page.at(px, py)) != (d > 0)) {
+        if (++wrong <= 5) {
+          double lon = 0, la = 0;
+          DUvec_to_LonLat(u, lon, la);
+          ADD_FAILURE() << name << ": at (" << lon << ", " << la << ") page (" << px << ", " << py
+                        << ") should be " << (d > 0 ? "filled" : "white") << ", is " << page.at(px, py);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << name << ": " << wrong << " of " << probes << " probes wrong";
+  return probes;
+}
+
+// A polar cap north of a latitude (degrees), as four small-circle steps.
+Region polar_cap(double lat) {
+  return {[lat] {
+            DNew_L67_Path(7, 0, lat);
+            for (double lon : {90.0, 180.0, -90.0, 0.0}) DSmall_To_L67(0, 90, lon, lat);
+            DEnd_L67_Path(true, false, true, true);
+          },
+          [lat](const Uvec& u) { return std::asin(u.z) - lat * kDeg; }};
+}
+
+// The annular sector 80 to 100 degrees from (0, 0), azimuths 20 through 180
+// to 340 degrees, drawn one way round or the other.
+Region c_ring(bool reverse) {
+  const Uvec P = ll(0, 0);
+  return {[=] {
+            const Uvec a = from_centre(P, 20 * kDeg, 80 * kDeg), b = from_centre(P, 340 * kDeg, 80 * kDeg);
+            const Uvec c = from_centre(P, 340 * kDeg, 100 * kDeg), d = from_centre(P, 20 * kDeg, 100 * kDeg);
+            if (!reverse) {
+              // Inner arc by rising azimuth (about the antipode), out, outer arc back.
+              DNew_L45_Path(5, a);
+              DSmall_To_L45(-P, b);
+              DGreat_To_L45(c);
+              DSmall_To_L45(P, d);
+              DGreat_To_L45(a);
+            } else {
+              DNew_L45_Path(5, a);
+              DGreat_To_L45(d);
+              DSmall_To_L45(-P, c);
+              DGreat_To_L45(b);
+              DSmall_To_L45(P, a);
+            }
+            DEnd_L45_Path(true, false, true, true);
+          },
+          [=](const Uvec& u) {
+            const double r = DArc_Distance(P, u);
+            double az = DRelative_Compass(P, u);
+            if (az < 0) az += 2 * M_PI;
+            const double off = std::min(az - 20 * kDeg, 340 * kDeg - az);   // negative near north
+            const double side = std::asin(std::sin(r) * std::sin(std::min(std::fabs(off), M_PI / 2)));
+            return std::min({r - 80 * kDeg, 100 * kDeg - r, off < 0 ? -side : side});
+          }};
+}
+
+// The band 20S to 20N from 160E across the date line to 160W.
+Region date_line_band() {
+  return {[] {
+            DNew_L67_Path(7, 160, -20);
+            DSmall_To_L67(0, 90, -160, -20);
+            DGreat_To_L67(-160, 20);
+            DSmall_To_L67(0, -90, 160, 20);
+            DGreat_To_L67(160, -20);
+            DEnd_L67_Path(true, false, true, true);
+          },
+          [](const Uvec& u) {
+            double lon = 0, lat = 0;
+            DUvec_to_LonLat(u, lon, lat);
+            const double from_date_line = 180 - std::fabs(lon);
+            return std::min(20 - std::fabs(lat), (20 - from_date_line) * std::cos(lat * kDeg)) * kDeg;
+          }};
+}
+
+struct FillCase {
+  const char* name;
+  std::function<void()> set_up;
+  Region region;
+  int least_probes;
+};
+
+TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  const Uvec north = ll(0, 90), p60 = ll(10, 60);
+  const FillCase cases[] = {
+      {"polar cap on Lambert conformal conic", [&] { DSet_Lambert_Conformal_Conic(kR, p60, north, 10 * kDeg); DSet_Zoom(6e7); },
+       polar_cap(55), 300},
+      {"polar cap on polyconic", [&] { DSet_Polyconic(kR, p60, north); DSet_Zoom(6e7); }, polar_cap(55), 300},
+      {"polar cap on geometric conic", [&] { DSet_Geometric_Conic(kR, p60, north); DSet_Zoom(6e7); }, polar_cap(55), 300},
+      {"C-ring on stereographic", [] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); }, c_ring(false), 100},
+      {"C-ring on stereographic, reversed", [] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); }, c_ring(true), 100},
+      {"date-line band on Mercator", [] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); },
+       date_line_band(), 300},
+      {"date-line band on azimuthal equidistant", [] { DSet_Azimuthal_Equidistant(kR, ll(100, 10)); DSet_Zoom(1.2e8); },
+       date_line_band(), 300},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawing d = render(c.set_up, c.region.draw);
+    EXPECT_GE(expect_filled_exactly(d.page, c.region, 2 * kDeg, c.name), c.least_probes);
+  }
+}
+
+// ------------------------------------------------------------ stroked --
+
+void mercator_world() {
+  DSet_Mercator(kR, ll(0, 0), M_PI / 2);
+  DSet_Zoom(1.6e8);
+}
+
+TEST(RindRendered, LinesAreCutWhereTheyLeaveTheRind) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  const Uvec c175 = ll(175, 0), top = ll(175, 20), g0 = ll(0, 65), g100 = ll(100, 65);
+  const Uvec c65 = ll(65, 0), s65 = ll(65, -35);
+  const StrokeCase cases[] = {
+      {"small circle across the Mercator seam, one turn", mercator_world,
+       [&] {
+         DNew_L45_Path(5, top);
+         DSmall_To_L45(c175, top);
+         DEnd_L45_Path(true, true, false);
+       },
+       [&](double t) { return on_circle(c175, top, 2 * M_PI * t); }},
+      {"small circle across the Mercator seam, four steps", mercator_world,
+       [&] {
+         DNew_L67_Path(7, 175, 20);
+         for (int q = 1; q <= 4; ++q) {
+           double lon = 0, lat = 0;
+           DUvec_to_LonLat(on_circle(c175, top, q * M_PI / 2), lon, lat);
+           DSmall_To_L67(175, 0, q == 4 ? 175 : lon, q == 4 ? 20 : lat);
+         }
+         DEnd_L67_Path(true, true, false);
+       },
+       [&](double t) { return on_circle(c175, top, 2 * M_PI * t); }},
+      {"great circle over the Mercator cap", [] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.2e8); },
+       [] {
+         DNew_L67_Path(7, 0, 65);
+         DGreat_To_L67(100, 65);
+         DEnd_L67_Path(false, true, false);
+       },
+       [&](double t) { return on_circle(unit(cross(g0, g100)), g0, t * DArc_Distance(g0, g100)); }},
+      {"small-circle step round the back of a gnomonic map",
+       [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       [] {
+         DNew_L67_Path(7, 65, -35);
+         DSmall_To_L67(65, 0, 65, 35);
+         DEnd_L67_Path(false, true, false);
+       },
+       [&](double t) { return on_circle(c65, s65, M_PI * t); }},
+      {"long equator step on an orthographic map", [] { DSet_Orthographic(kR, ll(0, 0)); DSet_Zoom(8e7); },
+       [] {
+         DNew_L67_Path(7, -60, 0);
+         DGreat_To_L67(100, 0);
+         DEnd_L67_Path(false, true, false);
+       },
+       [](double t) { return ll(-60 + 160 * t, 0); }},
+  };
+  for (const StrokeCase& c : cases) expect_follows_the_shown_curve(c);
+}
+
+}  // namespace
