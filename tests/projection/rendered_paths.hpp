@@ -45,12 +45,20 @@ struct Drawing {
 // Draws on the test page (the projection stays set up afterwards) and renders it.
 inline Drawing render(const std::function<void()>& set_up, const std::function<void()>& draw) {
   Drawing d;
-  const std::string file = paths_test::drawn_file(set_up, draw);
-  d.body = geom_test::Page::body(file);
-  rt_test::TempDir dir;
-  rt_test::write_file(dir.path() / "map.ai", file);
-  d.page = rt_test::render_ai(dir.path() / "map.ai");
+  std::string file;
+  {
+    ConsoleCapture con;
+    geom_test::Page page("map.ai", paths_test::model());
+    EXPECT_TRUE(page.ok());
+    set_up();
+    draw();
+    EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+    EXPECT_FALSE(ai_paths().ai_path_open);
+    file = page.finish();
+    d.page = rt_test::render_ai(page.file());
+  }
   EXPECT_TRUE(rt_test::rendered_cleanly(d.page));
+  d.body = geom_test::Page::body(file);
   return d;
 }
 

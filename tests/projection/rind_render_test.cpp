@@ -3,8 +3,10 @@
 // reach the walls and the seam and draw nothing across the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_style.hpp"
 #include "projection/forward.hpp"
+#include "projection/inverse.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/rind.hpp"
 #include "projection/setup.hpp"
@@ -38,9 +41,11 @@ struct Region {
 };
 
 // Probes the page at points of the sphere whose status is clear: at least
-// `margin` radians from the region's outline, shown and at least `margin`
-// from the rind, and 3 points inside the map window.  The page must be dark
-// exactly at the points inside.  Gives the number of probes made.
+// `margin` radians from the region's outline and from the rind, and 3 points
+// inside the map window, with the sphere points under the page points 2.5
+// points around them on the same side of the outline and the rind.  The
+// page must be dark exactly at the points inside.  Gives the number of
+// probes made.
 int expect_filled_exactly(const rt_test::Rendered& page, const Region& region, double margin,
                           const std::string& name) {
   int probes = 0, wrong = 0;
@@ -51,10 +56,18 @@ int expect_filled_exactly(const rt_test::Rendered& page, const Region& region, d
       const Uvec u = ll(-180.0 + 360.0 * (k + 0.5) / steps, lat);
       const double d = region.inside_by(u);
       if (std::fabs(d) < margin || DRind_InOut(u) != 'I') continue;
-      bool near_rind = false;
-      for (int q = 0; q < 8 && !near_rind; ++q) near_rind = DRind_InOut(from_centre(u, q * 0.785398, margin)) != 'I';
+      bool unclear = false;
+      for (int q = 0; q < 8 && !unclear; ++q) unclear = DRind_InOut(from_centre(u, q * 0.785398, margin)) != 'I';
       double px = 0, py = 0;
-      if (near_rind || !page_point(u, px, py) || !in_window(px, py, 3.0)) continue;
+      if (unclear || !page_point(u, px, py) || !in_window(px, py, 3.0)) continue;
+      for (int q = 0; q < 8 && !unclear; ++q) {
+        bool domain = false;
+        double lon = 0, la = 0;
+        DPage_to_LonLat(px + 2.5 * std::cos(q * 0.785398), py + 2.5 * std::sin(q * 0.785398), domain, lon, la);
+        const Uvec v = ll(lon, la);
+        unclear = !domain || DRind_InOut(v) != 'I' || (region.inside_by(v) > 0) != (d > 0);
+      }
+      if (unclear) continue;
       ++probes;
       if (dark(page.at(px, py)) != (d > 0)) {
         if (++wrong <= 5) {
@@ -214,6 +227,103 @@ TEST(RindRendered, LinesAreCutWhereTheyLeaveTheRind) {
        [](double t) { return ll(-60 + 160 * t, 0); }},
   };
   for (const StrokeCase& c : cases) expect_follows_the_shown_curve(c);
+}
+
+// ---------------------------------------------------------- randomised --
+
+// A random region smaller than a hemisphere: a cap (one whole turn of a small
+// circle, or four quarter steps) or a convex polygon of great-circle steps,
+// drawn either way round.
+Region random_region(std::mt19937_64& g) {
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  const Uvec centre = ll(uni(-180, 180), std::asin(uni(-1, 1)) / kDeg);
+  const double radius = uni(5, 80) * kDeg;
+  const bool reverse = uni(0, 1) < 0.5;
+  const int kind = static_cast<int>(uni(0, 3));
+  if (kind < 2) {
+    const Uvec first = from_centre(centre, uni(0, 2 * M_PI), radius);
+    const Uvec pole = reverse ? -centre : centre;
+    return {[=] {
+              DNew_L45_Path(5, first);
+              if (kind == 0) {
+                DSmall_To_L45(pole, first);
+              } else {
+                for (int q = 1; q <= 4; ++q) DSmall_To_L45(pole, q == 4 ? first : on_circle(pole, first, q * M_PI / 2));
+              }
+              DEnd_L45_Path(true, false, true, true);
+            },
+            [=](const Uvec& u) { return radius - DArc_Distance(centre, u); }};
+  }
+  // Corners at rising azimuths about the centre, less than pi apart.
+  std::vector<Uvec> corners;
+  double a = uni(0, 2 * M_PI);
+  const double start = a;
+  while (a < start + 2 * M_PI - 0.3) {
+    corners.push_back(from_centre(centre, a, radius));
+    a += uni(0.3, 2.0);
+  }
+  if (corners.size() < 3) corners = {from_centre(centre, start, radius), from_centre(centre, start + 2.1, radius),
+                                     from_centre(centre, start + 4.2, radius)};
+  if (reverse) std::reverse(corners.begin(), corners.end());
+  return {[=] {
+            DNew_L45_Path(5, corners[0]);
+            for (std::size_t k = 1; k <= corners.size(); ++k) DGreat_To_L45(corners[k % corners.size()]);
+            DEnd_L45_Path(true, false, true, true);
+          },
+          [=](const Uvec& u) {
+            // Inside every edge's great circle, on the centre's side.
+            double d = 1e300;
+            for (std::size_t k = 0; k < corners.size(); ++k) {
+              Uvec n = unit(cross(corners[k], corners[(k + 1) % corners.size()]));
+              if (dot(n, centre) < 0) n = -1.0 * n;
+              d = std::min(d, std::asin(std::clamp(dot(n, u), -1.0, 1.0)));
+            }
+            return d;
+          }};
+}
+
+// Every projection at a random point (cones about the north pole or a
+// random axis), with random regions.
+void random_projection(int projection, std::mt19937_64& g) {
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  const Uvec P = ll(uni(-180, 180), uni(-75, 75));
+  Uvec axis = ll(0, 90);
+  if (uni(0, 1) < 0.5) axis = from_centre(P, uni(0, 2 * M_PI), uni(15, 75) * kDeg);
+  if (DArc_Distance(P, axis) > 75 * kDeg || DArc_Distance(P, axis) < 10 * kDeg) axis = from_centre(P, 0, 40 * kDeg);
+  const double gap = uni(0, 10) * kDeg;
+  switch (projection) {
+    case 1: DSet_Mercator(kR, P, uni(-M_PI, M_PI)); DSet_Zoom(1.7e8); break;
+    case 2: DSet_Lambert_Conformal_Conic(kR, P, axis, gap); DSet_Zoom(1.5e8); break;
+    case 3: DSet_Albers_Equal_Area_Conic(kR, P, axis, gap); DSet_Zoom(1.5e8); break;
+    case 4: DSet_Polyconic(kR, P, axis); DSet_Zoom(1.5e8); break;
+    case 5: DSet_Geometric_Conic(kR, P, axis); DSet_Zoom(1.5e8); break;
+    case 6: DSet_Stereographic(kR, P); DSet_Zoom(1.2e8); break;
+    case 7: DSet_Lambert_Azimuthal_Equal_Area(kR, P); DSet_Zoom(1.0e8); break;
+    case 8: DSet_Azimuthal_Equidistant(kR, P); DSet_Zoom(1.2e8); break;
+    case 9: DSet_Orthographic(kR, P); DSet_Zoom(8e7); break;
+    default: DSet_Gnomonic(kR, P); DSet_Zoom(1.5e8); break;
+  }
+}
+
+TEST(RindRendered, RandomRegionsAreFilledExactlyInsideOnEveryProjection) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // RIND_RANDOM_COUNT and RIND_RANDOM_SEED widen the search.
+  const char* count = std::getenv("RIND_RANDOM_COUNT");
+  const char* seed = std::getenv("RIND_RANDOM_SEED");
+  const int kPerProjection = count != nullptr ? std::atoi(count) : 2;
+  std::mt19937_64 g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20261227);
+  int probes = 0;
+  for (int projection = 1; projection <= 10; ++projection) {
+    for (int i = 0; i < kPerProjection; ++i) {
+      std::mt19937_64 set_up_g(g()), region_g(g());
+      const Region region = random_region(region_g);
+      const std::string name = "projection " + std::to_string(projection) + " case " + std::to_string(i);
+      SCOPED_TRACE(name);
+      const Drawing d = render([&] { random_projection(projection, set_up_g); }, region.draw);
+      probes += expect_filled_exactly(d.page, region, 1.5 * kDeg, name);
+    }
+  }
+  EXPECT_GT(probes, 1000 * kPerProjection);
 }
 
 }  // namespace
