@@ -151,6 +151,62 @@ void stop_segment(const Uvec& S, char s_code, const Uvec& E, char e_code) {
   Traceback_With(" but no intersections with any rind walls were detected.");
 }
 
+// Whether the closed path in slot s, taken as the region on its right when
+// `clockwise` and on its left otherwise, holds the point P.  P is placed by
+// the point of the outline nearest to it: no part of the outline lies
+// between them, so P is on the side of the outline it faces there.
+bool region_holds(const ai_Paths& a, std::int32_t s, bool clockwise, const Uvec& P) {
+  const std::int32_t n = a.ai_point_count[s];
+  double best = -2.0;   // largest cosine of the distance to P
+  double side = 0.0;    // P.(Q x travel direction) at the nearest point Q
+  auto consider = [&](const Uvec& Q, const Uvec& travel) {
+    const double c = dot(P, Q);
+    if (c > best) {
+      best = c;
+      side = dot(P, cross(Q, travel));
+    }
+  };
+  Uvec C = first_of(a.ai_points[s][0]);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const std::array<double, 6>& v = a.ai_points[s][k];
+    const bool small = a.ai_curve[s][k];
+    const Uvec E = small ? second_of(v) : first_of(v);
+    const StepCircle circle = step_circle(C, E, small, first_of(v));
+    const Uvec& K = circle.pole;
+    // The travel direction at a point X of the circle (counter-clockwise about K).
+    auto travel = [&](const Uvec& X) { return cross(K, X); };
+    // Ends of the step, with the direction along the step next to them.
+    consider(C, travel(C));
+    consider(E, travel(E));
+    // The point of the whole circle nearest to P, when it lies on the step.
+    const Uvec off = P - dot(P, K) * K;
+    if (!is_zero(off)) {
+      const Uvec X = std::cos(circle.r) * K + std::sin(circle.r) * unit(off);
+      const double t = circle.fraction(X);
+      if (t > 0.0 && t < 1.0) consider(X, travel(X));
+    }
+    C = E;
+  }
+  // side > 0: P on the left of the outline.
+  return clockwise ? side < 0.0 : side > 0.0;
+}
+
+// The whole rind as one closed filled polygon, walked toward rising positions.
+void fill_whole_rind(bool stroke) {
+  mp_State& m = mp_state();
+  std::int32_t first = 1;
+  while (first < 4 && !m.wall(first).used) ++first;
+  const Uvec start = m.corner(first, 1);
+  DNew_L45_Path(4, start);
+  std::int32_t d = first;
+  for (int walked = 0; walked < kWalkLimit; ++walked) {
+    DSmall_To_L45(-m.wall(d).A, m.corner(d, 2));
+    d = m.adjacency(d, 2);
+    if (d < 1 || d > 4 || d == first) break;
+  }
+  DEnd_L45_Path(true, stroke, true);
+}
+
 }  // namespace
 
 bool DClockways(const std::int32_t& slot) {
@@ -329,7 +385,10 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     }
 
     if (c == 0) {
-      if ((s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I')) {
+      // A line may go in or out at a vertex that lies on a wall to within
+      // rounding, where no crossing is found: it is kept up to that vertex.
+      // A region needs the crossing to close along the rind.
+      if (as_region && ((s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I'))) {
         stop_segment(S, s_code, E, e_code);
       }
       append(small, circle.pole, E, {e_code, e_code, 0.0});
@@ -509,6 +568,10 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
         }
       }
       if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
+    } else if (region_holds(a, s, DClockways(s), m.mp_projection_point)) {
+      // Nothing of the outline is shown, but the region holds the whole
+      // shown part of the sphere.
+      fill_whole_rind(stroke);
     }
   }
 

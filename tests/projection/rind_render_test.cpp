@@ -144,6 +144,18 @@ Region date_line_band() {
           }};
 }
 
+// A cap of the given radius (degrees) about a centre, one whole turn.
+Region cap_about(const Uvec& centre, double degrees, bool reverse) {
+  const double r = degrees * kDeg;
+  const Uvec first = from_centre(centre, 0.3, r);
+  return {[=] {
+            DNew_L45_Path(5, first);
+            DSmall_To_L45(reverse ? -centre : centre, first);
+            DEnd_L45_Path(true, false, true, true);
+          },
+          [=](const Uvec& u) { return r - DArc_Distance(centre, u); }};
+}
+
 struct FillCase {
   const char* name;
   std::function<void()> set_up;
@@ -165,6 +177,13 @@ TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
        date_line_band(), 300},
       {"date-line band on azimuthal equidistant", [] { DSet_Azimuthal_Equidistant(kR, ll(100, 10)); DSet_Zoom(1.2e8); },
        date_line_band(), 300},
+      // Outlines wholly outside the rind: the region holds all of the map, or none of it.
+      {"cap holding the whole gnomonic map", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       cap_about(ll(10, 5), 88, false), 300},
+      {"cap holding the whole gnomonic map, reversed", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       cap_about(ll(10, 5), 88, true), 300},
+      {"cap behind the gnomonic map", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       cap_about(ll(170, 5), 60, false), 300},
   };
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +256,7 @@ TEST(RindRendered, LinesAreCutWhereTheyLeaveTheRind) {
 Region random_region(std::mt19937_64& g) {
   auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
   const Uvec centre = ll(uni(-180, 180), std::asin(uni(-1, 1)) / kDeg);
-  const double radius = uni(5, 80) * kDeg;
+  const double radius = uni(5, 88) * kDeg;
   const bool reverse = uni(0, 1) < 0.5;
   const int kind = static_cast<int>(uni(0, 3));
   if (kind < 2) {
