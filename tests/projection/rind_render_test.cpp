@@ -156,6 +156,11 @@ Region cap_about(const Uvec& centre, double degrees, bool reverse) {
           [=](const Uvec& u) { return r - DArc_Distance(centre, u); }};
 }
 
+// The part of the sphere outside a region, drawn with the region's outline.
+Region complement(Region r) {
+  return {r.draw, [inside = r.inside_by](const Uvec& u) { return -inside(u); }};
+}
+
 struct FillCase {
   const char* name;
   std::function<void()> set_up;
@@ -182,6 +187,9 @@ TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
        cap_about(ll(10, 5), 88, false), 300},
       {"cap holding the whole gnomonic map, reversed", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
        cap_about(ll(10, 5), 88, true), 300},
+      // Larger than a hemisphere: filled as the smaller part, its complement.
+      {"cap of 110 degrees on stereographic", [] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); },
+       complement(cap_about(ll(60, 0), 110, false)), 100},
       {"cap behind the gnomonic map", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
        cap_about(ll(170, 5), 60, false), 300},
   };
