@@ -293,7 +293,10 @@ TEST_F(PolarMaps, TenDegreeGraticuleOnTheOrthographicGlobe) {
       ASSERT_FALSE(radii.empty());
       EXPECT_NEAR(hemisphere > 0 ? radii.front() : radii.back(), R, 0.08);
       EXPECT_NEAR(hemisphere > 0 ? radii.back() : radii.front(), R * std::cos(80 * kDeg), 0.08);
-      for (std::size_t i = 1; i < radii.size(); ++i) EXPECT_LE(hemisphere * (radii[i] - radii[i - 1]), 0.05);
+      // Each meridian starts where it crosses the rind, 90.57 degrees from the
+      // pole, 0.01 point inside the rim: rounded to 0.1 point, the first step
+      // may seem to go outward by up to one rounding step.
+      for (std::size_t i = 1; i < radii.size(); ++i) EXPECT_LE(hemisphere * (radii[i] - radii[i - 1]), 0.1);
       for (int lat = 0; lat <= 80; lat += 5) {
         const double r = R * std::cos(lat * kDeg);
         EXPECT_TRUE(std::any_of(radii.begin(), radii.end(), [&](double q) { return std::fabs(q - r) < 0.08; }))
