@@ -306,6 +306,157 @@ void DTrace_Rind(const double& from, const bool& clockwise, const Uvec& to, cons
 
 namespace {
 
+// Phase 3a: the working path w of slot s cut into open level-4 pieces along
+// its stretches inside the rind, each with the stroke and fill flags given;
+// the last is closed when the whole input was inside and closed.
+void cut_into_pieces(const ai_Paths& a, std::int32_t s, std::int32_t w, const std::vector<WorkStep>& work,
+                     bool all_in, bool stroke, bool piece_fill) {
+  const std::int32_t d = a.ai_point_count[w];
+  bool open = false;
+  if (shown(work[0].vc)) {
+    DNew_L45_Path(4, vertex(a, w, 0));
+    open = true;
+  }
+  for (std::int32_t j = 1; j <= d; ++j) {
+    const char v0 = work[j - 1].vc, v1 = work[j].vc;
+    bool kept = false;
+    if (v0 == 'I' || v1 == 'I') {
+      kept = true;
+    } else if (v0 == 'O' || v1 == 'O') {
+      kept = false;
+    } else {
+      kept = shown(work[j].mc);
+    }
+    if (kept) {
+      if (!open) {
+        DNew_L45_Path(4, vertex(a, w, j - 1));
+        open = true;
+      }
+      add_step(a, w, j);
+    } else if (open) {
+      DEnd_L45_Path(false, stroke, piece_fill);
+      open = false;
+    }
+  }
+  if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], stroke, piece_fill);
+}
+
+// Phase 3b: the filled input path of slot s, with working path w, as closed
+// filled level-4 polygons: unchanged when wholly inside, else its inside
+// stretches joined along the rind walls.
+void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vector<WorkStep>& work,
+                   std::vector<char>& done) {
+  const mp_State& m = mp_state();
+  const std::int32_t d = a.ai_point_count[w];
+  const bool stroke = a.ai_path_stroke[s];
+  bool any_out = false, any_in = false;
+  for (std::int32_t j = 1; j <= d; ++j) {
+    if (work[j].mc == 'O') {
+      any_out = true;
+    } else {
+      any_in = true;
+    }
+  }
+  if (!any_out) {
+    // Wholly inside: drawn as it is.
+    a.ai_path_level[s] = 4;
+    a.ai_level_count[5] -= 1;
+    a.ai_level_count[4] += 1;
+    DProcess_L4_Paths();
+  } else if (any_in) {
+    // The region is the smaller part of the sphere its outline bounds:
+    // on the right of a path that turns clockwise, else on its left.
+    // Along the rind the walk keeps it on the same side, so it runs
+    // toward falling positions (clockwise about the shown part) for a
+    // clockwise path, and the crossings are listed in that order.
+    const bool clockwise = DClockways(s);
+    // Where the outside state changes, in order along the rind.
+    std::vector<double> pos, x, y, z;
+    for (std::int32_t j = 1; j <= d; ++j) {
+      const std::int32_t next = j % d + 1;
+      if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
+        if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
+          Traceback_With(" ERROR: Increase parameter inout_list_limit.");
+        }
+        const Uvec p = vertex(a, w, j);
+        pos.push_back(work[j].rp);
+        x.push_back(p.x);
+        y.push_back(p.y);
+        z.push_back(p.z);
+      }
+    }
+    const std::int32_t entries = static_cast<std::int32_t>(pos.size());
+    if (entries >= 3) {
+      if (clockwise) {
+        for (double& p : pos) p = -p;
+      }
+      DSort_Ascending(entries, pos, x, y, z);
+      if (clockwise) {
+        for (double& p : pos) p = -p;
+      }
+    }
+
+    done.assign(d + 1, 0);
+    for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
+    bool open = false;
+    Uvec polygon_start;
+    for (int pass = 1; pass <= 4; ++pass) {
+      std::int32_t first = 0;
+      for (std::int32_t j = 1; j <= d && first == 0; ++j) {
+        const std::int32_t before = j == 1 ? d : j - 1;
+        if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
+      }
+      if (first == 0) break;
+      bool linked = false;
+      for (std::int32_t i = 0; i < d; ++i) {
+        const std::int32_t j = (first - 1 + i) % d + 1;
+        const Uvec step_start = vertex(a, w, j - 1);
+        if (work[j].mc != 'O') {
+          if (!open) {
+            DNew_L45_Path(4, step_start);
+            open = true;
+            polygon_start = step_start;
+            linked = true;
+          } else if (step_start == mp_state().mp_current_uvec) {
+            linked = true;
+          }
+          if (linked) {
+            add_step(a, w, j);
+            done[j] = 1;
+          }
+          continue;
+        }
+        if (linked) {
+          std::int32_t e = -1;
+          for (std::int32_t q = 0; q < entries && e < 0; ++q) {
+            if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
+          }
+          if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
+          const std::int32_t next = (e + 1) % entries;
+          const double f = pos[e], p = pos[next];
+          const Uvec T{x[next], y[next], z[next]};
+          if (f == 0.0 || p == 0.0) {
+            Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
+          }
+          DTrace_Rind(f, clockwise, T, p);
+          if (T == polygon_start) {
+            DEnd_L45_Path(true, stroke, true);
+            open = false;
+            linked = false;
+            break;
+          }
+        }
+        linked = false;
+      }
+    }
+    if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
+  } else if (region_holds(a, s, DClockways(s), m.mp_projection_point)) {
+    // Nothing of the outline is shown, but the region holds the whole
+    // shown part of the sphere.
+    fill_whole_rind(stroke);
+  }
+}
+
 // One level-5 path of at least one step, clipped at the rind: as lines (the
 // pieces inside, each an open path with the input's flags, or the path
 // unchanged when nothing of it leaves the rind) or as a region (a stroked
@@ -421,158 +572,18 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     if (work[j].rp == 0.0 && work[j].vc == 'B') work[j].rp = position_on_wall(vertex(a, w, j));
   }
 
-  bool any_out = false, any_in = false;
-  for (std::int32_t j = 1; j <= d; ++j) {
-    if (work[j].mc == 'O' || work[j].vc == 'O') {
-      any_out = true;
-    } else {
-      any_in = true;
-    }
-  }
-  if (!as_region && !any_out && shown(work[0].vc)) {
+  bool leaves = false;
+  for (std::int32_t j = 1; j <= d && !leaves; ++j) leaves = work[j].mc == 'O' || work[j].vc == 'O';
+  if (!as_region && !leaves && shown(work[0].vc)) {
     // Nothing of the line leaves the rind: it goes on as it is.
     a.ai_path_level[s] = 4;
     a.ai_level_count[5] -= 1;
     a.ai_level_count[4] += 1;
     DProcess_L4_Paths();
   } else if (!as_region || !fill) {
-    // Open pieces along the inside stretches.
-    const bool piece_fill = !as_region && fill;
-    bool open = false;
-    if (shown(work[0].vc)) {
-      DNew_L45_Path(4, start);
-      open = true;
-    }
-    for (std::int32_t j = 1; j <= d; ++j) {
-      const char v0 = work[j - 1].vc, v1 = work[j].vc;
-      bool kept = false;
-      if (v0 == 'I' || v1 == 'I') {
-        kept = true;
-      } else if (v0 == 'O' || v1 == 'O') {
-        kept = false;
-      } else {
-        kept = shown(work[j].mc);
-      }
-      if (kept) {
-        if (!open) {
-          DNew_L45_Path(4, vertex(a, w, j - 1));
-          open = true;
-        }
-        add_step(a, w, j);
-      } else if (open) {
-        DEnd_L45_Path(false, stroke, piece_fill);
-        open = false;
-      }
-    }
-    if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], stroke, piece_fill);
+    cut_into_pieces(a, s, w, work, all_in, stroke, !as_region && fill);
   } else {
-    any_out = false;
-    any_in = false;
-    for (std::int32_t j = 1; j <= d; ++j) {
-      if (work[j].mc == 'O') {
-        any_out = true;
-      } else {
-        any_in = true;
-      }
-    }
-    if (!any_out) {
-      // Wholly inside: drawn as it is.
-      a.ai_path_level[s] = 4;
-      a.ai_level_count[5] -= 1;
-      a.ai_level_count[4] += 1;
-      DProcess_L4_Paths();
-    } else if (any_in) {
-      // The region is the smaller part of the sphere its outline bounds:
-      // on the right of a path that turns clockwise, else on its left.
-      // Along the rind the walk keeps it on the same side, so it runs
-      // toward falling positions (clockwise about the shown part) for a
-      // clockwise path, and the crossings are listed in that order.
-      const bool clockwise = DClockways(s);
-      // Where the outside state changes, in order along the rind.
-      std::vector<double> pos, x, y, z;
-      for (std::int32_t j = 1; j <= d; ++j) {
-        const std::int32_t next = j % d + 1;
-        if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
-          if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
-            Traceback_With(" ERROR: Increase parameter inout_list_limit.");
-          }
-          const Uvec p = vertex(a, w, j);
-          pos.push_back(work[j].rp);
-          x.push_back(p.x);
-          y.push_back(p.y);
-          z.push_back(p.z);
-        }
-      }
-      const std::int32_t entries = static_cast<std::int32_t>(pos.size());
-      if (entries >= 3) {
-        if (clockwise) {
-          for (double& p : pos) p = -p;
-        }
-        DSort_Ascending(entries, pos, x, y, z);
-        if (clockwise) {
-          for (double& p : pos) p = -p;
-        }
-      }
-
-      done.assign(d + 1, 0);
-      for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
-      bool open = false;
-      Uvec polygon_start;
-      for (int pass = 1; pass <= 4; ++pass) {
-        std::int32_t first = 0;
-        for (std::int32_t j = 1; j <= d && first == 0; ++j) {
-          const std::int32_t before = j == 1 ? d : j - 1;
-          if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
-        }
-        if (first == 0) break;
-        bool linked = false;
-        for (std::int32_t i = 0; i < d; ++i) {
-          const std::int32_t j = (first - 1 + i) % d + 1;
-          const Uvec step_start = vertex(a, w, j - 1);
-          if (work[j].mc != 'O') {
-            if (!open) {
-              DNew_L45_Path(4, step_start);
-              open = true;
-              polygon_start = step_start;
-              linked = true;
-            } else if (step_start == mp_state().mp_current_uvec) {
-              linked = true;
-            }
-            if (linked) {
-              add_step(a, w, j);
-              done[j] = 1;
-            }
-            continue;
-          }
-          if (linked) {
-            std::int32_t e = -1;
-            for (std::int32_t q = 0; q < entries && e < 0; ++q) {
-              if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
-            }
-            if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
-            const std::int32_t next = (e + 1) % entries;
-            const double f = pos[e], p = pos[next];
-            const Uvec T{x[next], y[next], z[next]};
-            if (f == 0.0 || p == 0.0) {
-              Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
-            }
-            DTrace_Rind(f, clockwise, T, p);
-            if (T == polygon_start) {
-              DEnd_L45_Path(true, stroke, true);
-              open = false;
-              linked = false;
-              break;
-            }
-          }
-          linked = false;
-        }
-      }
-      if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
-    } else if (region_holds(a, s, DClockways(s), m.mp_projection_point)) {
-      // Nothing of the outline is shown, but the region holds the whole
-      // shown part of the sphere.
-      fill_whole_rind(stroke);
-    }
+    fill_polygons(a, s, w, work, done);
   }
 
   if (a.ai_path_level[s] == 5) {

@@ -18,6 +18,7 @@
 #include "projection/setup.hpp"
 #include "projection/sphere_paths.hpp"
 #include "tests/projection/paths_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
 
 namespace {
 
@@ -58,15 +59,7 @@ void path7(const LonLats& pts, bool close, bool fill, std::optional<bool> region
 // Page points of the body's path lines (m, l and the ends of c).
 std::vector<std::pair<double, double>> points_of(const Lines& body) {
   std::vector<std::pair<double, double>> pts;
-  for (const std::string& l : body) {
-    const char op = l.back();
-    if (op != 'm' && op != 'l' && op != 'c') continue;
-    std::istringstream in(l);
-    std::vector<double> v;
-    double d = 0;
-    while (in >> d) v.push_back(d);
-    if (v.size() >= 2) pts.emplace_back(v[v.size() - 2], v[v.size() - 1]);
-  }
+  for (const auto& run : rendered_test::runs_of(body)) pts.insert(pts.end(), run.begin(), run.end());
   return pts;
 }
 
