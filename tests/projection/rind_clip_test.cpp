@@ -95,6 +95,21 @@ TEST(RindLines, SeamCrossingStepsAreCutAtTheSeamWalls) {
   EXPECT_EQ(xy(pts[5].first, pts[5].second, "c"), page_of(ll(-160, 10), "c"));
 }
 
+TEST(RindLines, StepsEndingOnTheSeamKeepTheirShownParts) {
+  // A vertex at 180 degrees lies in the seam: the steps on either side of it
+  // are drawn up to the walls at +-179.9.
+  auto world = [] { mercator(1.7e8); };
+  Lines body = drawn(world, [] { path7({{170, 10}, {180, 10}, {-170, 10}}, false, false); });
+  world();
+  EXPECT_EQ(count_of(body, "S"), 2u);
+  const auto pts = points_of(body);
+  ASSERT_EQ(pts.size(), 4u);
+  EXPECT_EQ(xy(pts[0].first, pts[0].second, "m"), page_of(ll(170, 10), "m"));
+  EXPECT_NEAR(pts[1].first, page_xy(ll(179.9, 10)).first, 0.15);
+  EXPECT_NEAR(pts[2].first, page_xy(ll(-179.9, 10)).first, 0.15);
+  EXPECT_EQ(xy(pts[3].first, pts[3].second, "l"), page_of(ll(-170, 10), "l"));
+}
+
 TEST(RindLines, RunsStartWhereTheyEnterTheRind) {
   // The first step comes in over the cap wall at 69.98N: the run starts there.
   Lines body = drawn(mercator_default, [] { path7({{0, 75}, {0, 60}, {10, 60}, {20, 60}}, false, false); });
