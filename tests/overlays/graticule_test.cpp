@@ -13,6 +13,7 @@
 #include "projection/sphere_paths.hpp"
 #include "tests/overlays/page_geometry.hpp"
 #include "tests/overlays/symbols_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
 
 namespace {
 
@@ -196,6 +197,24 @@ TEST(Graticule, SevenMinutesLeaveOutTheDateLine) {
   EXPECT_EQ(std::find(verticals.begin(), verticals.end(), ff::F(397.5, 6, 1)), verticals.end());
 }
 
+TEST(Graticule, MercatorParallelsReachBothEdgesOfTheWorldMap) {
+  // Each parallel has a vertex on the seam at 180 degrees: the steps on
+  // either side of it are drawn up to the seam walls at +-179.9.
+  RT_REQUIRE_GHOSTSCRIPT();
+  auto world = [] {
+    DSet_Mercator(sym_test::kR, sym_test::ll(0, 0), 1.5707963267949);
+    DSet_Zoom(1.6e8);
+  };
+  const rendered_test::Drawing d = rendered_test::render(world, [] { DGraticule(1200); });
+  for (int lat = -60; lat <= 60; lat += 20) {
+    for (double lon : {-179.8, -179.0, 179.0, 179.8}) {
+      double px = 0, py = 0;
+      ASSERT_TRUE(rendered_test::page_point(sym_test::ll(lon, lat), px, py));
+      EXPECT_TRUE(rendered_test::ink_near(d.page, px, py)) << lon << ", " << lat;
+    }
+  }
+}
+
 }  // namespace
 
 // Polar maps, where meridians are straight lines through the window centre
@@ -274,7 +293,10 @@ TEST_F(PolarMaps, TenDegreeGraticuleOnTheOrthographicGlobe) {
       ASSERT_FALSE(radii.empty());
       EXPECT_NEAR(hemisphere > 0 ? radii.front() : radii.back(), R, 0.08);
       EXPECT_NEAR(hemisphere > 0 ? radii.back() : radii.front(), R * std::cos(80 * kDeg), 0.08);
-      for (std::size_t i = 1; i < radii.size(); ++i) EXPECT_LE(hemisphere * (radii[i] - radii[i - 1]), 0.05);
+      // Each meridian starts where it crosses the rind, 90.57 degrees from the
+      // pole, 0.01 point inside the rim: rounded to 0.1 point, the first step
+      // may seem to go outward by up to one rounding step.
+      for (std::size_t i = 1; i < radii.size(); ++i) EXPECT_LE(hemisphere * (radii[i] - radii[i - 1]), 0.1);
       for (int lat = 0; lat <= 80; lat += 5) {
         const double r = R * std::cos(lat * kDeg);
         EXPECT_TRUE(std::any_of(radii.begin(), radii.end(), [&](double q) { return std::fabs(q - r) < 0.08; }))
