@@ -52,7 +52,7 @@ void box_band(const Bar& bar, double v0, double v1, double interval, double mid_
   DEnd_L12_Path(true, false, true);
 }
 
-void colour_bar(bool bottom, double low, double high, double interval, double mid_value, bool low_blue,
+void colour_bar(bool bottom, double low, double high_value, double interval, double mid_value, bool low_blue,
                 std::string_view units_text) {
   const std::string routine = bottom ? "DBar_in_BottomLegend" : "DBar_in_RightLegend";
   const ai_Page& page = ai_page();
@@ -62,7 +62,8 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
   }
   if (!(interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in " + routine + ".");
   // A reversed range would draw the bar far off the page.
-  if (low > high) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  if (low > high_value) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  const double high = ck_legend::shown_high(low, high_value);
 
   const double gap = page.ai_legend_gap;
   const std::string units(rt::trim_right(units_text));
@@ -70,8 +71,7 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
   const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
 
   // Multiples of the interval inside the range.
-  const std::int64_t first = std::int64_t{Int_Floor(low / interval)} + 1;
-  const std::int64_t last = Int_Floor(high / interval);
+  const auto [first, last] = ck_legend::multiples(low, high, interval, true, routine);
   const double range = high - low;
 
   Bar bar;
@@ -147,11 +147,12 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
       if (v != high) ck_legend::tick_label(bar, v, label(v, four));
     }
   } else {
-    // One labelled line at the middle multiple, and the interval stated.
+    // One labelled line at the middle multiple, in the precision of the end
+    // labels, and the interval stated.
     if (first <= last) {
       const double m = std::round(0.5 * (static_cast<double>(first) + static_cast<double>(last)));
       const double v = m * interval;
-      ck_legend::tick_label(bar, v, label(v, false));
+      ck_legend::tick_label(bar, v, label(v, four));
       DSet_Stroke_by_Value(v, interval, mid_value, low_blue);
       if (bottom) {
         bar.stroke_line(bar.at(v), bar.across1() + 2.0, bar.at(v), bar.across0 - 2.0);
