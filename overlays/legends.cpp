@@ -35,7 +35,9 @@ void DTop_Titles(std::string_view line1, std::string_view line2) {
   if (!p.ai_toptitles_reserved) Traceback_With(" ERROR: No space reserved (in DBegin_Page) for top titles.");
   const auto size = static_cast<std::int32_t>(std::lround(0.5 * p.ai_toptitles_height));
   // A blank first line leaves its place empty; the second does not move up.
-  DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 0.5 * p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
+  // The first line's baseline lies three quarters of its size below the
+  // printable top, so that capitals and parentheses stay on the page.
+  DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 0.5 * p.ai_toptitles_height, 0.0, size, 0.5, -0.25,
             line1);
   DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 2.0 - p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
             line2);

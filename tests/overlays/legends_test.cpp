@@ -77,7 +77,7 @@ TEST(TopTitles, TwoLinesAboveTheWindow) {
   const Lines lines = page.finish();
   const Lines expected = {"0.00 0.00 0.00 1.00 (foreground) 0 x",
                           "0 To",
-                          "  1.000  0.000 -0.000  1.000   361.5   587.6 0 Tp",
+                          "  1.000  0.000 -0.000  1.000   361.5   585.5 0 Tp",   // 14 points under the top, plus a quarter size
                           "TP",
                           "1 Ta",
                           "0 Tr",

@@ -1,0 +1,152 @@
+// Every mark of a class map inside its bounding box, and legends that do not
+// run into each other: the maps the end-to-end runs leave, and the legend
+// strips filled on pages of their own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/graphics.hpp"
+#include "analysis/map_layers.hpp"
+#include "overlays/legends.hpp"
+#include "tests/analysis/graphics_support.hpp"
+#include "tests/support/ai_extent.hpp"
+#include "tests/support/console_capture.hpp"
+#include "tests/support/render_ai.hpp"
+
+using namespace triage;
+using gfx_test::count_of;
+using gfx_test::Map_Page;
+using gfx_test::Reserve;
+using gfx_test::write_all;
+
+namespace {
+
+// A volcano list of one volcano at 40.8 N, 14.4 E (latitude in columns
+// 62-67 and its letter in 69, longitude in 71-77 and its letter in 79).
+std::string one_volcano() {
+  std::string s(80, ' ');
+  s.replace(61, 6, "40.800");
+  s[68] = 'N';
+  s.replace(70, 7, " 14.400");
+  s[78] = 'E';
+  return s + "\n";
+}
+
+void misfit_layer(Class_Map& map) {
+  ConsoleCapture con("\n\n");
+  Graphics_Settings settings;
+  Misfit_Vector_Layer(gfx_test::three_benchmarks(), settings, map);
+}
+
+// The volcano overlay with symbols vp points high; gives the console.
+std::string volcano_overlay(Class_Map& map, const std::string& vp = "") {
+  write_all("Volcanoes.dat", one_volcano());
+  ConsoleCapture con("\n" + vp + "\n");
+  Graphics_Settings settings;
+  Volcano_Overlay(settings, map);
+  return con.text();
+}
+
+}  // namespace
+
+TEST(ExtentCheck, FindsMarksOutsideTheBoxAndLegendTextsThatOverlap) {
+  // A point below the box, a title reaching above it, and two texts on one
+  // line that run into each other ("55 same").
+  auto text = [](double x, double y, int align, int size, const std::string& t) {
+    return "0 To\r\n  1.000  0.000 -0.000  1.000 " + std::to_string(x) + " " + std::to_string(y) +
+           " 0 Tp\r\nTP\r\n" + std::to_string(align) + " Ta\r\n0 Tr\r\n0 O\r\n/_Helvetica " + std::to_string(size) +
+           " Tf\r\n(" + t + ") Tx\r\n(\\r) TX\r\nTO\r\n";
+  };
+  const std::string head = "%!PS-Adobe-3.0\r\n%%BoundingBox:   15.0   18.0  774.0  524.0\r\n%%EndSetup\r\n"
+                           "1 A\r\n   0.0    0.0 m\r\n 792.0  612.0 l\r\nf\r\n0 A\r\n";
+  EXPECT_TRUE(rt_test::extent_problems(head + " 100.0   18.0 m\r\n 200.0  524.0 l\r\nS\r\n" +
+                                       text(400, 513.5, 1, 14, "Title") + text(297.5, 30, 2, 10, "5") +
+                                       text(302.5, 30, 0, 10, "5 same"))
+                  .empty());
+  const std::vector<std::string> problems =
+      rt_test::extent_problems(head + " 100.0   17.9 m\r\nS\r\n" + text(400, 513.7, 1, 14, "Title") +
+                               text(300, 30, 2, 10, "5") + text(300, 30, 0, 10, "5 same"));
+  ASSERT_EQ(problems.size(), 3u) << rt_test::joined(problems);
+  EXPECT_NE(problems[0].find("(100.0, 17.9) outside"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("\"Title\""), std::string::npos) << problems[1];
+  EXPECT_NE(problems[2].find("\"5\"") , std::string::npos) << problems[2];
+}
+
+TEST(ExtentCheck, EveryMapOfTheEndToEndRunsKeepsItsMarksInTheBox) {
+  std::vector<std::filesystem::path> maps;
+  for (const auto& c : std::filesystem::directory_iterator(std::string(RT_TESTS_DIR) + "/e2e/cases")) {
+    const std::filesystem::path expected = c.path() / "expected";
+    if (!std::filesystem::is_directory(expected)) continue;
+    for (const auto& f : std::filesystem::directory_iterator(expected)) {
+      if (f.path().extension() == ".ai") maps.push_back(f.path());
+    }
+  }
+  EXPECT_GE(maps.size(), 6u);
+  for (const std::filesystem::path& m : maps) {
+    const std::vector<std::string> problems = rt_test::extent_problems(rt_test::read_file(m));
+    EXPECT_TRUE(problems.empty()) << m << "\n" << rt_test::joined(problems);
+  }
+}
+
+TEST(LegendStrips, KeysFollowEachOtherInsideTheBox) {
+  // The velocity legend, the fault key and the volcano key in that order, in
+  // the bottom strip and in the right strip.
+  for (bool right : {false, true}) {
+    SCOPED_TRACE(right);
+    Map_Page page(Reserve{.right = right, .bottom = !right});
+    ASSERT_TRUE(page.ok());
+    Class_Map map = New_Class_Map(3);
+    misfit_layer(map);
+    if (right) {
+      Fault_Key_Right(map.right_legend_used, 6.0);
+    } else {
+      Fault_Key_Bottom(map, 6.0);
+    }
+    const std::string console = volcano_overlay(map);
+    EXPECT_EQ(count_of(console, "WARNING"), 0u) << console;
+    const std::string file = page.finish();
+    EXPECT_EQ(count_of(file, "(detachment:) Tx"), 1u);
+    EXPECT_EQ(count_of(file, "(volcano) Tx"), 1u);
+    const std::vector<std::string> problems = rt_test::extent_problems(file);
+    EXPECT_TRUE(problems.empty()) << rt_test::joined(problems);
+  }
+}
+
+TEST(LegendStrips, AKeyWithoutRoomIsLeftOutWithAWarning) {
+  // Keys of 60-point volcanoes fill the right strip: each takes 98 points
+  // and needs 100.52 (down to the descenders of "volcano").  In the bottom
+  // strip each key takes 60 points and needs 58 (37 to its centre and half
+  // of "volcano").
+  struct Case {
+    bool right;
+    const char* vp;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {true, "60", "\nWARNING: The right legend has no room left for the volcano key; it is left out.\r"},
+      {false, "6", "\nWARNING: The bottom legend has no room left for the volcano key; it is left out.\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    Map_Page page(Reserve{.right = c.right, .bottom = !c.right});
+    ASSERT_TRUE(page.ok());
+    double x_left, x_right, y_bottom, y_top;
+    if (c.right) {
+      DRightLegend_Box(x_left, x_right, y_bottom, y_top);
+    } else {
+      DBottomLegend_Box(x_left, x_right, y_bottom, y_top);
+    }
+    const int keys = c.right ? static_cast<int>((y_top - y_bottom - 100.52) / 98.0) + 1
+                             : static_cast<int>((x_right - x_left - 58.0) / 60.0) + 1;
+    Class_Map map = New_Class_Map(3);
+    std::string console;
+    for (int k = 0; k <= keys; ++k) console += volcano_overlay(map, c.vp);
+    EXPECT_EQ(count_of(console, c.warning), 1u) << console;
+    const std::string file = page.finish();
+    EXPECT_EQ(count_of(file, "(volcano) Tx"), static_cast<std::size_t>(keys));
+    const std::vector<std::string> problems = rt_test::extent_problems(file);
+    EXPECT_TRUE(problems.empty()) << rt_test::joined(problems);
+  }
+}
