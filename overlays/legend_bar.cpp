@@ -127,6 +127,13 @@ void end_labels(const Bar& bar, const std::string& low_text, const std::string& 
   }
 }
 
+bool clear_of_ends(const Bar& bar, double v, const std::string& text) {
+  const double gap = ai_page().ai_legend_gap;
+  const double room = bar.along_x ? 0.25 * gap * static_cast<double>(text.size()) : 0.61 * gap;
+  const double a = bar.at(v);
+  return a - bar.start >= room && bar.end() - a >= room;
+}
+
 void tick_label(const Bar& bar, double v, const std::string& text) {
   if (bar.along_x) {
     DL12_Text(1, bar.at(v), bar.across0, 0.0, label_size(), 0.5, 1.0, text);

@@ -86,6 +86,11 @@ void end_labels(const Bar& bar, const std::string& low_text, const std::string& 
                 const std::string& units);
 // A tick label at value v.
 void tick_label(const Bar& bar, double v, const std::string& text);
+// False when the tick label at value v would run into an end label: along a
+// bottom bar, when half its width (labels are reckoned 0.5 gap a character)
+// reaches past the bar's end; beside a right bar, when it lies within 0.61
+// gaps of an end (its line and the end label's line would overlap).
+bool clear_of_ends(const Bar& bar, double v, const std::string& text);
 
 // Label font size: nint(ai_legend_gap).
 std::int32_t label_size();

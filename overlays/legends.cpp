@@ -146,7 +146,8 @@ void colour_bar(bool bottom, double low, double high_value, double interval, dou
   if (fit) {
     for (std::int64_t j = first; j <= last; ++j) {
       const double v = static_cast<double>(j) * interval;
-      if (v != high) ck_legend::tick_label(bar, v, label(v, four));
+      const std::string text = label(v, four);
+      if (v != high && ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
     }
   } else {
     // One labelled line at the middle multiple, in the precision of the end
@@ -159,7 +160,8 @@ void colour_bar(bool bottom, double low, double high_value, double interval, dou
       if (bottom) {
         bar.stroke_line(bar.at(v), bar.across1() + 2.0, bar.at(v), bar.across0 - 2.0);
       } else {
-        bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across1() + 2.0);
+        // Two points beyond both sides, but not beyond the box.
+        bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), std::min(bar.across1() + 2.0, box.x_right));
       }
     }
     const std::int32_t size = ck_legend::label_size();
@@ -168,10 +170,15 @@ void colour_bar(bool bottom, double low, double high_value, double interval, dou
       DL12_Text(1, bar.start + 0.5 * bar.length, bar.across0 - gap, 0.0, size, 0.5, 1.0,
                 "contour interval " + step + " " + units);
     } else {
+      // Centred under the bar, or moved left so that a line ends at the box.
       const double middle = bar.across0 + 0.5 * bar.thickness;
-      DL12_Text(1, middle, bar.start - gap, 0.0, size, 0.5, 1.0, "contour");
-      DL12_Text(1, middle, bar.start - 2.0 * gap, 0.0, size, 0.5, 1.0, "interval");
-      DL12_Text(1, middle, bar.start - 3.0 * gap, 0.0, size, 0.5, 1.0, step + " " + units);
+      auto line = [&](double y, const std::string& text) {
+        const double half = 0.25 * gap * static_cast<double>(text.size());
+        DL12_Text(1, std::min(middle, box.x_right - half), y, 0.0, size, 0.5, 1.0, text);
+      };
+      line(bar.start - gap, "contour");
+      line(bar.start - 2.0 * gap, "interval");
+      line(bar.start - 3.0 * gap, step + " " + units);
     }
   }
   DEnd_Group();

@@ -163,7 +163,8 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
     } else {
       bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across0);
     }
-    ck_legend::tick_label(bar, v, label(v, four));
+    const std::string text = label(v, four);
+    if (ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
   }
   DEnd_Group();
 

@@ -3,6 +3,8 @@
 // strips filled on pages of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -149,4 +151,35 @@ TEST(LegendStrips, AKeyWithoutRoomIsLeftOutWithAWarning) {
     const std::vector<std::string> problems = rt_test::extent_problems(file);
     EXPECT_TRUE(problems.empty()) << rt_test::joined(problems);
   }
+}
+
+TEST(LegendStrips, TheCroppedExampleMapShowsTheArrowScale) {
+  // The shipped example run, then its class-3 map rendered as the README's
+  // Ghostscript recipe crops it (to the bounding box): the speed label under
+  // the sample arrow, the only number that gives the arrow scale, must be
+  // drawn inside the image.
+  RT_REQUIRE_GHOSTSCRIPT();
+  const rt_test::TempDir dir;
+  for (const auto& f : std::filesystem::directory_iterator(RT_EXAMPLES_DIR)) {
+    const std::string name = f.path().filename().string();
+    if (f.is_regular_file() && !name.starts_with("g_unfit_residuals-class") && name != "Resid_Triage_log.txt") {
+      std::filesystem::copy_file(f.path(), dir.path() / name);
+    }
+  }
+  const std::string command = "cd '" + dir.path().string() + "' && OPENBLAS_NUM_THREADS=1 '" + RT_PROGRAM +
+                              "' < answers.txt > console.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::filesystem::path map = dir.path() / "g_unfit_residuals-class3.ai";
+  ASSERT_TRUE(std::filesystem::exists(map));
+  const rt_test::Ai_Marks marks = rt_test::read_marks(rt_test::read_file(map));
+  const auto speed = std::find_if(marks.texts.begin(), marks.texts.end(),
+                                  [](const rt_test::Page_Text& t) { return t.text.ends_with(" mm/a"); });
+  ASSERT_NE(speed, marks.texts.end());
+  const rt_test::Rendered page = rt_test::render_ai(map);
+  ASSERT_TRUE(rt_test::rendered_cleanly(page));
+  const rt_test::Page_Box& b = speed->box;
+  auto dark = [](const rt_test::Rgb& p) { return p.r + p.g + p.b < 300; };
+  EXPECT_GT(page.count(b.x0, b.y0, b.x1, b.y1, dark), 20) << speed->text;
+  // Its lowest row of ink lies above the image's bottom edge.
+  EXPECT_GE(b.y0, page.lly);
 }

@@ -272,12 +272,14 @@ TEST(RightBar, CrowdedLabelsStateTheIntervalOnThreeLines) {
   const std::vector<TextObject> t = texts(page.finish());
   ASSERT_EQ(t.size(), 7u);
   EXPECT_EQ(t[3].text, "(51) Tx");
+  // Centred under the bar (766.75) where they fit, else ending at the box's
+  // right side (781), 5 points a character.
   EXPECT_EQ(t[4].text, "(contour) Tx");
-  EXPECT_EQ(t[4].anchor, anchor("  766.5", "   90.5"));
+  EXPECT_EQ(t[4].anchor, anchor("  763.5", "   90.5"));
   EXPECT_EQ(t[5].text, "(interval) Tx");
-  EXPECT_EQ(t[5].anchor, anchor("  766.5", "   80.5"));
+  EXPECT_EQ(t[5].anchor, anchor("  761.0", "   80.5"));
   EXPECT_EQ(t[6].text, "(1 mm/a) Tx");
-  EXPECT_EQ(t[6].anchor, anchor("  766.5", "   70.5"));
+  EXPECT_EQ(t[6].anchor, anchor("  766.0", "   70.5"));
 }
 
 TEST(ColourBars, Refusals) {

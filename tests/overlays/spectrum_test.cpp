@@ -11,6 +11,8 @@
 #include "overlays/legends.hpp"
 #include "overlays/value_colors.hpp"
 #include "tests/overlays/overlay_support.hpp"
+#include "tests/support/ai_extent.hpp"
+#include "tests/support/render_ai.hpp"
 
 namespace {
 
@@ -255,12 +257,14 @@ TEST(RightSpectrum, ShadingRunsFromLightAtTheLeftToDarkAtTheRight) {
 TEST(RightSpectrum, CrowdedTicksAreLabelledEveryStrideth) {
   Page page(all);
   ASSERT_TRUE(page.ok());
-  // 100 steps in 469.5 points: 4.695 apart, every 3rd labelled.
+  // 100 steps in 469.5 points: 4.695 apart, every 3rd labelled, except 99000:
+  // 4.7 points under the high end its label would run into the end label.
   DSpectrum_in_RightLegend(0.0, 100000.0, "m", 3, 0.0, 0.0, false);
   const Lines lines = page.finish();
   std::vector<std::string> want = {"0", "100000", "m"};
-  for (int j = 3; j <= 99; j += 3) want.push_back(std::to_string(j * 1000));
+  for (int j = 3; j <= 96; j += 3) want.push_back(std::to_string(j * 1000));
   EXPECT_EQ(texts(lines), want);
+  EXPECT_EQ(count(lines, "S"), 33);   // every labelled tick keeps its mark
 }
 
 TEST(Spectra, Refusals) {
@@ -329,6 +333,44 @@ TEST(Legends, AllKindsOnOnePageRender) {
   DSpectrum_in_BottomLegend(-4000.0, 3000.0, "m", 3, 0.0, 0.0, true);
   page.finish();
   EXPECT_TRUE(page.renders());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Legends, EveryKindStaysInsideTheBoxWithoutLabelsRunningTogether) {
+  // Titles, colour bars and spectra in both strips, with labels of 3 and 4
+  // digits, crowded ticks and empty ranges.
+  struct Case {
+    const char* what;
+    void (*draw)();
+  };
+  const Case cases[] = {
+      {"titles", [] { DTop_Titles("Residual speed (class 3)", "run g7 (2026), Q and j"); }},
+      {"bottom bar", [] { DBar_in_BottomLegend(0.0, 100.0, 10.0, 50.0, true, "mm/a"); }},
+      {"crowded bottom bar", [] { DBar_in_BottomLegend(10.0, 10.3, 0.01, 10.15, false, "m"); }},
+      {"empty bottom bar", [] { DBar_in_BottomLegend(12.0, 12.0, 5.0, 0.0, false, "(m/yr)"); }},
+      {"right bar", [] { DBar_in_RightLegend(-30.0, 45.0, 10.0, 0.0, true, "mm/a"); }},
+      {"crowded right bar", [] { DBar_in_RightLegend(0.0, 100.0, 1.0, 0.0, false, "mm/a"); }},
+      {"empty right bar", [] { DBar_in_RightLegend(5.0, 5.0, 1.0, 0.0, false, "m"); }},
+      {"bottom spectrum", [] { DSpectrum_in_BottomLegend(0.0, 37.0, "mm/a", 0, -10.0, 30.0, false); }},
+      {"crowded bottom spectrum", [] { DSpectrum_in_BottomLegend(0.0, 100000.0, "m", 3, 0.0, 0.0, false); }},
+      {"empty bottom spectrum", [] { DSpectrum_in_BottomLegend(5.0, 5.0, "same", 1, 0.0, 10.0, false); }},
+      {"right spectrum", [] { DSpectrum_in_RightLegend(-4000.0, 3000.0, "m", 3, 0.0, 0.0, true); }},
+      {"crowded right spectrum", [] { DSpectrum_in_RightLegend(0.0, 1.0e5, "m", 3, 0.0, 0.0, false); }},
+      {"empty right spectrum", [] { DSpectrum_in_RightLegend(5.0, 5.0, "m", 1, 0.0, 10.0, false); }},
+      {"four-digit spectrum", [] { DSpectrum_in_BottomLegend(1000.0, 1000.03, "m", 1, 1000.0, 1000.03, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    c.draw();
+    page.finish();
+    const std::vector<std::string> problems = rt_test::extent_problems(rt_test::read_file(page.file()));
+    EXPECT_TRUE(problems.empty()) << rt_test::joined(problems);
+  }
 }
 
 }  // namespace
