@@ -254,11 +254,10 @@ namespace {
 // From the bottom strip's cursor to the right end of the key's widest text
 // in its last column.
 double bottom_key_width() {
-  double half = 0.0;
   const Key_Entry& last = key_table.back();
-  half = std::max(0.5 * Legend_Text_Width(last.line1, 12.0), half);
-  if (last.line2 != nullptr) half = std::max(0.5 * Legend_Text_Width(last.line2, 12.0), half);
-  return 45.0 + 62.0 * static_cast<double>(key_table.size() - 1) + std::max(22.0, half);
+  double half = std::max(22.0, 0.5 * Legend_Text_Width(last.line1, 12.0));   // or the sample line's
+  if (last.line2 != nullptr) half = std::max(half, 0.5 * Legend_Text_Width(last.line2, 12.0));
+  return 45.0 + 62.0 * static_cast<double>(key_table.size() - 1) + half;
 }
 
 // The right key's widest text, and its height from the strip's cursor down
