@@ -1,6 +1,7 @@
 // Every mark of a class map inside its bounding box, and legends that do not
-// run into each other: the maps the end-to-end runs leave, and the legend
-// strips filled on pages of their own.
+// run into each other: the legend strips filled on pages of their own, and
+// the shipped example rendered as the README crops it.  (The end-to-end runs
+// check every map they leave with the same test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,22 +75,6 @@ TEST(ExtentCheck, FindsMarksOutsideTheBoxAndLegendTextsThatOverlap) {
   EXPECT_NE(problems[0].find("(100.0, 17.9) outside"), std::string::npos) << problems[0];
   EXPECT_NE(problems[1].find("\"Title\""), std::string::npos) << problems[1];
   EXPECT_NE(problems[2].find("\"5\"") , std::string::npos) << problems[2];
-}
-
-TEST(ExtentCheck, EveryMapOfTheEndToEndRunsKeepsItsMarksInTheBox) {
-  std::vector<std::filesystem::path> maps;
-  for (const auto& c : std::filesystem::directory_iterator(std::string(RT_TESTS_DIR) + "/e2e/cases")) {
-    const std::filesystem::path expected = c.path() / "expected";
-    if (!std::filesystem::is_directory(expected)) continue;
-    for (const auto& f : std::filesystem::directory_iterator(expected)) {
-      if (f.path().extension() == ".ai") maps.push_back(f.path());
-    }
-  }
-  EXPECT_GE(maps.size(), 6u);
-  for (const std::filesystem::path& m : maps) {
-    const std::vector<std::string> problems = rt_test::extent_problems(rt_test::read_file(m));
-    EXPECT_TRUE(problems.empty()) << m << "\n" << rt_test::joined(problems);
-  }
 }
 
 TEST(LegendStrips, KeysFollowEachOtherInsideTheBox) {
