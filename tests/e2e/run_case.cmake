@@ -13,26 +13,26 @@ while(EXISTS ${from}/base)
   list(APPEND bases ${from})
 endwhile()
 list(REVERSE bases)
+# The input/ folder of a case.  file(COPY) skips a file whose copy has the
+# same time stamp, which a fresh checkout gives every file: the copies of an
+# earlier folder that this one replaces are removed first.
+function(copy_input folder)
+  file(GLOB_RECURSE replaced RELATIVE ${folder}/input ${folder}/input/*)
+  foreach(f IN LISTS replaced)
+    file(REMOVE ${run}/${f})
+  endforeach()
+  file(COPY ${folder}/input/ DESTINATION ${run})
+endfunction()
 foreach(from IN LISTS bases)
   if(EXISTS ${from}/input)
-    file(GLOB_RECURSE replaced RELATIVE ${from}/input ${from}/input/*)
-    foreach(f IN LISTS replaced)
-      file(REMOVE ${run}/${f})
-    endforeach()
-    file(COPY ${from}/input/ DESTINATION ${run})
+    copy_input(${from})
   else()
     file(COPY ${from}/ DESTINATION ${run} PATTERN Resid_Triage_log.txt EXCLUDE
          REGEX "/g_unfit_residuals-class[0-9]\\.ai$" EXCLUDE)   # left by a run of the example
   endif()
 endforeach()
 if(EXISTS ${CASE}/input)
-  # file(COPY) skips a file whose copy has the same time stamp, which a fresh
-  # checkout gives every file: remove the base's copies the case replaces.
-  file(GLOB_RECURSE replaced RELATIVE ${CASE}/input ${CASE}/input/*)
-  foreach(f IN LISTS replaced)
-    file(REMOVE ${run}/${f})
-  endforeach()
-  file(COPY ${CASE}/input/ DESTINATION ${run})
+  copy_input(${CASE})
 endif()
 file(GLOB read_ai ${run}/*.ai)
 set(answers ${CASE}/answers.txt)
