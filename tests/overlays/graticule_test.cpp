@@ -130,6 +130,31 @@ TEST(BorderTicks, PlaneTicksAndKilometreLabels) {
   EXPECT_EQ(bottom_labels(body), (Lines{"(100 km) Tx", "(50) Tx", "(0) Tx", "(-50) Tx", "(-100) Tx"}));
 }
 
+TEST(BorderTicks, TheKilometreUnitDoesNotRunIntoTheNextLabel) {
+  // Turned half a turn, the bottom edge runs from x = 125 km down to -125 km,
+  // so the labels after the first follow it to the right, 29.76 points
+  // apart.  "120 km" reaches 27 points right of its tick (its number is
+  // centred there); "110", 9 points wide about its own tick, would run into
+  // it and is left out; the labels further on are written.  Unturned, the
+  // next label lies on the number's left and all are written.
+  const double scale = 250000.0 * kPointsPerMeter / kWindowWidth;
+  struct Case {
+    double rotation;
+    Lines first_four;
+  };
+  const Case cases[] = {
+      {3.14159265358979, {"(120 km) Tx", "(100) Tx", "(90) Tx", "(80) Tx"}},
+      {0.0, {"(130 km) Tx", "(120) Tx", "(110) Tx", "(100) Tx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    Lines body = drawn([&] { DSet_Zoom(scale, 5000.0, 0.0, c.rotation); }, [] { DBorder_Ticks_in_Plane(10); });
+    const Lines bottom = bottom_labels(body);
+    ASSERT_GE(bottom.size(), 4u);
+    EXPECT_EQ(Lines(bottom.begin(), bottom.begin() + 4), c.first_four);
+  }
+}
+
 TEST(BorderTicks, DegreeLabelsOnTheSphere) {
   // A stereographic map about (12.75, 0) at 1:20000000; its bottom edge
   // crosses 12.5 and 13 degrees east.
