@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 #include "femaps/bands_quadratic.hpp"
+#include "femaps/contour_linear.hpp"
+#include "femaps/element_levels.hpp"
 #include "illustrator/ai_geometry.hpp"
 
 namespace {
@@ -239,7 +243,7 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::
       remove_point(n);
     }
   }
-  if ((w.axes.point_count - first) % 2 != 0) Traceback_With(odd_message);
+  if ((w.axes.point_count - first) % 2 != 0) throw ck_Unresolved_6Node_Element{odd_message};
 }
 
 bool near_perimeter(double a, double b) {
@@ -247,14 +251,15 @@ bool near_perimeter(double a, double b) {
   return d < 0.0001 || std::fabs(d - 3.0) < 0.0001;
 }
 
-// Adds the corners whose value lies on the level (within rounding) and that
-// no crossing of the level found from `first` on already marks: a crossing
-// at a corner may be lost to rounding at the end of a side.
+// Adds the corners whose value lies on the level and that no crossing of the
+// level found from `first` on already marks: a crossing at a corner may be
+// lost to rounding at the end of a side.  The nodal values near a level have
+// been put on it, so every curve type sees the same corners on a level.
 template <class Keep>
 void add_level_corners(std::int32_t first, std::int32_t k, double ci, Keep keep) {
   ck_Contour_6Node_Work& w = W();
   for (int corner = 0; corner < 3; ++corner) {
-    if (!(std::fabs(w.f[corner] - k * ci) / ci < 1e-9)) continue;
+    if (w.f[corner] != k * ci) continue;
     bool marked = false;
     for (std::int32_t n = first; n < w.axes.point_count; ++n) {
       if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
@@ -386,12 +391,11 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
       if (n >= 1) add_point(i + s[0], k, 0.0, t[0]);
       if (n >= 2) add_point(i + s[1], k, 0.0, t[1]);
     }
-    for (int corner = 0; corner < 3; ++corner) {
-      if (std::fabs(w.f[corner] - k * ci) / ci < 0.001) {
-        add_point(corner, k, 0.0, std::clamp((w.V[corner] - half_width) / (-2.0 * half_width), 0.0, 1.0));
-      }
-    }
-    clean_level(first, kWrap, c, " ERROR: Odd number of intersections of parabolic contour with triangle.");
+    add_level_corners(first, k, ci, [&](double, double v, double& t) {
+      t = std::clamp((v - half_width) / (-2.0 * half_width), 0.0, 1.0);
+      return true;
+    });
+    clean_level(first, kWrap, c, "Odd number of intersections of parabolic contour with triangle.");
     sort_tail(first, true);
     for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
       std::array<double, 4> pu{}, pv{};
@@ -453,7 +457,7 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       angle = DAtan2_or_Zero(v, u);
       return true;
     });
-    clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of circular contour with triangle.");
+    clean_level(first, kWrap, travel, "Odd number of intersections of circular contour with triangle.");
     sort_tail(first, true);
     const std::int32_t count = point_count() - first;
     if (count >= 2) {
@@ -572,7 +576,9 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         const int j = (i + 1) % 3;
         std::int32_t n = 0;
         double t1 = 0, t2 = 0;
-        DParabola_Roots(w.f[i], w.f[mid_of_side[i]], w.f[j], level, n, t1, t2);
+        // Taken about the level, so that a constant added to the field
+        // changes nothing.
+        DParabola_Roots(w.f[i] - level, w.f[mid_of_side[i]] - level, w.f[j] - level, 0.0, n, t1, t2);
         if (n == 2 && std::fabs(t1 - t2) < 0.0001) continue;   // a double root
         const double roots[2] = {t1, t2};
         for (std::int32_t m = 0; m < n; ++m) {
@@ -584,7 +590,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
           if (on_branch) add_point(i + t, k, 0.0);
         }
       }
-      clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of hyperbolic contour with triangle.");
+      clean_level(first, kWrap, travel, "Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
       const double ru = above ? 0.0 : 2.0 * b * a, rv = above ? 2.0 * b * a : 0.0;
       for (std::int32_t n = first; n < point_count(); ++n) {
@@ -655,87 +661,21 @@ void map_curves_to_plane() {
   }
 }
 
-}  // namespace
-
-ck_Contour_6Node_Work& ck_contour_6node_work() {
-  static ck_Contour_6Node_Work work;
-  return work;
+// A nodal value within 0.001 interval of a level is put on the level, once,
+// before anything is classified: every curve type, and every element sharing
+// the node, then sees it on the level.
+double on_level_if_near(double f, double ci) {
+  const double k = std::round(f / ci);
+  return std::fabs(f - k * ci) < 0.001 * ci ? k * ci : f;
 }
 
-void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
-                        double& v) {
-  u = (axes.c11 * (x - axes.s1c) + axes.c12 * (y - axes.s2c)) * axes.su;
-  v = (axes.c21 * (x - axes.s1c) + axes.c22 * (y - axes.s2c)) * axes.sv;
-}
-
-void DRange_on_6Node_Sides(const std::array<double, 6>& f, double& low, double& high) {
-  low = high = f[0];
-  static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
-  for (const auto& side : sides) {
-    const double fi = f[side[0]], fj = f[side[1]], fm = f[side[2]];
-    const double q = 2.0 * (fi + fj) - 4.0 * fm;
-    const double l = -3.0 * fi + 4.0 * fm - fj;
-    low = std::min({low, fi, fj});
-    high = std::max({high, fi, fj});
-    if (q != 0.0) {
-      const double t = -l / (2.0 * q);
-      if (t > 0.0 && t < 1.0) {
-        const double e = (q * t + l) * t + fi;
-        low = std::min(low, e);
-        high = std::max(high, e);
-      }
-    }
-  }
-}
-
-double DMod_2pi(const double& a) { return std::fmod(a + 2.0 * kTwoPi, kTwoPi); }
-
-std::int32_t Next_Contour_Point_Index(ck_Principal_Axes& axes) {
-  if (axes.point_count >= ck_max_contour_points) {
-    rt::write_record(" ERROR: Contour interval is too small, causing too many contour points,");
-    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
-  }
-  return ++axes.point_count;
-}
-
-std::int32_t Next_Contour_Index(ck_Principal_Axes& axes) {
-  if (axes.curve_count >= ck_max_contours) {
-    rt::write_record(" ERROR: Contour interval is too small, causing too many contours,");
-    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
-  }
-  return ++axes.curve_count;
-}
-
-void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& xy,
-                                    const std::array<double, 6>& f, double& low, double& high,
-                                    const double& contour_interval, const double& mid_value,
-                                    const bool& low_blue, const bool& nonneg,
-                                    const std::int32_t& group) {
-  const double ci = contour_interval;
-  if (!(ci > 0.0)) {
-    rt::write_record(" ERROR: Input parameter contour_interval must be positive");
-    Traceback_With("        in DContour_6Node_Scalar_in_Plane");
-  }
+// Builds the contour curves of the element in w (values on or near a level
+// put on it, not constant) and maps them to the map plane.  The range of the
+// field is measured by fmax - fmin and by the interval, so that a constant
+// added to the field changes neither the type nor the curves.
+void contour_element(double ci, double side_lo, double side_hi) {
   ck_Contour_6Node_Work& w = W();
-  w.axes = ck_Principal_Axes{};
-  for (int k = 0; k < 6; ++k) {
-    w.x[k] = xy[k][0];
-    w.y[k] = xy[k][1];
-    w.f[k] = f[k];
-  }
-  double longest = 0.0;
-  for (int i = 0; i < 3; ++i) {
-    const int j = (i + 1) % 3;
-    longest = std::max(longest, std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]));
-  }
-  w.tolxy2 = (0.0001 * longest) * (0.0001 * longest);
-  w.fmax = *std::max_element(w.f.begin(), w.f.end());
-  w.fmin = *std::min_element(w.f.begin(), w.f.end());
-  const double tol_f = 0.0001 * std::max(std::fabs(w.fmax), std::fabs(w.fmin));
-  if (w.fmax == w.fmin) {
-    Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
-    return;
-  }
+  const double tol_f = 0.0001 * std::min(w.fmax - w.fmin, ci);
   w.corner_flag = {false, false, false};
   static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
   for (const auto& side : sides) {
@@ -758,9 +698,6 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
   DEigen_2x2_Symmetric(2.0 * a11, a12, 2.0 * a22, l1, l2, e1x, e1y, e2x, e2y);
   const double axis_angle = DAtan2_or_Zero(e1y, e1x);
   const bool small1 = std::fabs(l1) <= tol_f, small2 = std::fabs(l2) <= tol_f;
-
-  double side_lo = 0, side_hi = 0;
-  DRange_on_6Node_Sides(w.f, side_lo, side_hi);
 
   if (small1 && small2) {
     set_axes(DAtan2_or_Zero(a2, a1) - kHalfPi, 0.0, 0.0, 1.0, 1.0);
@@ -827,5 +764,120 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
   }
 
   map_curves_to_plane();
-  Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+}
+
+// The fallback for an element whose curves do not fit together: a warning
+// naming the element by its corners, then its four linear sub-triangles
+// (corner triangles first, the middle one last) through the linear
+// contouring, on the nodal values as put on the levels.
+void contour_as_linear_triangles(std::string_view reason, double& low, double& high, double ci, double mid_value,
+                                 bool low_blue, bool nonneg, std::int32_t group) {
+  const ck_Contour_6Node_Work& w = W();
+  rt::write_record(" WARNING: " + std::string(reason));
+  rt::write_record("          DContour_6Node_Scalar_in_Plane draws the element with corners");
+  rt::write_record(ff::format("('          (',1PE14.6,',',1PE14.6,'), (',1PE14.6,',',1PE14.6,'), (',1PE14.6,',',1PE14.6,')')",
+                              {w.x[0], w.y[0], w.x[1], w.y[1], w.x[2], w.y[2]}));
+  rt::write_record("          as four linear triangles.");
+  const std::int32_t linear_group = group == 1 || group == 2 ? group : 0;
+  std::array<double, 6> f = w.f;
+  if (nonneg) {
+    for (double& v : f) v = std::max(v, 0.0);
+  }
+  static constexpr int triangles[4][3] = {{0, 3, 5}, {3, 1, 4}, {5, 4, 2}, {3, 4, 5}};
+  for (const auto& t : triangles) {
+    DContour_3Node_Scalar_in_Plane(w.x[t[0]], w.y[t[0]], w.x[t[1]], w.y[t[1]], w.x[t[2]], w.y[t[2]], f[t[0]],
+                                   f[t[1]], f[t[2]], low, high, ci, mid_value, low_blue, linear_group, nonneg);
+  }
+  if (nonneg) low = std::max(low, 0.0);
+}
+
+}  // namespace
+
+ck_Contour_6Node_Work& ck_contour_6node_work() {
+  static ck_Contour_6Node_Work work;
+  return work;
+}
+
+void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
+                        double& v) {
+  u = (axes.c11 * (x - axes.s1c) + axes.c12 * (y - axes.s2c)) * axes.su;
+  v = (axes.c21 * (x - axes.s1c) + axes.c22 * (y - axes.s2c)) * axes.sv;
+}
+
+void DRange_on_6Node_Sides(const std::array<double, 6>& f, double& low, double& high) {
+  low = high = f[0];
+  static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
+  for (const auto& side : sides) {
+    const double fi = f[side[0]], fj = f[side[1]], fm = f[side[2]];
+    const double q = 2.0 * (fi + fj) - 4.0 * fm;
+    const double l = -3.0 * fi + 4.0 * fm - fj;
+    low = std::min({low, fi, fj});
+    high = std::max({high, fi, fj});
+    if (q != 0.0) {
+      const double t = -l / (2.0 * q);
+      if (t > 0.0 && t < 1.0) {
+        const double e = (q * t + l) * t + fi;
+        low = std::min(low, e);
+        high = std::max(high, e);
+      }
+    }
+  }
+}
+
+double DMod_2pi(const double& a) { return std::fmod(a + 2.0 * kTwoPi, kTwoPi); }
+
+std::int32_t Next_Contour_Point_Index(ck_Principal_Axes& axes) {
+  if (axes.point_count >= ck_max_contour_points) {
+    rt::write_record(" ERROR: Contour interval is too small, causing too many contour points,");
+    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+  }
+  return ++axes.point_count;
+}
+
+std::int32_t Next_Contour_Index(ck_Principal_Axes& axes) {
+  if (axes.curve_count >= ck_max_contours) {
+    rt::write_record(" ERROR: Contour interval is too small, causing too many contours,");
+    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+  }
+  return ++axes.curve_count;
+}
+
+void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& xy,
+                                    const std::array<double, 6>& f, double& low, double& high,
+                                    const double& contour_interval, const double& mid_value,
+                                    const bool& low_blue, const bool& nonneg,
+                                    const std::int32_t& group) {
+  const double ci = contour_interval;
+  if (!(ci > 0.0)) {
+    rt::write_record(" ERROR: Input parameter contour_interval must be positive");
+    Traceback_With("        in DContour_6Node_Scalar_in_Plane");
+  }
+  ck_Contour_6Node_Work& w = W();
+  w.axes = ck_Principal_Axes{};
+  for (int k = 0; k < 6; ++k) {
+    w.x[k] = xy[k][0];
+    w.y[k] = xy[k][1];
+    w.f[k] = on_level_if_near(f[k], ci);
+  }
+  double longest = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    longest = std::max(longest, std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]));
+  }
+  w.tolxy2 = (0.0001 * longest) * (0.0001 * longest);
+  w.fmax = *std::max_element(w.f.begin(), w.f.end());
+  w.fmin = *std::min_element(w.f.begin(), w.f.end());
+  if (w.fmax == w.fmin) {
+    Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
+    return;
+  }
+  double side_lo = 0, side_hi = 0;
+  DRange_on_6Node_Sides(w.f, side_lo, side_hi);
+  Check_Element_Levels("DContour_6Node_Scalar_in_Plane", std::min(w.fmin, side_lo), std::max(w.fmax, side_hi), ci);
+  try {
+    contour_element(ci, side_lo, side_hi);
+    Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+  } catch (const ck_Unresolved_6Node_Element& unresolved) {
+    contour_as_linear_triangles(unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
+  }
 }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // ------------------------------------------------------- work storage --
 
@@ -76,6 +77,16 @@ struct ck_Contour_6Node_Work {
   double fmin = 0.0, fmax = 0.0;
 };
 ck_Contour_6Node_Work& ck_contour_6node_work();
+
+// Raised inside DContour_6Node_Scalar_in_Plane, always before anything of the
+// element is drawn, when its contour curves and boundary pieces do not fit
+// together (an odd number of crossings of one level, conflicting bands on a
+// boundary piece, an area that does not close).  The routine then contours
+// the element as its four linear sub-triangles.  reason: the finding, as a
+// sentence.
+struct ck_Unresolved_6Node_Element {
+  std::string_view reason;
+};
 
 // ----------------------------------------------------------- routines --
 

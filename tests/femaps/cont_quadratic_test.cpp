@@ -204,6 +204,12 @@ TEST(ContourQuadratic, ConstantElements) {
     out.insert(out.end(), outline.begin(), outline.end());
     return out;
   };
+  // On a level the plateau lies in the band above the level, as every value
+  // on a level does, and its sides are lines of the level, each stroked by
+  // one of the two elements sharing it: here side 1.
+  const Lines side1 = {"stroke black_____", p(0, 0, "m"), c(33.33333, -13.33333, 66.66667, -13.33333, 100, 0), "S"};
+  Lines both = with("blue_green");
+  both.insert(both.end(), side1.begin(), side1.end());
   struct Case {
     double f;
     std::int32_t group;
@@ -211,14 +217,15 @@ TEST(ContourQuadratic, ConstantElements) {
     Lines want;
     double low, high;   // after low = 10, high = 10
   } cases[] = {
-      {2.0, 0, false, with("black_____"), 2, 10},   // on a level: the line's colour
-      {2.0, 2, false, with("black_____"), 2, 10},
-      {2.0, 1, false, {}, 10, 10},
+      {2.0, 0, false, both, 2, 10},
+      {2.0, 2, false, side1, 2, 10},
+      {2.0, 1, false, with("blue_green"), 2, 10},
+      {0.0, 1, false, with("yellowgree"), 0, 10},   // sea level: the band [0, 1)
       {2.5, 0, false, with("blue_green"), 2.5, 10},
       {2.5, 1, false, with("blue_green"), 2.5, 10},
       {2.5, 2, false, {}, 10, 10},
       {-3.0, 0, true, with("yellowgree"), -3, 10},   // raised to 0.01 interval for the colour only
-      {12.0, 1, false, {}, 10, 10},
+      {12.0, 1, false, with("gray______"), 10, 12},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.f << " group " << k.group);
@@ -234,21 +241,64 @@ TEST(ContourQuadratic, ConstantElements) {
   }
 }
 
-TEST(ContourQuadratic, LinearFieldBandsLinesAndALevelSide) {
+TEST(ContourQuadratic, LinearFieldBandsAndLines) {
   // f = x / 50 on the straight element: the level 1 runs from node 4 to node
-  // 5; side 3 (x = 0) lies on the level 0 and is stroked.
+  // 5.  Side 3 (x = 0) lies on the level 0; the element on its other side,
+  // which runs along it from (0, 0), strokes it.
   const Values f = sampled(kStraight, [](double x, double) { return x / 50; });
   const Lines bands = {"fill yellowgree", p(0, 100, "m"), p(0, 0, "l"), p(50, 0, "l"), p(50, 50, "l"),
                        p(0, 100, "l"), "f",
                        "fill green_____", p(100, 0, "m"), p(50, 50, "l"), p(50, 0, "l"), p(100, 0, "l"), "f"};
-  const Lines lines = {"stroke black_____", p(50, 0, "m"), p(50, 50, "l"), "S", p(0, 100, "m"), p(0, 0, "l"), "S"};
+  const Lines lines = {"stroke black_____", p(50, 0, "m"), p(50, 50, "l"), "S"};
   Lines both = bands;
   both.insert(both.end(), lines.begin(), lines.end());
   EXPECT_EQ(element(kStraight, f, 0), both);
   EXPECT_EQ(element(kStraight, f, 1), bands);
   EXPECT_EQ(element(kStraight, f, 2), lines);
-  // Not negative: no line at the level 0.
-  EXPECT_EQ(element(kStraight, f, 2, 1.0, true), (Lines{lines[0], lines[1], lines[2], lines[3]}));
+}
+
+// The element across side 2 of the straight element: it shares the side
+// from (100, 0) through (50, 50) to (0, 100) and runs along it the other way.
+const Nodes kAcross = {{{100, 0}, {100, 100}, {0, 100}, {100, 50}, {50, 100}, {50, 50}}};
+
+TEST(ContourQuadratic, ASharedSideOnALevelIsStrokedOnce) {
+  // Fields whose level 0 runs along the shared side: a slope through it, a
+  // valley and a ridge on it, a plateau beside a slope; and each element of
+  // the pair alone (its other sides off the levels).
+  const auto d = [](double x, double y) { return (x + y - 100) / 50; };
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> field;
+  } cases[] = {
+      {"slope", [&](double x, double y) { return d(x, y) + 0.25; }},
+      {"valley", [&](double x, double y) { return d(x, y) * d(x, y) + 0.25; }},
+      {"ridge", [&](double x, double y) { return 0.25 - d(x, y) * d(x, y); }},
+      {"plateau beside a slope", [&](double x, double y) { return std::max(d(x, y), 0.0) + 0.25; }},
+  };
+  // The writer gives the straight side as a line.
+  const std::string forth = p(0, 100, "l");
+  const std::string back = p(100, 0, "l");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // The field less 0.25 at the nodes: the shared side's nodes lie on 0.
+    auto values = [&](const Nodes& xy) {
+      Values f = sampled(xy, k.field);
+      for (double& v : f) v -= 0.25;
+      return f;
+    };
+    const Lines got = drawn(unit_zoom, [&] {
+      double low = 1e30, high = -1e30;
+      DContour_6Node_Scalar_in_Plane(kStraight, values(kStraight), low, high, 1.0, 0.0, false, false, 2);
+      DContour_6Node_Scalar_in_Plane(kAcross, values(kAcross), low, high, 1.0, 0.0, false, false, 2);
+    });
+    std::size_t strokes = 0;
+    for (std::size_t n = 0; n + 2 < got.size(); ++n) {
+      const bool along = (got[n] == p(100, 0, "m") && got[n + 1] == forth) ||
+                         (got[n] == p(0, 100, "m") && got[n + 1] == back);
+      if (along && got[n + 2] == "S") ++strokes;
+    }
+    EXPECT_EQ(strokes, 1u) << testing::PrintToString(got);
+  }
 }
 
 TEST(ContourQuadratic, NonNegativeFieldRaisesLowBandsAndLow) {
@@ -341,13 +391,18 @@ TEST(ContourQuadratic, Refusals) {
   stops_with(unit_zoom, call(linear, 2.0 / 120),
              {" ERROR: Contour interval is too small, causing too many contour points,",
               " exhausting the working storage in DContour_6Node_Scalar_in_Plane."});
-  // 79 whole circles of four arcs each.
-  stops_with(unit_zoom, call(bowl, 0.1),
+  // 53 whole circles of four arcs each.
+  stops_with(unit_zoom, call(bowl, 0.15),
              {" ERROR: Contour interval is too small, causing too many contours,",
               " exhausting the working storage in DContour_6Node_Scalar_in_Plane."});
-  // Well inside the limits: 52 levels and the side at 0.
+  // Nodal values 8 to 58 at the interval 0.1 would need 501 levels.
+  stops_with(unit_zoom, call(bowl, 0.1),
+             {" ERROR: Contour interval is too small in DContour_6Node_Scalar_in_Plane:",
+              "        contour_interval = 1.000E-01 gives 501 levels in one element;",
+              "        at most 500 are drawn."});
+  // Well inside the limits: 52 levels (the side at 0 is its neighbour's).
   const Lines many = element(kStraight, linear, 2, 2.0 / 53);
-  EXPECT_EQ(count_of(many, "S"), 52u + 1u);
+  EXPECT_EQ(count_of(many, "S"), 52u);
 }
 
 }  // namespace
