@@ -121,6 +121,7 @@ void add_boundary_pieces(double ci) {
       if (std::fabs(w.point_perimeter[n] - corner) < 0.0001) taken = true;
     }
     if (taken) continue;
+    ck_Room_For_Contour_Point(axes);
     const std::int32_t n = Next_Contour_Point_Index(axes) - 1;
     w.point_perimeter[n] = corner;
     w.point_level[n] = 0.0;
@@ -169,6 +170,7 @@ void add_boundary_pieces(double ci) {
       if (!found) half_steps = band_from_middle(m1, m2, ci);
     }
 
+    ck_Room_For_Contour(axes);
     const std::int32_t index = Next_Contour_Index(axes) - 1;
     ck_Contour_Curve& c = w.curves[index];
     double bx[4], by[4];

@@ -98,6 +98,7 @@ bool frame_inside(double u, double v) {
 std::int32_t& point_count() { return W().axes.point_count; }
 
 void add_point(double perimeter, double level, double dir, double scratch = 0.0) {
+  ck_Room_For_Contour_Point(W().axes);
   const std::int32_t n = Next_Contour_Point_Index(W().axes) - 1;
   W().point_perimeter[n] = perimeter;
   W().point_level[n] = level;
@@ -119,6 +120,7 @@ void remove_point(std::int32_t n) {
 // A contour piece in the frame.
 void add_curve(const std::array<double, 4>& u, const std::array<double, 4>& v, std::int32_t k,
                bool higher_left, bool backward_free = true) {
+  ck_Room_For_Contour(W().axes);
   const std::int32_t n = Next_Contour_Index(W().axes) - 1;
   ck_Contour_Curve& c = W().curves[n];
   c.x = u;

@@ -88,6 +88,20 @@ struct ck_Unresolved_6Node_Element {
   std::string_view reason;
 };
 
+// The element's own additions to the point and curve lists: a full list
+// leaves the element unresolved (the contour levels of one element being
+// limited, the linear triangles can still draw it).
+inline void ck_Room_For_Contour_Point(const ck_Principal_Axes& axes) {
+  if (axes.point_count >= ck_max_contour_points) {
+    throw ck_Unresolved_6Node_Element{"Too many contour points for the working storage of 210."};
+  }
+}
+inline void ck_Room_For_Contour(const ck_Principal_Axes& axes) {
+  if (axes.curve_count >= ck_max_contours) {
+    throw ck_Unresolved_6Node_Element{"Too many contours for the working storage of 312."};
+  }
+}
+
 // ----------------------------------------------------------- routines --
 
 // Colours the element by bands (group not 2) and/or draws its contour lines

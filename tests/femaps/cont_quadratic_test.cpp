@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "femaps/bands_quadratic.hpp"
@@ -387,12 +388,21 @@ TEST(ContourQuadratic, Refusals) {
   };
   stops_with(unit_zoom, call(linear, 0.0),
              {" ERROR: Input parameter contour_interval must be positive", "        in DContour_6Node_Scalar_in_Plane"});
-  // 119 levels of two crossings each.
-  stops_with(unit_zoom, call(linear, 2.0 / 120),
+  // The work lists themselves refuse a 211th point and a 313th curve.
+  stops_with(unit_zoom,
+             [] {
+               ck_Principal_Axes axes;
+               axes.point_count = ck_max_contour_points;
+               Next_Contour_Point_Index(axes);
+             },
              {" ERROR: Contour interval is too small, causing too many contour points,",
               " exhausting the working storage in DContour_6Node_Scalar_in_Plane."});
-  // 53 whole circles of four arcs each.
-  stops_with(unit_zoom, call(bowl, 0.15),
+  stops_with(unit_zoom,
+             [] {
+               ck_Principal_Axes axes;
+               axes.curve_count = ck_max_contours;
+               Next_Contour_Index(axes);
+             },
              {" ERROR: Contour interval is too small, causing too many contours,",
               " exhausting the working storage in DContour_6Node_Scalar_in_Plane."});
   // Nodal values 8 to 58 at the interval 0.1 would need 501 levels.
@@ -400,6 +410,19 @@ TEST(ContourQuadratic, Refusals) {
              {" ERROR: Contour interval is too small in DContour_6Node_Scalar_in_Plane:",
               "        contour_interval = 1.000E-01 gives 501 levels in one element;",
               "        at most 500 are drawn."});
+  // An element that fills them (119 levels of two crossings each, 53 whole
+  // circles of four arcs each) is drawn as four linear triangles instead.
+  for (const auto& [values, ci, reason] :
+       {std::tuple{linear, 2.0 / 120, "Too many contour points for the working storage of 210."},
+        std::tuple{bowl, 0.15, "Too many contours for the working storage of 312."}}) {
+    std::string console;
+    const Lines got = drawn(unit_zoom, [&] {
+      double low = 1e30, high = -1e30;
+      DContour_6Node_Scalar_in_Plane(kStraight, values, low, high, ci, 0.0, false, false, 2);
+    }, &console);
+    EXPECT_EQ(console.rfind(std::string("\nWARNING: ") + reason + "\n", 0), 0u) << console;
+    EXPECT_GT(count_of(got, "S"), 100u);
+  }
   // Well inside the limits: 52 levels (the side at 0 is its neighbour's).
   const Lines many = element(kStraight, linear, 2, 2.0 / 53);
   EXPECT_EQ(count_of(many, "S"), 52u);
@@ -487,7 +510,7 @@ TEST(ContourQuadratic, ContoursNearCornersAndLevelsThroughCorners) {
 
 TEST(ContourQuadratic, RandomElementsAllClose) {
   // Curved elements with random nodal values, intervals, groups and the
-  // non-negative option: every element draws (work storage aside).
+  // non-negative option: every element draws.
   std::mt19937 gen(12345);
   std::uniform_real_distribution<double> U(-1, 1);
   int drawn_count = 0;
@@ -511,10 +534,10 @@ TEST(ContourQuadratic, RandomElementsAllClose) {
     if (draws(xy, f, ci, nonneg, trial % 4 == 3 ? 1 : 0, &message)) {
       ++drawn_count;
     } else {
-      EXPECT_NE(message.find("too small"), std::string::npos) << "trial " << trial << ": " << message;
+      ADD_FAILURE() << "trial " << trial << ": " << message;
     }
   }
-  EXPECT_GT(drawn_count, 2900);
+  EXPECT_EQ(drawn_count, 3000);
 }
 
 }  // namespace
