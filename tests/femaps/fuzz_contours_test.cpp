@@ -306,6 +306,7 @@ class Marked_Page {
 
   // Checks the page; the number of linear fallbacks (warnings) is returned.
   int finish(const std::string& family) {
+    if (std::getenv("FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "%s\n", con_.text().c_str());
     EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
     const cont_test::Lines body = cont_test::shortened(geom_test::Page::body(page_.finish(), false));
     static const std::set<std::string> band_colors = {
@@ -509,7 +510,7 @@ TEST(FuzzFamilies, VelocityElementsAlwaysDraw) {
     double range, ci, step;   // components uniform in +-range, rounded to step (0: not rounded)
     int count;
   } families[] = {
-      {"uniform +-20, interval 0.5", 20.0, 0.5, 0.0, 500},
+      {"uniform +-20, interval 0.5", 20.0, 0.5, 0.0, std::getenv("FUZZ_MANY") ? 5000 : 500},
       {"integers -5..5, interval 1", 5.0, 1.0, 1.0, 300},
       {"one decimal -2..2, interval 0.1", 2.0, 0.1, 0.1, 300},
   };
@@ -536,6 +537,11 @@ TEST(FuzzFamilies, VelocityElementsAlwaysDraw) {
       }
       const std::int32_t group = r.pick(3);
       double low = 1e30, high = -1e30;
+      if (std::getenv("FUZZ_VERBOSE") != nullptr) {
+        std::fprintf(stderr, "element %d ci %.17g group %d\n", ck_velocity_work().ck_velocity_element + 1, vf.ci, group);
+        for (const Uvec& p : u) std::fprintf(stderr, "  {%.17g, %.17g, %.17g}\n", p.x, p.y, p.z);
+        std::fprintf(stderr, "  %.17g, %.17g, %.17g, %.17g, %.17g, %.17g\n", v[0], v[1], v[2], v[3], v[4], v[5]);
+      }
       Contour_3Node_Sphere_Velocity(u[0], u[1], u[2], v[0], v[1], v[2], v[3], v[4], v[5], low, high, vf.ci, 0.0,
                                     false, group);
       return group != 2;
