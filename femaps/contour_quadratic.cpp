@@ -189,13 +189,37 @@ double travel_angle(const Level_Curve& c, double perimeter, double scratch) {
   return 0.0;
 }
 
+// The side of the level on which the field lies just inside side `side`
+// next to its corner `at_start` (the side's first corner) or its last: +1
+// above, -1 below, 0 when the side lies on the level to second order.  The
+// side's parabola is shared with the element across it.
+int side_sign_at_corner(int side, bool at_start) {
+  const ck_Contour_6Node_Work& w = W();
+  const double fi = w.f[side], fm = w.f[3 + side], fj = w.f[(side + 1) % 3];
+  const double q = 2.0 * (fi + fj) - 4.0 * fm, b = -3.0 * fi + 4.0 * fm - fj;
+  const double slope = at_start ? b : -(b + 2.0 * q);   // away from the corner
+  // A slope at the rounding level of the side's values is a tangent: the
+  // curvature decides.
+  const double noise = 1e-9 * (std::fabs(fi - fj) + std::fabs(fm - fi) + std::fabs(fm - fj));
+  const double d = std::fabs(slope) > noise ? slope : std::fabs(q) > noise ? q : 0.0;
+  return d > 0.0 ? 1 : d < 0.0 ? -1 : 0;
+}
+
 // Keeps a point at a corner only when the contour passes into the element
-// there rather than touching the corner from outside.
-bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch) {
+// there rather than touching the corner from outside.  At a corner whose
+// value is the level itself this is read from the values along its two
+// sides (the contour enters when they leave the corner on opposite sides of
+// the level), otherwise from the contour's direction.
+bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level) {
   const double whole = std::round(perimeter);
   if (std::fabs(perimeter - whole) >= 0.0001) return true;
   const ck_Contour_6Node_Work& w = W();
   const int corner = nint(whole) % 3;
+  if (w.f[corner] == level) {
+    const int leaving = side_sign_at_corner(corner, true);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    if (leaving != 0 && arriving != 0) return leaving != arriving;
+  }
   const int next = (corner + 1) % 3, prev = (corner + 2) % 3;
   const double a1 = DAtan2_or_Zero(w.V[next] - w.V[corner], w.U[next] - w.U[corner]);
   const double a2 = DAtan2_or_Zero(w.V[prev] - w.V[corner], w.U[prev] - w.U[corner]);
@@ -209,17 +233,35 @@ bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch) {
   return d1 < span - 0.0001 || (0.0001 < d2 && d2 <= span);
 }
 
+// The corner (0 to 2) that a perimeter lies within 0.0001 of, or -1.
+int corner_near(double perimeter) {
+  const double whole = std::round(perimeter);
+  if (std::fabs(perimeter - whole) >= 0.0001) return -1;
+  return nint(whole) % 3;
+}
+
 // The common clean-up of one level's crossings (from `first` on): wrap the
 // perimeter, sort by it, drop near repeats and corner touches; an odd count
-// left is refused with the type's message.
-void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::string_view odd_message) {
+// left is refused with the type's message.  Only a corner whose value is the
+// level can be reported twice (once from each side) or be touched: the
+// nodal values near a level having been put on it, a crossing near any
+// other corner is a crossing of its own.
+void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, double ci, std::string_view odd_message) {
   ck_Contour_6Node_Work& w = W();
+  if (first >= w.axes.point_count) return;
+  const double level = w.point_level[first] * ci;
+  const auto on_level_corner = [&](double perimeter) {
+    const int corner = corner_near(perimeter);
+    return corner >= 0 && w.f[corner] == level;
+  };
   for (std::int32_t n = first; n < w.axes.point_count; ++n) {
-    if (w.point_perimeter[n] >= wrap_at) w.point_perimeter[n] = 0.0;
+    if (w.point_perimeter[n] >= wrap_at && w.f[0] == level) w.point_perimeter[n] = 0.0;
   }
   sort_tail(first, false);
   for (std::int32_t n = first + 1; n < w.axes.point_count;) {
-    if (std::fabs(w.point_perimeter[n] - w.point_perimeter[n - 1]) < 0.0001) {
+    const bool near = std::fabs(w.point_perimeter[n] - w.point_perimeter[n - 1]) < 0.0001;
+    const bool off_level_corner = corner_near(w.point_perimeter[n]) >= 0 && !on_level_corner(w.point_perimeter[n]);
+    if (near && !off_level_corner) {
       remove_point(n);
     } else {
       ++n;
@@ -239,7 +281,8 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::
     }
   }
   for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
-    if (cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, w.point_perimeter[n], w.point_scratch[n])) {
+    const double p = w.point_perimeter[n];
+    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, p, w.point_scratch[n], level)) {
       ++n;
     } else {
       remove_point(n);
@@ -397,7 +440,7 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
       t = std::clamp((v - half_width) / (-2.0 * half_width), 0.0, 1.0);
       return true;
     });
-    clean_level(first, kWrap, c, "Odd number of intersections of parabolic contour with triangle.");
+    clean_level(first, kWrap, c, ci, "Odd number of intersections of parabolic contour with triangle.");
     sort_tail(first, true);
     for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
       std::array<double, 4> pu{}, pv{};
@@ -459,12 +502,21 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       angle = DAtan2_or_Zero(v, u);
       return true;
     });
-    clean_level(first, kWrap, travel, "Odd number of intersections of circular contour with triangle.");
+    clean_level(first, kWrap, travel, ci, "Odd number of intersections of circular contour with triangle.");
     sort_tail(first, true);
     const std::int32_t count = point_count() - first;
     if (count >= 2) {
-      const double half = 0.5 * (w.point_scratch[first] + w.point_scratch[first + 1]);
-      if (!frame_inside(r * std::cos(half), r * std::sin(half))) {
+      // The arc between the first two points runs inside the triangle or
+      // outside it; its middle alone may lie on the boundary (the circle
+      // touching a side there, or passing through a corner outside), so
+      // its quarter points have a say too.
+      const double a0 = w.point_scratch[first], a1 = w.point_scratch[first + 1];
+      int inside = 0;
+      for (double q : {0.25, 0.5, 0.75}) {
+        const double a = a0 + q * (a1 - a0);
+        if (frame_inside(r * std::cos(a), r * std::sin(a))) ++inside;
+      }
+      if (inside < 2) {
         // The first arc runs through the angle 0: start with the second point.
         const double p0 = w.point_perimeter[first], l0 = w.point_level[first], a0 = w.point_scratch[first];
         for (std::int32_t n = first; n + 1 < point_count(); ++n) {
@@ -491,7 +543,7 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
 }
 
 // The saddle's own level: the two asymptotes v = +-u as four rays.
-void saddle_rays(std::int32_t ks) {
+void saddle_rays(std::int32_t ks, double ci) {
   ck_Contour_6Node_Work& w = W();
   const double s[3] = {w.axes.s1c, w.axes.s2c, 1.0 - w.axes.s1c - w.axes.s2c};
   if (s[0] <= 0.0001 || s[1] <= 0.0001 || s[2] <= 0.0001) {
@@ -505,6 +557,8 @@ void saddle_rays(std::int32_t ks) {
   const double reach[4] = {std::max(maxU, maxV) + 0.1, std::max(-minU, maxV) + 0.1,
                            std::max(-minU, -minV) + 0.1, std::max(maxU, -minV) + 0.1};
   const double su[4] = {1, -1, -1, 1}, sv[4] = {1, 1, -1, -1};
+  bool ray_found[4] = {false, false, false, false};
+  const std::int32_t first_point = point_count();
   for (int ray = 0; ray < 4; ++ray) {
     const double L = reach[ray];
     if (!(L > 0.0)) continue;
@@ -533,6 +587,7 @@ void saddle_rays(std::int32_t ks) {
         w.point_dir[index] = rise > 0.0 ? 1.0 : -1.0;
         // From the saddle: away from it, higher to the left on v = u.
         add_straight(0.0, 0.0, xa, ya, ks, diagonal);
+        ray_found[ray] = true;
         have_start = false;
         break;
       }
@@ -557,6 +612,25 @@ void saddle_rays(std::int32_t ks) {
       break;
     }
     if (have_start) remove_point(start_index);
+  }
+  if (!inside) return;
+  // A corner on the saddle's level lies on an asymptote; a ray that runs
+  // exactly through it may have missed both sides there by rounding.
+  for (int corner = 0; corner < 3; ++corner) {
+    if (w.f[corner] != ks * ci) continue;
+    bool marked = false;
+    for (std::int32_t n = first_point; n < point_count(); ++n) {
+      if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
+    }
+    const double u = w.U[corner], v = w.V[corner];
+    const int ray = u >= 0.0 ? (v >= 0.0 ? 0 : 3) : (v >= 0.0 ? 1 : 2);
+    if (marked || ray_found[ray]) continue;
+    const int leaving = side_sign_at_corner(corner, true);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    if (leaving == 0 || leaving == arriving) continue;
+    add_point(corner, ks, leaving > 0 ? 1.0 : -1.0);
+    add_straight(0.0, 0.0, u, v, ks, ray == 0 || ray == 2);
+    ray_found[ray] = true;
   }
 }
 
@@ -592,7 +666,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
           if (on_branch) add_point(i + t, k, 0.0);
         }
       }
-      clean_level(first, kWrap, travel, "Odd number of intersections of hyperbolic contour with triangle.");
+      clean_level(first, kWrap, travel, ci, "Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
       const double ru = above ? 0.0 : 2.0 * b * a, rv = above ? 2.0 * b * a : 0.0;
       for (std::int32_t n = first; n < point_count(); ++n) {
@@ -760,7 +834,7 @@ void contour_element(double ci, double side_lo, double side_hi) {
       level_range(side_lo, side_hi, ci, k1, k2);
       const std::int32_t ks = nint(f_c / ci);
       const bool saddle_level = std::fabs(ks * ci - f_c) / ci < 0.001;
-      if (saddle_level) saddle_rays(ks);
+      if (saddle_level) saddle_rays(ks, ci);
       hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks);
     }
   }

@@ -541,3 +541,41 @@ TEST(ContourQuadratic, RandomElementsAllClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// The elements of six values on or near levels that used to stop the run.
+struct Level_Fixture {
+  const char* name;
+  Values f;
+  double ci;
+};
+const Level_Fixture kLevelFixtures[] = {
+    {"conflicting bands", {3, -1, 3, -5, -5, 0}, 1.0},
+    {"circular, odd crossings", {3, -4, -1, 3, 5, 2}, 1.0},
+    {"parabolic, odd crossings", {0, 4, -4, 2, 1, -1}, 1.0},
+    {"areas that did not close", {4, -3, -1, 4, 4, 1}, 1.0},
+    {"hyperbolic, odd crossings", {-0.3, -0.1, 0.5, 0.0, -0.1, -0.5}, 0.1},
+};
+
+TEST(ContourQuadratic, ElementsWithValuesOnLevelsDraw) {
+  // Each alone and with 10 000 added (mid value too).
+  for (const Level_Fixture& k : kLevelFixtures) {
+    SCOPED_TRACE(k.name);
+    for (double shift : {0.0, 1e4}) {
+      Values f = k.f;
+      for (double& v : f) v += shift;
+      std::string console;
+      const Lines got = drawn(unit_zoom, [&] {
+        double low = 1e30, high = -1e30;
+        DContour_6Node_Scalar_in_Plane(kStraight, f, low, high, k.ci, shift, false, false, 0);
+      }, &console);
+      // Drawn as the quadratic it is, not as linear triangles.
+      EXPECT_EQ(console, "");
+      EXPECT_GE(count_of(got, "f"), 2u);
+      EXPECT_GE(count_of(got, "S"), 1u);
+    }
+  }
+}
+
+}  // namespace
