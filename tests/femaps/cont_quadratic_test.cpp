@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -574,6 +576,90 @@ TEST(ContourQuadratic, ElementsWithValuesOnLevelsDraw) {
       EXPECT_EQ(console, "");
       EXPECT_GE(count_of(got, "f"), 2u);
       EXPECT_GE(count_of(got, "S"), 1u);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The value of the quadratic field of six nodal values at internal
+// coordinates (s1, s2), from the 6-node shape functions.
+double quadratic_value(const Values& f, double s1, double s2) {
+  const double s3 = 1.0 - s1 - s2;
+  return f[0] * s1 * (2 * s1 - 1) + f[1] * s2 * (2 * s2 - 1) + f[2] * s3 * (2 * s3 - 1) +
+         4 * (f[3] * s1 * s2 + f[4] * s2 * s3 + f[5] * s3 * s1);
+}
+
+TEST(ContourQuadraticRender, BandAreasMatchAFineSamplingOfTheField) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // The element drawn at 5 points per metre and rendered at 216 dpi (15
+  // pixels per metre, about 1.1 million pixels inside it): the area of each
+  // band, counted in pixels of its colour, against the area where the
+  // quadratic field, sampled at the same pixel centres, lies in that band.
+  // Tolerance: 0.5 % of the element's area per band (pixels along the
+  // contour lines go either way), 1.5 % where hyperbolas cross the element
+  // away from their vertex: one cubic per branch, its arms set by their
+  // turning angle, stays within about 1 %.
+  struct Case {
+    const char* name;
+    Values f;
+    double ci;
+    double tolerance;
+  } cases[] = {
+      {"circular minimum inside", sampled(kStraight, [](double x, double y) {
+         return ((x - 30) * (x - 30) + (y - 30) * (y - 30)) / 100;
+       }), 7.0, 0.005},
+      {"parabolic with slope", sampled(kStraight, [](double x, double y) { return (x - 30) * (x - 30) / 100 + y / 5; }),
+       5.0, 0.005},
+      {"saddle on a level inside", sampled(kStraight, [](double x, double y) {
+         return ((x - 30) * (x - 30) - (y - 30) * (y - 30)) / 100;
+       }), 4.0, 0.015},
+      {"values on levels, circular", {3, -4, -1, 3, 5, 2}, 1.0, 0.005},
+      {"values on levels, hyperbolic", {4, -3, -1, 4, 4, 1}, 1.0, 0.005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleCapture con;
+    geom_test::Page page("areas.ai", cont_test::model());
+    ASSERT_TRUE(page.ok());
+    DSet_Zoom(2834.645688 / 5.0, 50.0, 50.0);
+    double low = 1e30, high = -1e30;
+    DContour_6Node_Scalar_in_Plane(kStraight, c.f, low, high, c.ci, 0.0, false, false, 1);
+    page.finish();
+    const rt_test::Rendered image = rt_test::render_ai(page.file(), 216.0);
+    ASSERT_TRUE(rt_test::rendered_cleanly(image));
+    // Per band (the colour index, bands beyond the 14 colours sharing the end
+    // ones): pixels where the field lies in it, and pixels of each colour.
+    std::map<int, long> sampled_pixels;
+    std::map<int, std::map<std::tuple<int, int, int>, long>> colours_in_band;
+    std::map<std::tuple<int, int, int>, long> drawn_pixels;
+    long inside = 0;
+    for (int row = 0; row < image.height; ++row) {
+      for (int col = 0; col < image.width; ++col) {
+        const double px = image.llx + (col + 0.5) * 72.0 / image.dpi;
+        const double py = image.lly + (image.height - row - 0.5) * 72.0 / image.dpi;
+        const double x = 50.0 + (px - 397.5) / 5.0, y = 50.0 + (py - 304.25) / 5.0;
+        if (x < 0 || y < 0 || x + y > 100) continue;
+        ++inside;
+        const int band = std::clamp(static_cast<int>(std::floor(quadratic_value(c.f, 1 - x / 100 - y / 100, x / 100) / c.ci)) + 7, 0, 13);
+        const rt_test::Rgb rgb = image.pixel(col, row);
+        const std::tuple<int, int, int> key{rgb.r, rgb.g, rgb.b};
+        ++sampled_pixels[band];
+        ++colours_in_band[band][key];
+        ++drawn_pixels[key];
+      }
+    }
+    ASSERT_GT(inside, 1000000);
+    for (const auto& [band, count] : sampled_pixels) {
+      // The band's colour: the one most of its pixels show.
+      const auto& seen = colours_in_band[band];
+      const auto colour = std::max_element(seen.begin(), seen.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+      EXPECT_NEAR(static_cast<double>(drawn_pixels[colour->first]) / inside, static_cast<double>(count) / inside,
+                  c.tolerance)
+          << "band " << band;
     }
   }
 }

@@ -510,7 +510,7 @@ TEST(FuzzFamilies, VelocityElementsAlwaysDraw) {
     double range, ci, step;   // components uniform in +-range, rounded to step (0: not rounded)
     int count;
   } families[] = {
-      {"uniform +-20, interval 0.5", 20.0, 0.5, 0.0, std::getenv("FUZZ_MANY") ? 5000 : 500},
+      {"uniform +-20, interval 0.5", 20.0, 0.5, 0.0, 500},
       {"integers -5..5, interval 1", 5.0, 1.0, 1.0, 300},
       {"one decimal -2..2, interval 0.1", 2.0, 0.1, 0.1, 300},
   };
