@@ -560,11 +560,6 @@ void node_speeds_instead(const Uvec& u1, const Uvec& u2, const Uvec& u3, const d
 
 }  // namespace
 
-ck_Velocity_Work& ck_velocity_work() {
-  static ck_Velocity_Work work;
-  return work;
-}
-
 std::int32_t Next_WorkSpace_Index(std::int32_t& count) {
   if (count >= ck_velocity_workspace) {
     rt::write_record(" ERROR: Space exhausted in Contour_3Node_Sphere_Velocity;");

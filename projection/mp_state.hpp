@@ -66,7 +66,7 @@ struct mp_State {
   mp_Affine mp_zoom_inverse{};
 
   // ------------------------------------------------------ projection --
-  bool mp_projection_set = false;  // never cleared
+  bool mp_projection_set = false;  // cleared when a map is set up without projection
   std::int32_t mp_projection_number = 0;
   std::string mp_projection_name = "undefined                     ";  // 30 characters
   double mp_radius_meters = mp::kPlanetRadiusDefault;
@@ -111,6 +111,10 @@ struct mp_State {
 };
 
 mp_State& mp_state();
+
+// Back to the state before any call: the projection state, its saved copy
+// and the unit of flat-Earth (x, y) data.
+void Reset_Projection_State();
 
 // The zoom: page = window centre + (2834.645688 / s) Rot(r) (p - (x0, y0)),
 // with the map window centre of ai_Page read now.  Absent arguments are 0.
