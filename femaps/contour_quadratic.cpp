@@ -869,7 +869,6 @@ void contour_as_linear_triangles(std::string_view reason, double& low, double& h
 
 }  // namespace
 
-
 void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
                         double& v) {
   u = (axes.c11 * (x - axes.s1c) + axes.c12 * (y - axes.s2c)) * axes.su;

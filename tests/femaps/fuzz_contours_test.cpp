@@ -230,7 +230,7 @@ std::string one_case(int kind, std::uint64_t seed) {
 
 class FuzzContours : public ::testing::TestWithParam<int> {};
 
-TEST_P(FuzzContours, RandomElementsStopOnlyByDesign) {
+TEST_P(FuzzContours, RandomElementsNeverStop) {
   const int kind = GetParam();
   std::map<std::string, int> stops;
   int drew = 0;
@@ -350,8 +350,8 @@ class Marked_Page {
 // the test with its message.  Returns the fallback warnings.
 template <class SetUp, class Draw>
 int family_page(const Family& f, int elements, SetUp set_up, Draw draw) {
-  ai_paths() = ai_Paths{};
-  mp_state() = mp_State{};
+  Reset_Illustrator_State();
+  Reset_Projection_State();
   Marked_Page page;
   try {
     set_up();
@@ -359,8 +359,7 @@ int family_page(const Family& f, int elements, SetUp set_up, Draw draw) {
     return page.finish(f.name);
   } catch (const rt::RunStop&) {
     ADD_FAILURE() << f.name << ": the run stopped:\n" << page.console().substr(page.console().find("ERROR"), 600);
-    ai_sink().close();
-    ai_page().ai_page_open = false;
+    Reset_Illustrator_State();
     return 0;
   }
 }
