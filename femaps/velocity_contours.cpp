@@ -228,6 +228,18 @@ void sample_sides(const Element& e, double& smin, double& smax) {
   }
 }
 
+// One step along the contour of level L: h along dir from P, then one
+// correction along the gradient back onto the level; sq is the speed there.
+Uvec contour_step(const Element& e, const Uvec& P, double dir, double h, double L, Element::Sample& sq) {
+  Uvec Q = travel(dir, P, h);
+  sq = e.at(Q);
+  if (sq.s != L && sq.gradient_length() != 0.0) {
+    Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
+    sq = e.at(Q);
+  }
+  return Q;
+}
+
 // Traces the contours from the side entries; false when one does not leave
 // the element within 1001 steps.  Nothing is drawn here.
 bool trace_open_contours(const Element& e, double h) {
@@ -245,12 +257,8 @@ bool trace_open_contours(const Element& e, double h) {
     std::int32_t last_arc = 0;
     bool left = false;
     for (int step = 1; step <= 1001 && !left; ++step) {
-      Uvec Q = travel(dir, P, h);
-      Element::Sample sq = e.at(Q);
-      if (sq.s != L && sq.gradient_length() != 0.0) {
-        Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
-        sq = e.at(Q);
-      }
+      Element::Sample sq;
+      Uvec Q = contour_step(e, P, dir, h, L, sq);
       double new_s[3];
       const char code = e.code(Q, new_s);
       if (code == 'O') {
@@ -494,12 +502,8 @@ void closed_contours(const Element& e, double h, const Uvec& min_centre, const U
     bool complete = false;
     try {
       for (std::int32_t step = 0; step < kMaxClosedSteps && !complete; ++step) {
-        Uvec Q = travel(dir, P, h);
-        Element::Sample sq = e.at(Q);
-        if (sq.s != L && sq.gradient_length() != 0.0) {
-          Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
-          sq = e.at(Q);
-        }
+        Element::Sample sq;
+        Uvec Q = contour_step(e, P, dir, h, L, sq);
         double new_s[3];
         if (e.code(Q, new_s) == 'O') break;
         double psi = sq.contour_azimuth();

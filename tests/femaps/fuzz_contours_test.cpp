@@ -110,19 +110,28 @@ void linear_sphere(Rng& r) {
                                   r.pick(3));
 }
 
-void quadratic(Rng& r) {
+// A quadratic element about (cx, cy): its midside nodes at the middles of
+// the sides with the given chance, else moved off them by up to bend times
+// the side's length.
+std::array<std::array<double, 2>, 6> quadratic_nodes(Rng& r, double cx, double cy, double size, double straight,
+                                                     double bend_max) {
   std::array<double, 6> t{};
-  triangle(r, r.uni(-30, 30), r.uni(-30, 30), r.uni(5, 100), t);
+  triangle(r, cx, cy, size, t);
   std::array<std::array<double, 2>, 6> xy{};
   for (int k = 0; k < 3; ++k) xy[k] = {t[2 * k], t[2 * k + 1]};
-  const double bend = r.coin(0.4) ? 0.0 : r.uni(0, 0.15);
+  const double bend = r.coin(straight) ? 0.0 : r.uni(0, bend_max);
   for (int k = 0; k < 3; ++k) {
     const auto& a = xy[k];
     const auto& b = xy[(k + 1) % 3];
     const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
-    xy[3 + k] = {0.5 * (a[0] + b[0]) + bend * len * r.uni(-1, 1),
-                 0.5 * (a[1] + b[1]) + bend * len * r.uni(-1, 1)};
+    xy[3 + k] = {0.5 * (a[0] + b[0]) + bend * len * r.uni(-1, 1), 0.5 * (a[1] + b[1]) + bend * len * r.uni(-1, 1)};
   }
+  return xy;
+}
+
+void quadratic(Rng& r) {
+  const double size = r.uni(5, 100), cy = r.uni(-30, 30), cx = r.uni(-30, 30);
+  const std::array<std::array<double, 2>, 6> xy = quadratic_nodes(r, cx, cy, size, 0.4, 0.15);
   const double ci = std::pow(10.0, r.uni(-1, 1));
   // The field as a quadratic in the internal coordinates.
   std::array<double, 6> f{};
@@ -383,22 +392,6 @@ struct Mesh {
   }
 };
 
-// A random quadratic element about the origin for the random-value families.
-std::array<std::array<double, 2>, 6> random_quadratic_nodes(Rng& r) {
-  std::array<double, 6> t{};
-  triangle(r, 0, 0, r.uni(20, 150), t);
-  std::array<std::array<double, 2>, 6> xy{};
-  for (int k = 0; k < 3; ++k) xy[k] = {t[2 * k], t[2 * k + 1]};
-  const double bend = r.coin(0.5) ? 0.0 : r.uni(0, 0.1);
-  for (int k = 0; k < 3; ++k) {
-    const auto& a = xy[k];
-    const auto& b = xy[(k + 1) % 3];
-    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
-    xy[3 + k] = {0.5 * (a[0] + b[0]) + bend * len * r.uni(-1, 1), 0.5 * (a[1] + b[1]) + bend * len * r.uni(-1, 1)};
-  }
-  return xy;
-}
-
 TEST(FuzzFamilies, LinearTrianglesAlwaysDraw) {
   for (const Family& f : kFamilies) {
     SCOPED_TRACE(f.name);
@@ -449,7 +442,7 @@ TEST(FuzzFamilies, QuadraticTrianglesAlwaysDraw) {
           xy[3 + k] = {Mesh::coord(0.25 * (c[k][0] + c[m][0])), Mesh::coord(0.25 * (c[k][1] + c[m][1]))};
         }
       } else {
-        xy = random_quadratic_nodes(r);
+        xy = quadratic_nodes(r, 0, 0, r.uni(20, 150), 0.5, 0.1);
       }
       for (int k = 0; k < 6; ++k) v[k] = node_value(r, f, xy[k][0], xy[k][1]);
       const std::int32_t group = r.pick(3);
@@ -458,6 +451,9 @@ TEST(FuzzFamilies, QuadraticTrianglesAlwaysDraw) {
       return group != 2;
     });
     std::printf("%s: %d elements drawn as linear triangles\n", f.name, warnings);
+    // Those are rare: values just off a level, beyond the snapping, near a
+    // corner of a strongly curved field.
+    EXPECT_LE(warnings, (smooth ? 2 * Mesh::n * Mesh::n : 2000) / 100);
   }
 }
 
@@ -546,6 +542,7 @@ TEST(FuzzFamilies, VelocityElementsAlwaysDraw) {
       return group != 2;
     });
     std::printf("%s: %d elements drawn from their node speeds\n", vf.name, warnings);
+    EXPECT_LE(warnings, vf.count / 100);
   }
 }
 
