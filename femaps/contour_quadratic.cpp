@@ -205,11 +205,11 @@ int side_sign_at_corner(int side, bool at_start) {
   return d > 0.0 ? 1 : d < 0.0 ? -1 : 0;
 }
 
-// Keeps a point at a corner only when the contour passes into the element
-// there rather than touching the corner from outside.  At a corner whose
-// value is the level itself this is read from the values along its two
-// sides (the contour enters when they leave the corner on opposite sides of
-// the level), otherwise from the contour's direction.
+// Keeps a point at a corner whose value is the level only when the contour
+// passes into the element there rather than touching the corner from
+// outside.  This is read from the values along the corner's two sides (the
+// contour enters when they leave the corner on opposite sides of the level);
+// where a side lies on the level, from the contour's direction.
 bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level) {
   const double whole = std::round(perimeter);
   if (std::fabs(perimeter - whole) >= 0.0001) return true;

@@ -10,6 +10,11 @@
 // the boundary.  The pieces are then mapped to map-plane metres and drawn
 // (bands_quadratic.hpp) as band areas and contour lines on level 3.
 //
+// Nodal values within 0.001 interval of a level are put on it first, so that
+// every curve type and both elements sharing a side see the same values on
+// levels.  An element whose curves still do not fit together is drawn as its
+// four linear sub-triangles, with a console warning naming its corners.
+//
 // The perimeter parameter p runs from 0 to 3 counter-clockwise: side 1 (node 1
 // to node 2) at (s1, s2) = (1 - p, p), side 2 (node 2 to node 3) at (0, 2 - p),
 // side 3 (node 3 to node 1) at (p - 2, 0).
