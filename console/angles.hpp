@@ -24,5 +24,7 @@ inline constexpr double kQuarterPiArrows = 0.7853981633974475;
 inline constexpr double kFourPiArrows = 12.56637061435916;
 // The fault-type keys: a key pointing up the page.
 inline constexpr double kHalfPiKeys = 1.570796326794895;
+// The window clipper's angles of boundary points: pi to double precision.
+inline constexpr double kPiWindow = 3.14159265358979323846;
 
 }  // namespace angle

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "console/angles.hpp"
 #include "console/format.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr std::int32_t kInout_List_Limit = 400;  // transitions of one filled path
 constexpr std::int32_t kPolygon_Count = 10;      // polygons before a warning
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = angle::kPiWindow;
 constexpr double kTwo_Pi = 2.0 * kPi;
 
 struct Point {
