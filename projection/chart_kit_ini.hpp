@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "console/angles.hpp"
+
 struct ck_Settings {
   std::int32_t unit_choice = 2;  // page questions in 1 millimetres, 2 inches, 3 points
   double paper_width_points = 792.0;
@@ -38,7 +40,7 @@ struct ck_Settings {
   double radius_meters = 6371000.0;
   double lon = 180.0;  // map centre (round-Earth) or projection point (flat-Earth)
   double lat = 0.0;
-  double belt_azimuth_radians = 1.5707963267949;
+  double belt_azimuth_radians = angle::kHalfPi;
   double cone_lon = 0.0;
   double cone_lat = 90.0;
   double standard_parallel_gap_radians = 0.5235987755982989;
