@@ -76,6 +76,10 @@ void beep(int, int) {
   throw RunStop{2, "", false};
 }
 
+[[noreturn]] void out_of_memory(std::string_view what) {
+  runtime_error("Not enough memory for " + std::string(what) + ".");
+}
+
 void write_stop(const RunStop& stop) {
   if (stop.write_closing) write_record(" " + stop.closing);
 }
