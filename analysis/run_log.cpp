@@ -44,6 +44,8 @@ void open_run_log() {
 
 void redirect_run_log(std::ostream& out) { log_state().out = &out; }
 
+void reset_run_log() { log_state() = Log_State{}; }
+
 void close_run_log() {
   Log_State& s = log_state();
   if (s.out) s.out->flush();

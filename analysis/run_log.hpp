@@ -23,6 +23,9 @@ void open_run_log();
 void redirect_run_log(std::ostream& out);
 // Flushes and closes the log; later log lines are dropped.
 void close_run_log();
+// Back to the state before any call: no log (an open log file is closed), the
+// system clock.
+void reset_run_log();
 
 void log_line(std::string_view text);                 // one log line
 void both(std::string_view record);                   // console record, then its text to the log

@@ -11,6 +11,8 @@ ck_Flashby_State& ck_flashby_state() {
   return state;
 }
 
+void Reset_Console_State() { ck_flashby_state() = ck_Flashby_State{}; }
+
 namespace {
 
 constexpr std::size_t number_width = 11;   // characters of a real or integer answer

@@ -17,6 +17,8 @@ struct ck_Flashby_State {
   std::int32_t ck_flashby_limit = 100; // never changed
 };
 ck_Flashby_State& ck_flashby_state();
+// Back to the state before any call.
+void Reset_Console_State();
 
 void Prompt_Real(std::string_view prompt, const double& def, double& answer);
 void Prompt_Logical(std::string_view prompt, const bool& def, bool& answer);

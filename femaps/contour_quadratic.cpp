@@ -657,10 +657,6 @@ void map_curves_to_plane() {
 
 }  // namespace
 
-ck_Contour_6Node_Work& ck_contour_6node_work() {
-  static ck_Contour_6Node_Work work;
-  return work;
-}
 
 void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
                         double& v) {

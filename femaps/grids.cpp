@@ -10,11 +10,6 @@
 #include "console/stops.hpp"
 #include "femaps/centre_index.hpp"
 
-ck_Plane_Walk& ck_plane_walk() {
-  static ck_Plane_Walk state;
-  return state;
-}
-
 namespace {
 
 void require_elements(std::int32_t numel, std::size_t available, const char* routine) {

@@ -7,21 +7,6 @@
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 
-ck_S123_Cache& ck_s123_cache() {
-  static ck_S123_Cache state;
-  return state;
-}
-
-ck_Nodal_Cache& ck_nodal_cache() {
-  static ck_Nodal_Cache state;
-  return state;
-}
-
-ck_Nodal_Cache& ck_nodal_derivative_cache() {
-  static ck_Nodal_Cache state;
-  return state;
-}
-
 namespace {
 
 [[noreturn]] void refuse_area() {

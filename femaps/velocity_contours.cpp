@@ -509,11 +509,6 @@ void closed_contours(const Element& e, double h, const Uvec& min_centre, const U
 
 }  // namespace
 
-ck_Velocity_Work& ck_velocity_work() {
-  static ck_Velocity_Work work;
-  return work;
-}
-
 std::int32_t Next_WorkSpace_Index(std::int32_t& count) {
   if (count >= ck_velocity_workspace) {
     rt::write_record(" ERROR: Space exhausted in Contour_3Node_Sphere_Velocity;");

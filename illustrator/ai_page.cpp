@@ -13,33 +13,20 @@
 #include "console/stops.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_state.hpp"
 #include "illustrator/ai_style.hpp"
-
-ai_Page& ai_page() {
-  static ai_Page page;
-  return page;
-}
 
 namespace {
 
 constexpr std::size_t max_line = 200;
 
-// The model file, read whole at every DBegin_Page; `trailer` is the index of
-// its "%%PageTrailer" line once the prolog has been copied.
-struct Model {
-  std::vector<std::string> lines;
-  std::size_t trailer = 0;
-};
-Model& model() {
-  static Model m;
-  return m;
-}
+ai_Model& model() { return ai_writer_state().model; }
 
 // Reads every line of the model; false when it cannot be opened or its first
 // line cannot be read.  A read error later ends the lines early, which the
 // copy then meets as a model without "%%PageTrailer".
 bool read_model(const std::string& name) {
-  Model& m = model();
+  ai_Model& m = model();
   m.lines.clear();
   m.trailer = 0;
   rt::TextFile file;
@@ -178,7 +165,7 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
               "    and copying standard boiler-plate PostScript of the",
               "    Adobe Illustrator dialect from one to the other."});
 
-  Model& m = model();
+  ai_Model& m = model();
   bool copying = true;
   std::size_t i = 0;
   for (; i < m.lines.size(); ++i) {
@@ -289,7 +276,7 @@ void DEnd_Page() {
     Traceback_With(ff::format("(' ERROR: Cannot DEnd_Page with ',I2,' compound paths still open.')",
                         {g.ai_compound_depth}));
   }
-  Model& m = model();
+  ai_Model& m = model();
   for (std::size_t i = m.trailer; i < m.lines.size(); ++i) {
     if (!rt::trim_right(m.lines[i]).empty()) ai_line(m.lines[i]);
   }

@@ -9,11 +9,6 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_write.hpp"
 
-ai_Paths& ai_paths() {
-  static ai_Paths paths;
-  return paths;
-}
-
 void ai_Paths::reserve_point(std::int32_t s, std::int32_t k) {
   const std::size_t need = static_cast<std::size_t>(k) + 1;
   const std::size_t have = ai_points[s].size();

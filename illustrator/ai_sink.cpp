@@ -4,11 +4,6 @@
 #include "console/text_file.hpp"
 #include "illustrator/ai_style.hpp"
 
-AiSink& ai_sink() {
-  static AiSink sink;
-  return sink;
-}
-
 void ai_line(std::string_view text) { ai_sink().line(text); }
 
 AiSink::~AiSink() {

@@ -35,16 +35,6 @@ const std::array<ai_Color, 16> ai_color_table = {{
     {"white_____", sp(0.0f), sp(0.0f), sp(0.0f), sp(0.0f), 255, 255, 255},
 }};
 
-ai_Style& ai_style() {
-  static ai_Style style;
-  return style;
-}
-
-ai_Grouping& ai_grouping() {
-  static ai_Grouping grouping;
-  return grouping;
-}
-
 void ai_reset_written_style() {
   const ai_Style fresh;
   ai_Style& s = ai_style();

@@ -15,6 +15,8 @@ ck_Shading_State& ck_shading_state() {
   return state;
 }
 
+void Reset_Overlays_State() { ck_shading_state() = ck_Shading_State{}; }
+
 namespace {
 
 using Rgb = std::array<int, 3>;

@@ -14,6 +14,8 @@ struct ck_Shading_State {
   bool ck_shingled_brightness = false;   // brightness bands by the fraction of the value
 };
 ck_Shading_State& ck_shading_state();
+// Back to the state before any call.
+void Reset_Overlays_State();
 
 // The band fill of a value: a table colour, or in a black-and-white graphic
 // off_white_, Gray1 to Gray12 or gray______.  A value that is an exact multiple

@@ -4,13 +4,28 @@
 
 #include "illustrator/ai_page.hpp"
 #include "console/stops.hpp"
+#include "projection/xy_units.hpp"
 
 namespace {
-mp_State state;
-mp_State saved_state;  // the one saved copy
+
+// The projection library's run state.
+struct mp_Library_State {
+  mp_State state;
+  mp_State saved_state;  // the one saved copy
+  double xy_meters_per_unit = 1.0;
+};
+mp_Library_State library;
+
+mp_State& state = library.state;
+mp_State& saved_state = library.saved_state;
+
 }  // namespace
 
 mp_State& mp_state() { return state; }
+
+double& ck_xy_meters_per_unit() { return library.xy_meters_per_unit; }
+
+void Reset_Projection_State() { library = mp_Library_State{}; }
 
 void DSet_Zoom(const double& scale_denominator, const double& x_center, const double& y_center,
                const double& rotation) {

@@ -112,6 +112,10 @@ struct mp_State {
 
 mp_State& mp_state();
 
+// Back to the state before any call: the projection state, its saved copy
+// and the unit of flat-Earth (x, y) data.
+void Reset_Projection_State();
+
 // The zoom: page = window centre + (2834.645688 / s) Rot(r) (p - (x0, y0)),
 // with the map window centre of ai_Page read now.  Absent arguments are 0.
 void DSet_Zoom(const double& scale_denominator, const double& x_center = 0.0,

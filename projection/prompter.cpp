@@ -22,11 +22,6 @@
 #include "projection/setup.hpp"
 #include "projection/uvec.hpp"
 
-double& ck_xy_meters_per_unit() {
-  static double meters_per_unit = 1.0;
-  return meters_per_unit;
-}
-
 void DProjection_Name(std::int32_t number, std::string& name) {
   static const char* const names[11] = {
       "None; to plot (x,y) data without conversion",

@@ -56,8 +56,6 @@ class Map_Page {
  public:
   explicit Map_Page(Reserve r = {}) : dir_(scratch()), old_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir_);
-    ai_paths() = ai_Paths{};
-    mp_state() = mp_State{};
     Select_Paper(792.0, 612.0);
     Black_Background(false);
     DDefine_Margins(88.0, 15.0, 18.0, 18.0);

@@ -227,7 +227,6 @@ TEST(VolcanoOverlay, ABadLineStopsWithoutAPause) {
   const std::string tail = "\n\nERROR: Bad line of data in file Volcanoes.dat:\n" +
                            std::string(rt::trim_right(volcano_line("4x.0", 'N', "11.0", 'E')));
   EXPECT_TRUE(text.ends_with(tail)) << text;
-  ai_page().ai_page_open = false;
 }
 
 // ------------------------------------------------------------ fault traces --
@@ -290,7 +289,6 @@ TEST(FaultKeys, AStripNotReservedStopsThroughTraceback) {
     expect_stop([&] { Fault_Key_Bottom(map, 6.0); });
     EXPECT_EQ(con.first_record(), " Error: Fault_Key_Bottom requires ai_bottomlegend_reserved = T");
   }
-  ai_page().ai_page_open = false;
 }
 
 TEST(FaultTraces, WhichTracesAreDrawnNumberedAndTicked) {
@@ -413,7 +411,6 @@ TEST(BasemapOverlay, PlaneDataOnALonLatMapEndTheRun) {
   EXPECT_NE(con.text().find("\nERROR: Start Resid_Triage over again and define the (x,y) coordinates.\nPress [Enter]..."),
             std::string::npos)
       << con.text();
-  ai_page().ai_page_open = false;
 }
 
 TEST(GridOutline, PointLineLayout) {
@@ -482,7 +479,6 @@ TEST(GridOutline, FaultElementsAreRefusedOverThreeScreens) {
   EXPECT_NE(text.find("\n\nThis .feg (finite element grid) file contains fault elements!\n"), std::string::npos);
   EXPECT_TRUE(text.ends_with("\n         new .feg grid with no fault elements.\nPress [Enter]...")) << text;
   EXPECT_FALSE(std::filesystem::exists(page.dir() / "outline_of_f.feg.dig"));
-  ai_page().ai_page_open = false;
 }
 
 TEST(GridOutline, ANodeNumberOutsideTheGridIsARunTimeError) {
@@ -496,7 +492,6 @@ TEST(GridOutline, ANodeNumberOutsideTheGridIsARunTimeError) {
   Class_Map map = New_Class_Map(3);
   const rt::RunStop stop = expect_stop([&] { Grid_Outline_Overlay(run, settings, map); });
   EXPECT_EQ(stop.status, 2);
-  ai_page().ai_page_open = false;
 }
 
 TEST(GridOutline, AMissingGridIsAskedForWithFlashByOff) {

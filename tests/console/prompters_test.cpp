@@ -185,7 +185,6 @@ TEST(Prompters, AnApostropheAnswersWithTheDefaultAndTurnsOnFlashBy) {
 }
 
 TEST(Prompters, FlashByAnswersWithoutReading) {
-  ck_flashby_state() = ck_Flashby_State{};
   ck_flashby_state().ck_flashby = true;
   ConsoleCapture con("left over\n");
   EXPECT_EQ(real("Scale?", 100), "100");
@@ -204,7 +203,6 @@ TEST(Prompters, FlashByAnswersWithoutReading) {
 const std::string notice = "\n\nck_flashby_count > ck_flashby_limit =  100; returning to manual.";
 
 TEST(Prompters, FlashByReturnsToManualAfter101AutomaticAnswers) {
-  ck_flashby_state() = ck_Flashby_State{};
   ConsoleCapture con("'\n7\n");
   EXPECT_EQ(real("A?", 1), "1");
   for (int k = 0; k < 101; ++k) EXPECT_EQ(integer("B?", 2), "2");
@@ -221,7 +219,6 @@ TEST(Prompters, FlashByReturnsToManualAfter101AutomaticAnswers) {
 }
 
 TEST(Prompters, TheCountCarriesOverBetweenSpells) {
-  ck_flashby_state() = ck_Flashby_State{};
   ConsoleCapture con("'\n'\n9\n");
   real("A?", 1);
   for (int k = 0; k < 50; ++k) logical("B?", true);
@@ -235,7 +232,6 @@ TEST(Prompters, TheCountCarriesOverBetweenSpells) {
 }
 
 TEST(Prompters, TheNoticeIsAlsoWrittenInManualMode) {
-  ck_flashby_state() = ck_Flashby_State{};
   ck_flashby_state().ck_flashby_count = 101;
   ConsoleCapture con("y\n");
   EXPECT_EQ(logical("Go on?", false), "true");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "femaps/bands_quadratic.hpp"
+#include "illustrator/ai_state.hpp"
 #include "tests/femaps/cont_support.hpp"
 #include "tests/support/render_ai.hpp"
 
@@ -367,9 +368,7 @@ bool draws(const Nodes& xy, const Values& f, double ci, bool nonneg, std::int32_
     return true;
   } catch (const rt::RunStop&) {
     *message = con.text().substr(con.text().find("ERROR"), 120);
-    ai_sink().close();
-    ai_page().ai_page_open = false;
-    ai_paths() = ai_Paths{};
+    Reset_Illustrator_State();
     return false;
   }
 }

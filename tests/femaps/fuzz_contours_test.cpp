@@ -21,6 +21,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_state.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/setup.hpp"
 #include "tests/femaps/cont_support.hpp"
@@ -188,8 +189,8 @@ std::string first_message(const std::string& text) {
 
 // One random case of the given kind; the first record of a stop, or "".
 std::string one_case(int kind, std::uint64_t seed) {
-  ai_paths() = ai_Paths{};
-  mp_state() = mp_State{};
+  Reset_Illustrator_State();
+  Reset_Projection_State();
   Rng r(seed * 7919 + static_cast<std::uint64_t>(kind));
   ConsoleCapture con(std::string(16, '\n'));
   std::string stopped;
@@ -217,8 +218,7 @@ std::string one_case(int kind, std::uint64_t seed) {
     stopped = first_message(con.text());
     if (std::getenv("FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "  -> %s\n", con.text().substr(con.text().find("ERROR")).c_str());
     EXPECT_NE(con.text().find("Traceback was called"), std::string::npos) << con.text();
-    ai_sink().close();
-    ai_page().ai_page_open = false;
+    Reset_Illustrator_State();
   }
   return stopped;
 }

@@ -12,6 +12,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_state.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
 
@@ -42,9 +43,7 @@ void expect_refused(const std::function<void()>& draw, const std::string& messag
   EXPECT_EQ(stop.status, 0);
   EXPECT_EQ(con.text().substr(before).rfind(message + "\n-----", 0), 0u) << con.text().substr(before);
   // The stop left the page open; start the next case afresh.
-  ai_sink().close();
-  ai_page().ai_page_open = false;
-  ai_paths() = ai_Paths{};
+  Reset_Illustrator_State();
 }
 
 TEST(Text, GoldenTextObject) {

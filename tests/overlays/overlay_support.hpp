@@ -17,6 +17,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_state.hpp"
 #include "illustrator/ai_style.hpp"
 #include "tests/support/console_capture.hpp"
 #include "tests/support/test_models.hpp"
@@ -37,10 +38,7 @@ inline std::filesystem::path scratch_dir() {
 // After a stop in the middle of a page: the file closed, no page, path or
 // group open, so that the next case can begin a page.
 inline void abandon_page() {
-  ai_sink().close();
-  ai_page().ai_page_open = false;
-  ai_paths() = ai_Paths{};
-  ai_grouping() = ai_Grouping{};
+  Reset_Illustrator_State();
 }
 
 struct Reserve {

@@ -16,6 +16,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_state.hpp"
 #include "projection/l3_paths.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/setup.hpp"
@@ -218,8 +219,8 @@ std::string first_message(const std::string& text) {
 // Runs one random case (simple_regions: only simple filled regions); the
 // error line of a stop after "set-up " or "drawing ", or "" when it drew.
 std::string one_case(std::uint64_t seed, bool simple_regions = false) {
-  ai_paths() = ai_Paths{};
-  mp_state() = mp_State{};
+  Reset_Illustrator_State();
+  Reset_Projection_State();
   Rng r(seed);
   ConsoleCapture con(std::string(16, '\n'));
   std::string stopped;
@@ -243,8 +244,7 @@ std::string one_case(std::uint64_t seed, bool simple_regions = false) {
       if (std::getenv("FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "  -> %s\n", stopped.c_str());
       EXPECT_NE(con.text().find("Traceback was called"), std::string::npos)
           << "seed " << seed << ": " << con.text();
-      ai_sink().close();
-      ai_page().ai_page_open = false;
+      Reset_Illustrator_State();
     }
   }
   return stopped;

@@ -12,6 +12,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_sink.hpp"
+#include "illustrator/ai_state.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/uvec.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
@@ -74,8 +75,8 @@ Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr) {
 // records (each with its control character) followed by the fatal-error notice.
 template <class SetUp, class Draw>
 void stops_with_records(SetUp set_up, Draw draw, const std::vector<std::string>& records) {
-  ai_paths() = ai_Paths{};
-  mp_state() = mp_State{};
+  Reset_Illustrator_State();
+  Reset_Projection_State();
   ConsoleCapture con("\n");
   geom_test::Page page("page.ai", model());
   ASSERT_TRUE(page.ok());
@@ -88,8 +89,8 @@ void stops_with_records(SetUp set_up, Draw draw, const std::vector<std::string>&
   const std::string text = con.text().substr(before);
   EXPECT_EQ(text.rfind(want + "\n", 0), 0u) << text;
   EXPECT_NE(text.find("Traceback was called"), std::string::npos) << text;
-  ai_sink().close();
-  ai_page().ai_page_open = false;
+  // The stop left the page open: start what follows afresh.
+  Reset_Illustrator_State();
 }
 
 // The same for a one-record message.
