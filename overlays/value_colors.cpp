@@ -142,10 +142,11 @@ RGB_code DRGB_AI(const double& value, const double& contour_interval, const doub
 }
 
 RGB_code DRGB_UNAVCO(const double& elevation_m, const double& brightness) {
+  if (!std::isfinite(elevation_m)) return shade(0.9, 0.9, 0.9, brightness);   // no threshold holds it
   for (const Threshold& t : unavco) {
     if (std::isgreater(t.top, elevation_m)) return shade(t.rgb, brightness);
   }
-  return shade(0.9, 0.9, 0.9, brightness);   // above every threshold, or not a number
+  return shade(0.9, 0.9, 0.9, brightness);
 }
 
 RGB_code DRGB_Kansas(const double& fraction, const double& brightness) {

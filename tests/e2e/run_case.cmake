@@ -3,25 +3,31 @@ cmake_minimum_required(VERSION 3.25)
 set(run ${WORK}/run)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${run})
-if(EXISTS ${CASE}/base)
-  file(READ ${CASE}/base base)
+# The case's base folder, the base's own base and so on are copied first,
+# the farthest first; each folder's input/ (or whole content) replaces what
+# the folders before it gave.
+set(layers ${CASE})
+set(dir ${CASE})
+while(EXISTS ${dir}/base)
+  file(READ ${dir}/base base)
   string(STRIP "${base}" base)
-  if(EXISTS ${CASE}/${base}/input)
-    file(COPY ${CASE}/${base}/input/ DESTINATION ${run})
-  else()
-    file(COPY ${CASE}/${base}/ DESTINATION ${run} PATTERN Resid_Triage_log.txt EXCLUDE
+  get_filename_component(dir ${dir}/${base} ABSOLUTE)
+  list(PREPEND layers ${dir})
+endwhile()
+foreach(layer IN LISTS layers)
+  if(EXISTS ${layer}/input)
+    # file(COPY) skips a file whose copy has the same time stamp, which a fresh
+    # checkout gives every file: remove the copies this layer replaces.
+    file(GLOB_RECURSE replaced RELATIVE ${layer}/input ${layer}/input/*)
+    foreach(f IN LISTS replaced)
+      file(REMOVE ${run}/${f})
+    endforeach()
+    file(COPY ${layer}/input/ DESTINATION ${run})
+  elseif(NOT layer STREQUAL CASE)
+    file(COPY ${layer}/ DESTINATION ${run} PATTERN Resid_Triage_log.txt EXCLUDE
          REGEX "/g_unfit_residuals-class[0-9]\\.ai$" EXCLUDE)   # left by a run of the example
   endif()
-endif()
-if(EXISTS ${CASE}/input)
-  # file(COPY) skips a file whose copy has the same time stamp, which a fresh
-  # checkout gives every file: remove the base's copies the case replaces.
-  file(GLOB_RECURSE replaced RELATIVE ${CASE}/input ${CASE}/input/*)
-  foreach(f IN LISTS replaced)
-    file(REMOVE ${run}/${f})
-  endforeach()
-  file(COPY ${CASE}/input/ DESTINATION ${run})
-endif()
+endforeach()
 set(answers ${CASE}/answers.txt)
 if(NOT EXISTS ${answers})
   set(answers /dev/null)
