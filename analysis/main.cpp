@@ -14,9 +14,9 @@ int main() {
     try {
       Resid_Triage();
     } catch (const std::bad_alloc&) {
-      rt::out_of_memory("the arrays of the run");
+      rt::out_of_memory("the data of the run");
     } catch (const std::length_error&) {
-      rt::out_of_memory("the arrays of the run");
+      rt::out_of_memory("the data of the run");
     }
   } catch (const rt::RunStop& stop) {
     rt::write_stop(stop);

@@ -124,6 +124,13 @@ TEST(DigPlot, PointsBeyondTheLevelsRangeStopNamingFileAndLine) {
   }
 }
 
+TEST(DigPlot, PointsAtTheEdgeOfTheMapPlaneAreClippedToTheWindow) {
+  Lines body = plot("edge_of_map_plane.dig", 3, false);
+  ASSERT_GE(body.size(), 4u);
+  EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
+  EXPECT_EQ(paths_test::count_of(body, "S"), 1u);
+}
+
 TEST(DigPlot, TitlesCentredOnTheMeanOfThePoints) {
   // "Fault zone" and "1.0 2.0" (no blank in column 1) are titles; they stay
   // over an end line with no points; "Third" joins them and a fourth title
