@@ -128,8 +128,9 @@ ck_Ini_Status Read_Chart_Kit_Ini(ck_Settings& s, const std::string& path) {
     if (file.next(text) != rt::TextFile::Status::Ok || !read_line(l, text, s)) all_read = false;
   }
   file.close();
-  // Values the dialogue never accepts would divide by zero in the projection.
-  if (!(s.scale_denominator >= 1.0) || !(s.radius_meters > 0.0) || !(s.standard_parallel_gap_radians >= 0.0)) {
+  // Values the dialogue never accepts would divide by zero in the projection,
+  // or (a planet smaller than a metre) overflow in the symbol sizes.
+  if (!(s.scale_denominator >= 1.0) || !(s.radius_meters >= 1.0) || !(s.standard_parallel_gap_radians >= 0.0)) {
     all_read = false;
   }
   return all_read ? ck_Ini_Status::Ok : ck_Ini_Status::Unreadable;

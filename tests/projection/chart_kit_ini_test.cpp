@@ -105,6 +105,7 @@ TEST(ChartKitIni, UnreadableFiles) {
       {"a scale below 1", with_line(good, 15, "0.5 = scale_denominator")},
       {"a negative zero radius", with_line(good, 22, "-0.0 = radius_meters")},
       {"a negative radius", with_line(good, 22, "-1.0 = radius_meters")},
+      {"a radius below a metre", with_line(good, 22, " 1.00000-300 = radius_meters")},
       {"a negative gap", with_line(good, 28, "-0.1 = standard_parallel_gap_radians")},
   };
   for (const Case& c : cases) {
