@@ -128,6 +128,12 @@ std::vector<Side> boundary_sides(const Grid& g) {
 
 }  // namespace
 
+std::string Outline_File_Name(std::string_view path, const std::string& grid_name) {
+  const std::size_t slash = grid_name.rfind('/');
+  if (slash == std::string::npos) return std::string(rt::trim_right(path)) + "outline_of_" + grid_name + ".dig";
+  return grid_name.substr(0, slash + 1) + "outline_of_" + grid_name.substr(slash + 1) + ".dig";
+}
+
 std::string Outline_Point_Line(double lon, double lat) {
   return ff::format("(1X,SP,ES12.5,',',ES12.5)", {lon, lat});
 }
@@ -167,6 +173,12 @@ void Basemap_Overlay(Graphics_Settings& settings, Class_Map& map) {
   std::int32_t level = 7;
   for (;;) {
     Prompt_Character("Which file should be plotted?", settings.basemap_file, settings.basemap_file);
+    if (rt::TextFile probe; !probe.open(std::string(rt::trim_right(settings.basemap_file)))) {
+      rt::write_record(" ERROR: File not found.");
+      Press_Enter();
+      flashby_off();
+      continue;
+    }
     DSet_Line_Style(2.0, false);
     DSet_Stroke_Color("foreground");
     Dig_Type(settings.basemap_file, basemap_unit, dig_lonlat, dig_has_titles);
@@ -237,7 +249,7 @@ void Grid_Outline_Overlay(const Triage_Run& run, Graphics_Settings& settings, Cl
   DSet_Line_Style(4.0, false);
   DSet_Stroke_Color("gray______");
   if (!sides.empty()) {
-    const std::string out_name = std::string(rt::trim_right(settings.path)) + "outline_of_" + grid_name + ".dig";
+    const std::string out_name = Outline_File_Name(settings.path, grid_name);
     std::ofstream out(out_name, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out) rt::runtime_error("cannot create " + out_name);
     const Uvec& A = sides[0].start;

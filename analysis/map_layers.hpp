@@ -48,6 +48,10 @@ void Dig_Type(const std::string& file_name, const std::int32_t& unit, bool& dig_
 // One point line of the outline file: a blank, then longitude and latitude
 // as signed scientific fields.
 std::string Outline_Point_Line(double lon, double lat);
+// The outline file of a grid: "outline_of_" + the grid file's name + ".dig",
+// in the folder of `path` for a plain name, in the grid's own folder when the
+// name has one ("sub/grid.feg" gives "sub/outline_of_grid.feg.dig").
+std::string Outline_File_Name(std::string_view path, const std::string& grid_name);
 void Grid_Outline_Overlay(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map);
 [[noreturn]] void Refuse_Fault_Elements();
 

@@ -148,6 +148,13 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
   p.ai_page_open = true;
 
   model_ok = read_model(std::string(rt::trim_right(model_name)));
+  // A model without its trailer is refused before the new file is made, so
+  // that no partial map is left behind.
+  ai_Model& m = model();
+  if (model_ok) {
+    model_ok = std::any_of(m.lines.begin(), m.lines.end(),
+                           [](const std::string& line) { return starts(line, "%%PageTrailer"); });
+  }
   if (!model_ok) {
     p.ai_page_open = false;
     new_ok = true;
@@ -165,7 +172,6 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
               "    and copying standard boiler-plate PostScript of the",
               "    Adobe Illustrator dialect from one to the other."});
 
-  ai_Model& m = model();
   bool copying = true;
   std::size_t i = 0;
   for (; i < m.lines.size(); ++i) {
@@ -202,12 +208,6 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
     } else if (copying && !rt::trim_right(line).empty()) {
       ai_line(line);
     }
-  }
-  if (i == m.lines.size()) {
-    model_ok = false;
-    ai_sink().close();
-    p.ai_page_open = false;
-    return;
   }
   m.trailer = i;   // DEnd_Page copies from "%%PageTrailer" on
 

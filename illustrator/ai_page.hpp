@@ -54,9 +54,9 @@ void DDefine_Margins(double top, double left, double right, double bottom);
 
 // Opens the model and creates the new file (which must not exist), copies and
 // patches the prolog, paints the background and sets the map window.
-//  - model missing or empty: model_ok false, new_ok true, nothing created;
-//  - new file exists or cannot be created: new_ok false, nothing touched;
-//  - model without "%%PageTrailer": model_ok false, the partial new file stays.
+//  - model missing, empty or without "%%PageTrailer": model_ok false, new_ok
+//    true, nothing created;
+//  - new file exists or cannot be created: new_ok false, nothing touched.
 // Only when both come back true is the page open.
 void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view new_name, bool& new_ok,
                  bool use_color, bool titles_top, bool legend_right, bool legend_bottom);

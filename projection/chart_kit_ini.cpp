@@ -1,6 +1,7 @@
 #include "projection/chart_kit_ini.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,24 +117,92 @@ std::string value_field(const Line& l, const ck_Settings& s) {
   rt::runtime_error("Cannot write the settings file " + path + ": " + std::strerror(error) + ".");
 }
 
+// Creates a new temporary file beside path, under a name that does not exist
+// yet; the descriptor, or -1 with errno set.
+int create_temporary(const std::string& path, std::string& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+enum class Fetch { Ok, Missing, NotAFile, Bad };
+
+// The first 31 lines of the file, read with a bound: a regular file only
+// (opened without waiting, so a pipe cannot hang the run), no line longer
+// than ck_ini_longest_line, no NUL byte.  Fewer lines come back when the file
+// has fewer.
+Fetch fetch_lines(const std::string& path, std::string& bytes, std::vector<std::string_view>& out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? Fetch::Missing : Fetch::Bad;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return Fetch::NotAFile;
+  }
+  // 31 lines of the longest length with CR LF fit in less than this.
+  const std::size_t cap = 31 * (ck_ini_longest_line + 2) + 1;
+  bytes.assign(cap, '\0');
+  std::size_t got = 0;
+  while (got < cap) {
+    const ssize_t n = read(fd, bytes.data() + got, cap - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return Fetch::Bad;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(got);
+  out.clear();
+  std::string_view rest(bytes);
+  while (out.size() < 31 && !rest.empty()) {
+    const std::size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > ck_ini_longest_line || line.find('\0') != std::string_view::npos) return Fetch::Bad;
+    out.push_back(line);
+  }
+  return Fetch::Ok;
+}
+
+// Values that read but that the set-up cannot use: it would stop on them
+// (paper, margins, projection), divide by zero (scale, radius, gap) or, with a
+// planet smaller than a metre, overflow in the symbol sizes.
+bool usable(const ck_Settings& s) {
+  const auto latitude = [](double lat) { return lat >= -90.0 && lat <= 90.0; };
+  const bool margins = s.top_margin_points >= 0.0 && s.left_margin_points >= 0.0 &&
+                       s.right_margin_points >= 0.0 && s.bottom_margin_points >= 0.0 &&
+                       s.paper_height_points > s.top_margin_points + s.bottom_margin_points &&
+                       s.paper_width_points > s.left_margin_points + s.right_margin_points;
+  return s.scale_denominator >= 1.0 && s.radius_meters >= 1.0 && s.standard_parallel_gap_radians >= 0.0 &&
+         s.projection_choice >= 0 && s.projection_choice <= 10 && !(s.projection_choice == 0 && s.default_xy) &&
+         latitude(s.lat) && latitude(s.cone_lat) && s.paper_width_points >= 72.0 &&
+         s.paper_height_points >= 72.0 && margins;
+}
+
 }  // namespace
 
 ck_Ini_Status Read_Chart_Kit_Ini(ck_Settings& s, const std::string& path) {
-  rt::TextFile file;
-  if (!file.open(path)) return ck_Ini_Status::Missing;
+  std::string bytes;
+  std::vector<std::string_view> text;
+  switch (fetch_lines(path, bytes, text)) {
+    case Fetch::Missing: return ck_Ini_Status::Missing;
+    case Fetch::NotAFile: return ck_Ini_Status::NotAFile;
+    case Fetch::Bad: return ck_Ini_Status::Unreadable;
+    case Fetch::Ok: break;
+  }
   // Every line is tried, so that a bad line does not hide what follows.
-  bool all_read = true;
-  for (const Line& l : lines) {
-    std::string_view text;
-    if (file.next(text) != rt::TextFile::Status::Ok || !read_line(l, text, s)) all_read = false;
+  bool all_read = text.size() == 31;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!read_line(lines[i], text[i], s)) all_read = false;
   }
-  file.close();
-  // Values the dialogue never accepts would divide by zero in the projection,
-  // or (a planet smaller than a metre) overflow in the symbol sizes.
-  if (!(s.scale_denominator >= 1.0) || !(s.radius_meters >= 1.0) || !(s.standard_parallel_gap_radians >= 0.0)) {
-    all_read = false;
-  }
-  return all_read ? ck_Ini_Status::Ok : ck_Ini_Status::Unreadable;
+  return all_read && usable(s) ? ck_Ini_Status::Ok : ck_Ini_Status::Unreadable;
 }
 
 std::vector<std::string> Chart_Kit_Ini_Lines(const ck_Settings& s) {
@@ -146,18 +215,37 @@ std::vector<std::string> Chart_Kit_Ini_Lines(const ck_Settings& s) {
   return out;
 }
 
+bool Chart_Kit_Ini_Fits(double ck_Settings::*field, double value) {
+  if (!(std::fabs(value) <= largest_value)) return false;
+  for (const Line& l : lines) {
+    const auto m = std::get_if<double ck_Settings::*>(&l.member);
+    if (m == nullptr || *m != field) continue;
+    ck_Settings s;
+    s.*field = value;
+    return value_field(l, s).find('*') == std::string::npos;
+  }
+  return false;
+}
+
+int Chart_Kit_Ini_Rewritable(const std::string& path) {
+  // A folder of that name cannot be replaced by the renamed file.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  std::string temp;
+  const int fd = create_temporary(path, temp);
+  if (fd < 0) return errno;
+  close(fd);
+  unlink(temp.c_str());
+  return 0;
+}
+
 void Write_Chart_Kit_Ini(const ck_Settings& s, const std::string& path) {
   std::string bytes;
   for (const std::string& l : Chart_Kit_Ini_Lines(s)) bytes += l + "\n";
 
-  // A new temporary file beside the old one; its name is never one that exists.
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = path + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 99)) cannot_write(path, errno);
-  }
+  const int fd = create_temporary(path, temp);
+  if (fd < 0) cannot_write(path, errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);

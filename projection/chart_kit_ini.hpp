@@ -8,6 +8,7 @@
 // metres, angles radians, longitudes and latitudes degrees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,18 +51,35 @@ struct ck_Settings {
 
 inline constexpr const char* ck_settings_file = "Chart_Kit.ini";
 
-enum class ck_Ini_Status { Missing, Ok, Unreadable };
+enum class ck_Ini_Status { Missing, Ok, Unreadable, NotAFile };
 
-// Reads the settings file into s.  Missing: it cannot be opened, s is left
-// alone.  Unreadable: a line is missing, a value does not read as its
-// field's type, a real exceeds 1E300 in magnitude, or a value is one the
-// dialogue refuses (a scale below 1, a radius not positive, a negative gap
-// between the standard parallels); s then holds whatever was read.
+// The longest line of the file that is read; a longer one is bad data.
+inline constexpr std::size_t ck_ini_longest_line = 1024;
+
+// Reads the settings file into s.  Missing: there is no file of that name,
+// s is left alone.  NotAFile: the name leads to a folder, a device or a
+// pipe, which is never read.  Unreadable: the file cannot be read, a line is
+// missing, longer than ck_ini_longest_line or holds a NUL byte, a value does
+// not read as its field's type, a real exceeds 1E300 in magnitude, or a value
+// is one the set-up cannot use (a scale below 1, a radius not positive, a
+// negative gap between the standard parallels, a projection outside 0 to 10,
+// projection 0 for round-Earth data, a latitude beyond 90 degrees, a paper
+// side below 72 points, a negative margin, margins that overlap); s then
+// holds whatever was read.
 ck_Ini_Status Read_Chart_Kit_Ini(ck_Settings& s, const std::string& path = ck_settings_file);
 
 // The 31 lines of the file, without line ends.  A value too wide for its
 // field is written as asterisks.
 std::vector<std::string> Chart_Kit_Ini_Lines(const ck_Settings& s);
+
+// Whether value, stored in the given field, reads back: it is written as a
+// number (not as asterisks) and is at most 1E300 in magnitude.
+bool Chart_Kit_Ini_Fits(double ck_Settings::*field, double value);
+
+// 0 when the file can be rewritten as Write_Chart_Kit_Ini does it (a
+// temporary file can be made beside it and renamed over it); otherwise the
+// errno value of the failure.
+int Chart_Kit_Ini_Rewritable(const std::string& path = ck_settings_file);
 
 // Writes the file through a temporary file in the same folder renamed over
 // the old one, so a failed write leaves the old file as it was.  A failure is

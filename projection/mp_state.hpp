@@ -66,7 +66,7 @@ struct mp_State {
   mp_Affine mp_zoom_inverse{};
 
   // ------------------------------------------------------ projection --
-  bool mp_projection_set = false;  // never cleared
+  bool mp_projection_set = false;  // cleared when a map is set up without projection
   std::int32_t mp_projection_number = 0;
   std::string mp_projection_name = "undefined                     ";  // 30 characters
   double mp_radius_meters = mp::kPlanetRadiusDefault;

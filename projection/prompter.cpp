@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <string_view>
@@ -45,6 +46,7 @@ using rt::write_record;
 
 const std::string dashes = " " + std::string(70, '-');
 const bool yes = true;
+const bool no = false;
 const std::string blank_name;
 
 // Answers and stored values stay within this magnitude, so that no unit or
@@ -100,11 +102,30 @@ void ask_real(std::string_view prompt, const double& def, double& answer) {
   answer = value;
 }
 
-// An angle kept in radians, shown and asked in degrees.
+void flashby_off() { ck_flashby_state().ck_flashby = false; }
+
+// A direction angle kept in radians, shown and asked in degrees; the answer
+// is taken modulo 360 degrees, so that Chart_Kit.ini can hold it.
 void ask_degrees(std::string_view prompt, double& radians) {
   double degrees = radians * mp::kRadToDeg;
   ask_real(prompt, degrees, degrees);
-  radians = degrees * mp::kDegToRad;
+  radians = std::fmod(degrees, 360.0) * mp::kDegToRad;
+}
+
+// A longitude, kept reduced to (-180, 180] degrees.
+void ask_longitude(std::string_view prompt, double& lon) {
+  ask_real(prompt, lon, lon);
+  lon = std::fmod(lon, 360.0);
+  if (lon > 180.0) lon -= 360.0;
+  if (lon <= -180.0) lon += 360.0;
+}
+
+// Whether Chart_Kit.ini can hold the value in the given field; when it
+// cannot, says so.
+bool kept_in_file(double ck_Settings::*field, double value) {
+  if (Chart_Kit_Ini_Fits(field, value)) return true;
+  write_record(" ERROR: Chart_Kit.ini cannot hold a number this large; try again:");
+  return false;
 }
 
 // A value kept in one unit and asked in another (factor: stored per asked).
@@ -133,25 +154,47 @@ void ask_scale(std::string_view prompt, double& scale) {
   }
 }
 
-// A paper side in points, asked in the page unit; at least 144 points.
-void ask_paper_side(std::string_view prompt, double& side, double fallback, std::string_view error,
-                    const Page_Unit& u) {
-  ask_scaled(prompt, side, u.points_per_unit);
-  while (side < 144.0) {
-    write_record(error);
-    write_record("    (Compose slides as normal-sized pages.)");
-    side = fallback;
-    ask_scaled(prompt, side, u.points_per_unit);
+// A value kept in a settings field in one unit and asked in another.
+// settle(value) asks again while the answer is out of range; the whole
+// question is asked again (with the old default) while Chart_Kit.ini could
+// not hold the answer.
+template <class Settle>
+void ask_stored(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, double factor,
+                Settle settle) {
+  for (;;) {
+    const double before = s.*field;
+    ask_scaled(prompt, s.*field, factor);
+    settle(s.*field);
+    if (kept_in_file(field, s.*field)) return;
+    s.*field = before;
   }
 }
 
-void ask_margin(std::string_view prompt, double& margin, const Page_Unit& u) {
-  ask_scaled(prompt, margin, u.points_per_unit);
-  while (margin < 0.0) {
-    write_record(" ERROR: Negative margins not allowed.");
-    margin = 0.0;
-    ask_scaled(prompt, margin, u.points_per_unit);
-  }
+void ask_stored(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, double factor) {
+  ask_stored(prompt, field, s, factor, [](double&) {});
+}
+
+// A paper side in points, asked in the page unit; at least 144 points.
+void ask_paper_side(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, double fallback,
+                    std::string_view error, const Page_Unit& u) {
+  ask_stored(prompt, field, s, u.points_per_unit, [&](double& side) {
+    while (side < 144.0) {
+      write_record(error);
+      write_record("    (Compose slides as normal-sized pages.)");
+      side = fallback;
+      ask_scaled(prompt, side, u.points_per_unit);
+    }
+  });
+}
+
+void ask_margin(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, const Page_Unit& u) {
+  ask_stored(prompt, field, s, u.points_per_unit, [&](double& margin) {
+    while (margin < 0.0) {
+      write_record(" ERROR: Negative margins not allowed.");
+      margin = 0.0;
+      ask_scaled(prompt, margin, u.points_per_unit);
+    }
+  });
 }
 
 // ---------------------------------------------------- page settings --
@@ -193,9 +236,9 @@ void ask_page(ck_Settings& s, Page_Unit& u) {
   }
   set_page_unit(s.unit_choice, u);
 
-  ask_paper_side("Width of paper?", s.paper_width_points, 792.0,
+  ask_paper_side("Width of paper?", &ck_Settings::paper_width_points, s, 792.0,
                  " ERROR: Unreasonably small paper width.", u);
-  ask_paper_side("Height of paper?", s.paper_height_points, 612.0,
+  ask_paper_side("Height of paper?", &ck_Settings::paper_height_points, s, 612.0,
                  " ERROR: Unreasonably small paper height.", u);
 
   for (;;) {
@@ -213,10 +256,10 @@ void ask_page(ck_Settings& s, Page_Unit& u) {
     write_record(" ERROR: Choose an integer from the list above.");
   }
 
-  ask_margin("Top margin?", s.top_margin_points, u);
-  ask_margin("Left margin?", s.left_margin_points, u);
-  ask_margin("Right margin?", s.right_margin_points, u);
-  ask_margin("Bottom margin?", s.bottom_margin_points, u);
+  ask_margin("Top margin?", &ck_Settings::top_margin_points, s, u);
+  ask_margin("Left margin?", &ck_Settings::left_margin_points, s, u);
+  ask_margin("Right margin?", &ck_Settings::right_margin_points, s, u);
+  ask_margin("Bottom margin?", &ck_Settings::bottom_margin_points, s, u);
 
   Prompt_Logical("Reserve space for title lines at top?", s.plan_toptitles, s.plan_toptitles);
   Prompt_Logical("Reserve space for legend at right?", s.plan_rightlegend, s.plan_rightlegend);
@@ -351,9 +394,9 @@ void ask_flat_earth_frame(ck_Settings& s) {
   write_record("");
   write_record(" Your answers to the next two questions should be in units of " + trimmed(xy_unit_name) +
                ":");
-  ask_scaled("What x value do you want at the center of new .ai plot?", s.x_center_meters,
+  ask_stored("What x value do you want at the center of new .ai plot?", &ck_Settings::x_center_meters, s,
              ck_xy_meters_per_unit());
-  ask_scaled("What y value do you want at the center of new .ai plot?", s.y_center_meters,
+  ask_stored("What y value do you want at the center of new .ai plot?", &ck_Settings::y_center_meters, s,
              ck_xy_meters_per_unit());
   write_record("");
   write_record(" You can cause your (x,y) axes to appear at any angle in new .ai plot.");
@@ -362,7 +405,18 @@ void ask_flat_earth_frame(ck_Settings& s) {
   ask_scale("Map scale for new .ai plot (at projection point) is 1:", s.scale_denominator);
 }
 
-void ask_projection_number(ck_Settings& s) {
+// Projection 0 draws (x,y) data as they are: a caller whose data include
+// (lon,lat) files cannot use it.  Says why, turns flash-by off and makes
+// Mercator the default; false when projection 0 was refused.
+bool projection_allowed(ck_Settings& s, bool lonlat_ok) {
+  if (s.projection_choice != 0 || (!lonlat_ok && !s.default_xy)) return true;
+  write_record(" ERROR: Projection 0 cannot place (lon,lat) data on the map; choose 1 to 10.");
+  flashby_off();
+  s.projection_choice = 1;
+  return false;
+}
+
+void ask_projection_number(ck_Settings& s, bool lonlat_ok) {
   const std::int32_t lowest = s.default_xy ? 1 : 0;
   for (;;) {
     write_record("");
@@ -374,7 +428,8 @@ void ask_projection_number(ck_Settings& s) {
     Prompt_Integer("Which projection type do you want?", s.projection_choice, answer);
     if (answer >= lowest && answer <= 10) {
       s.projection_choice = answer;
-      return;
+      if (projection_allowed(s, lonlat_ok)) return;
+      continue;
     }
     write_record(" ERROR: Please select an integer from list; try again:");
   }
@@ -409,7 +464,7 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   } else {
     ask_flat_earth_frame(s);
   }
-  ask_projection_number(s);
+  ask_projection_number(s, lonlat_ok);
   if (s.projection_choice == 0) return;
 
   // A planet without size would divide by zero in every projection, and one
@@ -427,7 +482,7 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   about_the_projection_point();
 
   if (s.default_xy) {
-    ask_real("Longitude at center of new .ai plot (degrees, East  = +)?", s.lon, s.lon);
+    ask_longitude("Longitude at center of new .ai plot (degrees, East  = +)?", s.lon);
     ask_latitude("Latitude  at center of new .ai plot (degrees, North = +)?", s.lat);
     write_record("");
     write_record(" You can cause the North direction to appear at any angle in new .ai plot.");
@@ -435,7 +490,7 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
                 "straight-up direction?",
                 s.xy_wrt_page_radians);
   } else {
-    ask_real("Longitude of projection point (degrees, East  = +)?", s.lon, s.lon);
+    ask_longitude("Longitude of projection point (degrees, East  = +)?", s.lon);
     ask_latitude("Latitude  of projection point (degrees, North = +)?", s.lat);
   }
 
@@ -447,18 +502,19 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   }
   if (s.projection_choice >= 2 && s.projection_choice <= 5) {
     write_record(" ");
-    ask_real("Longitude of axis of cone (East  = +)?", s.cone_lon, s.cone_lon);
+    ask_longitude("Longitude of axis of cone (East  = +)?", s.cone_lon);
     ask_latitude("Latitude  of axis of cone (North = +)?", s.cone_lat);
     if (s.projection_choice <= 3) {
       for (;;) {
         write_record(" ");
         double gap = s.standard_parallel_gap_radians * mp::kRadToDeg;
         ask_real("Gap between 2 standard parallels (degrees)?", gap, gap);
-        if (gap >= 0.0) {
+        if (gap < 0.0) {
+          write_record(" ERROR: Enter a positive number.");
+        } else if (kept_in_file(&ck_Settings::standard_parallel_gap_radians, gap * mp::kDegToRad)) {
           s.standard_parallel_gap_radians = gap * mp::kDegToRad;
           break;
         }
-        write_record(" ERROR: Enter a positive number.");
       }
     }
   }
@@ -466,9 +522,9 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   if (!s.default_xy) {
     write_record("");
     write_record(" Your answers to the next two questions are in units of " + trimmed(xy_unit_name) + ":");
-    ask_scaled("At the projection point, your (x,y) system has x = ?", s.x_projpoint_meters,
+    ask_stored("At the projection point, your (x,y) system has x = ?", &ck_Settings::x_projpoint_meters, s,
                ck_xy_meters_per_unit());
-    ask_scaled("At the projection point, your (x,y) system has y = ?", s.y_projpoint_meters,
+    ask_stored("At the projection point, your (x,y) system has y = ?", &ck_Settings::y_projpoint_meters, s,
                ck_xy_meters_per_unit());
     write_record("");
     write_record(" Your azimuth in the next question is in degrees clockwise from North:");
@@ -515,6 +571,14 @@ bool names_the_settings_file(const std::string& name) {
   return !e1 && !e2 && !e3 && !e4 && a == b;
 }
 
+// Whether the model opens and has a first line: DBegin_Page then found it,
+// and refused it for want of its trailer.
+bool model_readable(const std::string& name) {
+  rt::TextFile file;
+  std::string_view line;
+  return file.open(name) && file.next(line) == rt::TextFile::Status::Ok;
+}
+
 void refuse_replacing() {
   write_record("");
   write_record(" ERROR: The new .ai file may not replace the model .ai file or " +
@@ -548,7 +612,9 @@ void begin_page(ck_Settings& s, std::string* path) {
     if (!model_ok) {
       write_record("");
       write_record(" ERROR: Model .ai file named: " + trimmed(s.model_ai_file));
-      write_record("        was not found (in this directory).");
+      write_record(model_readable(trimmed(s.model_ai_file))
+                       ? "        is not a usable model file: \"%%PageTrailer\" was not found."
+                       : "        was not found (in this directory).");
       Prompt_Character("Model .ai (input) file [path\\]name?", std::string("AI4Frame.ai"),
                        s.model_ai_file);
       if (new_ok) continue;
@@ -564,8 +630,10 @@ void begin_page(ck_Settings& s, std::string* path) {
       } else {
         write_record("");
         write_record(" WARNING: An .ai file named: " + trimmed(s.new_ai_file) + " already exists.");
-        bool overwrite = true;
-        Prompt_Logical("Do you want to overwrite it?", yes, overwrite);
+        // A map is deleted only on a typed answer.
+        flashby_off();
+        bool overwrite = false;
+        Prompt_Logical("Do you want to overwrite it?", no, overwrite);
         if (overwrite) {
           if (unlink(new_ai_path.c_str()) == 0) continue;
           write_record(" ERROR: The existing file could not be deleted: " + new_ai_path);
@@ -593,7 +661,14 @@ void begin_page(ck_Settings& s, std::string* path) {
 // ------------------------------------------------------------ apply --
 
 void set_up_projection(ck_Settings& s) {
-  if (s.projection_choice <= 0) return;
+  if (s.projection_choice <= 0) {
+    // No projection: nothing of an earlier map's may stay in use.
+    mp_State& mp = mp_state();
+    mp.mp_projection_set = false;
+    mp.mp_projection_number = 0;
+    mp.mp_projection_name = std::string(30, ' ');
+    return;
+  }
   Uvec P;
   DLonLat_to_Uvec(s.lon, s.lat, P);
   if (s.default_xy) {
@@ -620,14 +695,11 @@ void set_up_projection(ck_Settings& s) {
   }
 }
 
-void prompter(bool xy_ok, bool lonlat_ok, std::string* path, bool* any_xy) {
-  if (!xy_ok && !lonlat_ok) {
-    write_record(" ERROR: CALL DPrompter(.FALSE.,FALSE.) is illegal.");
-    Traceback();
-  }
-
-  ck_Settings s;
-  if (Read_Chart_Kit_Ini(s) == ck_Ini_Status::Unreadable) {
+// Reads Chart_Kit.ini, and ends the run when it cannot be used or could not
+// be rewritten at the end of the call: nothing has been created then.
+void read_settings(ck_Settings& s) {
+  const ck_Ini_Status status = Read_Chart_Kit_Ini(s);
+  if (status == ck_Ini_Status::Unreadable) {
     write_record("");
     write_record(" ERROR: Bad data, bad format, or missing lines in Chart_Kit.ini.");
     write_record(" The easiest way to recover from this is to:");
@@ -637,6 +709,31 @@ void prompter(bool xy_ok, bool lonlat_ok, std::string* path, bool* any_xy) {
     Press_Enter();
     rt::stop_silently();
   }
+  if (status == ck_Ini_Status::NotAFile) {
+    write_record("");
+    write_record(" ERROR: Chart_Kit.ini is not a regular file (it is a folder, a device or a pipe).");
+    write_record(" Remove or rename it, then restart this program.");
+    Press_Enter();
+    rt::stop_silently();
+  }
+  if (const int error = Chart_Kit_Ini_Rewritable(); error != 0) {
+    write_record("");
+    write_record(" ERROR: Chart_Kit.ini cannot be rewritten in the current folder: " +
+                 std::string(std::strerror(error)) + ".");
+    write_record(" Make the folder writable, then restart this program.");
+    Press_Enter();
+    rt::stop_silently();
+  }
+}
+
+void prompter(bool xy_ok, bool lonlat_ok, std::string* path, bool* any_xy) {
+  if (!xy_ok && !lonlat_ok) {
+    write_record(" ERROR: CALL DPrompter(.FALSE.,FALSE.) is illegal.");
+    Traceback();
+  }
+
+  ck_Settings s;
+  read_settings(s);
   if (!xy_ok) s.default_xy = true;
   if (!lonlat_ok) s.default_xy = false;
   xy_unit_name = std::string(14, ' ');
@@ -664,7 +761,7 @@ void prompter(bool xy_ok, bool lonlat_ok, std::string* path, bool* any_xy) {
     projection_summary(s, xy_ok, lonlat_ok, any_xy);
     bool acceptable = true;
     Prompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", yes, acceptable);
-    if (acceptable) break;
+    if (acceptable && projection_allowed(s, lonlat_ok)) break;
     ask_projection(s, xy_ok, lonlat_ok);
   }
 

@@ -413,6 +413,61 @@ TEST(BasemapOverlay, PlaneDataOnALonLatMapEndTheRun) {
       << con.text();
 }
 
+// A basemap that does not open (a blank name, a typo) is asked for again by
+// hand; the map goes on.
+TEST(BasemapOverlay, AFileThatDoesNotOpenIsAskedAgainWithFlashByOff) {
+  Map_Page page;
+  ASSERT_TRUE(page.ok());
+  write_all(page.dir() / "coast.dig", " +10.0 +40.0\n +11.0 +40.5\n***\n");
+  std::filesystem::create_directory(page.dir() / "folder.dig");
+  // Flash-by answers the blank default; then the pause, a typo, a folder,
+  // and the file.
+  ck_flashby_state().ck_flashby = true;
+  ConsoleCapture con("\ncaost.dig\n\nfolder.dig\n\ncoast.dig\n\n");
+  Graphics_Settings settings;
+  Class_Map map = New_Class_Map(3);
+  Basemap_Overlay(settings, map);
+  const std::string text = con.text();
+  EXPECT_EQ(count_of(text, "\nERROR: File not found.\nPress [Enter]...\nWhich file should be plotted?"), 3u) << text;
+  EXPECT_FALSE(ck_flashby_state().ck_flashby);
+  EXPECT_EQ(settings.basemap_file, "coast.dig");
+  EXPECT_EQ(map.title_options[0], "coast.dig");
+  page.finish();
+}
+
+TEST(GridOutline, OutlineFileNames) {
+  struct Case {
+    const char* path;
+    const char* grid;
+    const char* outline;
+  };
+  for (const Case& c : {Case{"", "Earth.feg", "outline_of_Earth.feg.dig"},
+                        Case{"maps/   ", "Earth.feg", "maps/outline_of_Earth.feg.dig"},
+                        Case{"", "sub/grid.feg", "sub/outline_of_grid.feg.dig"},
+                        Case{"maps/", "sub/deeper/grid.feg", "sub/deeper/outline_of_grid.feg.dig"},
+                        Case{"maps/", "/data/grid.feg", "/data/outline_of_grid.feg.dig"}}) {
+    EXPECT_EQ(Outline_File_Name(c.path, c.grid), c.outline) << c.grid;
+  }
+}
+
+// A grid named with its folder gets its outline beside it.
+TEST(GridOutline, AGridInAFolder) {
+  Map_Page page;
+  ASSERT_TRUE(page.ok());
+  std::filesystem::create_directory(page.dir() / "sub");
+  write_all(page.dir() / "sub" / "grid.feg", "One triangle\n3\n1 10 40\n2 12 40\n3 11 41\n1\n1 1 2 3\n0\n");
+  Triage_Run run = gfx_test::three_benchmarks();
+  run.run_grid_file = "sub/grid.feg";
+  ConsoleCapture con;
+  Graphics_Settings settings;
+  Class_Map map = New_Class_Map(3);
+  Grid_Outline_Overlay(run, settings, map);
+  page.finish();
+  const std::string outline = read_all(page.dir() / "sub" / "outline_of_grid.feg.dig");
+  EXPECT_EQ(outline.substr(0, outline.find('\n')), "outline of sub/grid.feg");
+  EXPECT_EQ(count_of(outline, "\n"), 6u);
+}
+
 TEST(GridOutline, PointLineLayout) {
   EXPECT_EQ(Outline_Point_Line(-118.25, 34.052), " -1.18250E+02,+3.40520E+01");
   EXPECT_EQ(Outline_Point_Line(0.0, -5.0), " +0.00000E+00,-5.00000E+00");

@@ -381,20 +381,24 @@ TEST(Page, UnreadableVersionIsARunTimeError) {
   EXPECT_NE(con.err.str().find("Adobe Illustrator version"), std::string::npos) << con.err.str();
 }
 
-TEST(Page, ModelWithoutPageTrailerLeavesThePartialFile) {
+// A model without its trailer is refused before the new file is made; an
+// existing file of the new name is not touched either.
+TEST(Page, ModelWithoutPageTrailerCreatesNothing) {
   enter_scratch_folder();
   ConsoleCapture con;
-  const std::string model = model_variant("%%PageTrailer", "");
+  const std::string model = model_variant("%%PageTrailer", "%%NoTrailer");
+  write_file("old.ai", "precious\n");
   set_up_letter();
-  bool model_ok = true, new_ok = false;
-  DBegin_Page(model, model_ok, "t.ai", new_ok, true, false, false, false);
-  EXPECT_FALSE(model_ok);
-  EXPECT_TRUE(new_ok);
-  EXPECT_FALSE(ai_page().ai_page_open);
-  std::vector<std::string> lines = ai_lines("t.ai");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "%%EOF");   // copied on as ordinary lines
-  EXPECT_EQ(con.text(), open_banner);
+  for (const char* name : {"t.ai", "old.ai"}) {
+    bool model_ok = true, new_ok = false;
+    DBegin_Page(model, model_ok, name, new_ok, true, false, false, false);
+    EXPECT_FALSE(model_ok) << name;
+    EXPECT_TRUE(new_ok) << name;
+    EXPECT_FALSE(ai_page().ai_page_open);
+  }
+  EXPECT_FALSE(file_exists("t.ai"));
+  EXPECT_EQ(file_bytes("old.ai"), "precious\n");
+  EXPECT_EQ(con.text(), "");
 }
 
 TEST(Page, MissingOrEmptyModelCreatesNothing) {

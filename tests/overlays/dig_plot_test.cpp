@@ -8,6 +8,7 @@
 #include "console/format.hpp"
 #include "projection/forward.hpp"
 #include "projection/xy_units.hpp"
+#include "tests/overlays/page_geometry.hpp"
 #include "tests/overlays/symbols_support.hpp"
 
 namespace {
@@ -193,6 +194,33 @@ TEST(DigPlot, RegionOptionFillsSegmentsOnTheSphere) {
   });
   EXPECT_EQ(paths_test::count_of(body, "b"), 1u);
   EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
+}
+
+}  // namespace
+
+namespace {
+
+class DigTitles : public geo_test::DrawingTest {};
+
+TEST_F(DigTitles, AlongTheFirstLegOnTheSphere) {
+  // Each segment starts at the centre of the globe, where a great circle is
+  // drawn as a straight line: the title runs along the first leg's line on
+  // the page, whatever way the leg goes (later points do not count).
+  const auto texts = geo_test::texts_of(plot("first_legs.dig", 7, false, 2));
+  struct Case {
+    const char* title;
+    geo_test::LonLat second;
+  } cases[] = {{"north", {0, 5}}, {"east", {5, 0}}, {"north-east", {4, 3}},
+               {"south-west", {-5, -5}}, {"west", {-5, 0}}, {"south", {0, -5}}};
+  ASSERT_EQ(texts.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].title);
+    EXPECT_EQ(texts[i].text, cases[i].title);
+    const geo_test::P2 leg = geo_test::on_globe(cases[i].second) - geo_test::on_globe({0, 0});
+    const double len = geo_test::length(leg);
+    EXPECT_NEAR(texts[i].direction.x, leg.x / len, 0.002);
+    EXPECT_NEAR(texts[i].direction.y, leg.y / len, 0.002);
+  }
 }
 
 }  // namespace

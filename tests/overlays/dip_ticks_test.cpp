@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "overlays/symbol_paths.hpp"
+#include "tests/overlays/page_geometry.hpp"
 #include "tests/overlays/symbols_support.hpp"
 
 namespace {
@@ -143,6 +146,186 @@ TEST(Vectors, LocalVectorChoosesTheKindByItsArc) {
     DLocal_Vector_on_Sphere(ll(0, 0), 3.0, 4.0, 0.0, true);
   });
   EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+
+// Where the sphere symbols lie, read back from the page of the orthographic
+// globe about (0, 0) and checked against spherical trigonometry.
+namespace {
+
+using geo_test::LonLat;
+using geo_test::on_globe;
+using geo_test::P2;
+
+constexpr double kHeadCap = 3.14159;   // longest arc that sizes a head
+
+class SphereSymbols : public geo_test::DrawingTest {};
+
+// Metres on the ground per unit of a vector of these components whose arrow
+// is `arc` radians long.
+double scale_for_arc(double south, double east, double arc) { return arc * kR / std::hypot(south, east); }
+
+TEST_F(SphereSymbols, LocalVectorsPointWhereTheirComponentsSay) {
+  // South is the direction of increasing colatitude, so a negative south
+  // component goes north.  Each vector travels 10 degrees from (10, 20).
+  const double arc = 10.0 * geo_test::kDeg;
+  const LonLat from{10.0, 20.0};
+  struct Case {
+    const char* name;
+    double south, east, azimuth;
+    int lat_sign;   // of the tip's latitude minus the start's (0: not asked)
+  } cases[] = {
+      {"north", -1.0, 0.0, 0.0, +1},
+      {"south", 1.0, 0.0, geo_test::kPi, -1},
+      {"east", 0.0, 2.0, geo_test::kPi / 2, 0},
+      {"west", 0.0, -0.5, -geo_test::kPi / 2, 0},
+      {"north-east", -3.0, 3.0, geo_test::kPi / 4, +1},
+      {"south-west", 3.0, -3.0, -3 * geo_test::kPi / 4, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double scale = scale_for_arc(c.south, c.east, arc);
+    const auto paths = geo_test::paths_of(drawn(globe, [&] {
+      DLocal_Vector_on_Sphere(ll(from.lon, from.lat), c.south, c.east, scale, false);
+    }));
+    ASSERT_EQ(paths.size(), 2u);   // shaft and head
+    const P2 start = paths[0].points.front(), tip = paths[0].points.back();
+    const LonLat want = geo_test::destination(from, c.azimuth, arc);
+    EXPECT_LT(geo_test::distance(start, on_globe(from)), 0.08) << start;
+    EXPECT_LT(geo_test::distance(tip, on_globe(want)), 0.08) << tip << " want " << on_globe(want);
+    const double rise = geo_test::globe_latitude(tip) - geo_test::globe_latitude(start);
+    if (c.lat_sign != 0) {
+      EXPECT_GT(c.lat_sign * rise, 5.0) << rise;
+    }
+    // The tip lies east of the start for an eastward component.
+    if (c.east != 0.0) {
+      EXPECT_GT((tip.x - start.x) * c.east, 0.0);
+    }
+  }
+}
+
+TEST_F(SphereSymbols, SphereArrowsOfEachKindRunTheirWayRound) {
+  // From (0, 0) to (20, 0) along the equator.  Kind 1 runs east the short way;
+  // kind 2 the long way, west across the far side, so that the near side
+  // shows it west of the start and east of the end; kinds 3 and 4 add a full
+  // turn (east for 3, west for 4), which covers the whole near side.  The
+  // head sits on the end with its barbs behind it: west of it for an arrow
+  // arriving eastward (kinds 1, 3), east of it for one arriving westward
+  // (2, 4), the first barb to the left of the direction of travel.
+  const LonLat to{20.0, 0.0};
+  const double probes[] = {-60.0, -30.0, 10.0, 50.0, 80.0};   // longitudes on the equator
+  struct Case {
+    std::int32_t kind;
+    const char* covered;   // per probe: + drawn, - not drawn, blank not asked
+    bool leaves_eastward, arrives_eastward;
+    double arc;            // the arrow's length
+  } cases[] = {
+      {1, "--+--", true, true, 20.0 * geo_test::kDeg},
+      {2, "++ ++", false, false, 340.0 * geo_test::kDeg},
+      {3, "+++++", true, true, 380.0 * geo_test::kDeg},
+      {4, "+++++", false, false, 700.0 * geo_test::kDeg},
+  };
+  const P2 start = on_globe({0.0, 0.0}), tip = on_globe(to);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto paths = geo_test::paths_of(drawn(globe, [&] { DVector_on_Sphere(ll(0, 0), ll(20, 0), c.kind); }));
+    // The shaft: the steps along the equator (the head and the cross tick
+    // leave it).
+    auto on_equator = [](P2 p) { return std::fabs(p.y - geo_test::kCy) < 0.2; };
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+      if (c.covered[i] == ' ') continue;
+      const double x = on_globe({probes[i], 0.0}).x;
+      bool covered = false;
+      for (const auto& p : paths) {
+        for (std::size_t k = 1; k < p.points.size(); ++k) {
+          const P2 a = p.points[k - 1], b = p.points[k];
+          if (on_equator(a) && on_equator(b) && std::min(a.x, b.x) <= x && x <= std::max(a.x, b.x)) covered = true;
+        }
+      }
+      EXPECT_EQ(covered, c.covered[i] == '+') << "longitude " << probes[i];
+    }
+    // The shaft leaves the start, and reaches the tip, along its way round.
+    ASSERT_FALSE(paths.empty());
+    const auto& first = paths.front().points;
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_LT(geo_test::distance(first[0], start), 0.08) << first[0];
+    EXPECT_EQ(first[1].x > start.x, c.leaves_eastward) << first[1];
+    bool reached = false;
+    for (const auto& p : paths) {
+      const std::size_t n = p.points.size();
+      if (n >= 2 && on_equator(p.points[n - 2]) && geo_test::distance(p.points[n - 1], tip) < 0.08) {
+        reached = true;
+        EXPECT_EQ(p.points[n - 2].x < tip.x, c.arrives_eastward) << p.points[n - 2];
+      }
+    }
+    EXPECT_TRUE(reached);
+    // The head: from one barb through the tip to the other.
+    const geo_test::DrawnPath* head = nullptr;
+    for (const auto& p : paths) {
+      const bool through_tip = std::any_of(p.points.begin(), p.points.end(),
+                                           [&](P2 q) { return geo_test::distance(q, tip) < 0.08; });
+      if (through_tip && !on_equator(p.points.front())) head = &p;
+    }
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->paint, "S");
+    const double back = c.arrives_eastward ? -geo_test::kPi / 2 : geo_test::kPi / 2;
+    const double h = std::min(c.arc, kHeadCap) * 0.1795;
+    const P2 barb1 = head->points.front(), barb2 = head->points.back();
+    EXPECT_LT(geo_test::distance(barb1, on_globe(geo_test::destination(to, back + 0.3805, h))), 0.1) << barb1;
+    EXPECT_LT(geo_test::distance(barb2, on_globe(geo_test::destination(to, back - 0.3805, h))), 0.1) << barb2;
+    const double travel = c.arrives_eastward ? 1.0 : -1.0;
+    EXPECT_LT(travel * (barb1.x - tip.x), -1.0);
+    EXPECT_LT(travel * (barb2.x - tip.x), -1.0);
+    EXPECT_GT(travel * (barb1.y - tip.y), 1.0);
+    EXPECT_LT(travel * (barb2.y - tip.y), -1.0);
+    // Kinds 3 and 4 mark the extra turn with a tick across the start, along
+    // the arrow's pole: north first for kind 3 (pole from x to), south
+    // first for kind 4 (pole to x from).
+    const double lat = std::atan(std::min(c.arc, kHeadCap) * 0.0666667) / geo_test::kDeg;
+    const double tick_first = c.kind == 3 ? lat : -lat;
+    const bool ticked = std::any_of(paths.begin(), paths.end(), [&](const geo_test::DrawnPath& p) {
+      return p.points.size() >= 2 && geo_test::distance(p.points.front(), on_globe({0.0, tick_first})) < 0.08 &&
+             geo_test::distance(p.points.back(), on_globe({0.0, -tick_first})) < 0.08;
+    });
+    EXPECT_EQ(ticked, c.kind >= 3);
+  }
+}
+
+TEST_F(SphereSymbols, StrikeSlipHalfArrowsMoveLeftOrRight) {
+  // Facing along the azimuth from the trace, the far side's half-arrow runs
+  // to the left for "L" (left-lateral) and to the right for "R"; the near
+  // side's runs the other way.  Each barb points back along its half-arrow
+  // and away from the trace.
+  struct Case {
+    char style;
+    double azimuth;
+  } cases[] = {{'L', 0.0}, {'R', 0.0}, {'L', geo_test::kPi / 2}, {'R', geo_test::kPi / 2}, {'L', -2.5}, {'R', -2.5}};
+  const P2 centre{geo_test::kCx, geo_test::kCy};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.style) + " at " + std::to_string(c.azimuth));
+    const auto paths =
+        geo_test::paths_of(drawn(globe, [&] { DDipTick_on_Sphere(ll(0, 0), c.azimuth, c.style, 20, 0); }));
+    ASSERT_EQ(paths.size(), 2u);
+    // At the centre of the globe north is up and east is right.
+    const P2 along{std::sin(c.azimuth), std::cos(c.azimuth)};
+    const P2 left{-along.y, along.x};
+    const double sense = c.style == 'L' ? 1.0 : -1.0;
+    for (std::size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k == 0 ? "far side" : "near side");
+      const auto& pts = paths[k].points;
+      ASSERT_GE(pts.size(), 3u);
+      EXPECT_EQ(paths[k].paint, "S");
+      const P2 p1 = pts.front(), p2 = pts[pts.size() - 2], p3 = pts.back();
+      const double side = k == 0 ? 1.0 : -1.0;
+      const P2 middle{(p1.x + p2.x) / 2 - centre.x, (p1.y + p2.y) / 2 - centre.y};
+      EXPECT_GT(side * geo_test::dot(middle, along), 5.0);
+      EXPECT_GT(side * sense * geo_test::dot(p2 - p1, left), 15.0);
+      EXPECT_LT(std::fabs(geo_test::dot(p2 - p1, along)), 0.5);
+      EXPECT_LT(geo_test::dot(p3 - p2, p2 - p1), 0.0);
+      EXPECT_GT(side * geo_test::dot(p3 - p2, along), 2.0);
+    }
+  }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "console/format.hpp"
 #include "illustrator/ai_style.hpp"
 #include "projection/setup.hpp"
 #include "projection/sphere_paths.hpp"
+#include "tests/overlays/page_geometry.hpp"
 #include "tests/overlays/symbols_support.hpp"
 
 namespace {
@@ -35,38 +37,6 @@ Lines bottom_labels(const Lines& body) {
     if (body[i].ends_with("    15.5 0 Tp") && body[i + 6].ends_with(") Tx")) out.push_back(body[i + 6]);
   }
   return out;
-}
-
-TEST(Graticule, TenDegreeGraticuleOnTheGlobe) {
-  // 17 parallels from -80 to 80, 37 meridians from -180 to 180 each from
-  // -80 to 80 in 5-degree steps, and the pole crosses at -88 and 88.
-  Lines body = drawn(globe, [] { DGraticule(600); });
-  Lines want = drawn(globe, [] {
-    DBegin_Group();
-    for (int lat = -80; lat <= 80; lat += 10) {
-      DNew_L67_Path(7, 0.0, lat);
-      for (int j = 1; j <= 72; ++j) DSmall_To_L67(0.0, 90.0, 5.0 * j, lat);
-      DEnd_L67_Path(true, true, false);
-    }
-    for (int lon = -180; lon <= 180; lon += 10) {
-      DNew_L67_Path(7, lon, -80.0);
-      for (int lat = -75; lat <= 80; lat += 5) DGreat_To_L67(lon, lat);
-      DEnd_L67_Path(false, true, false);
-    }
-    for (double lat : {-88.0, 88.0}) {
-      DBegin_Group();
-      DNew_L67_Path(7, 0.0, lat);
-      DGreat_To_L67(180.0, lat);
-      DEnd_L67_Path(false, true, false);
-      DNew_L67_Path(7, 90.0, lat);
-      DGreat_To_L67(-90.0, lat);
-      DEnd_L67_Path(false, true, false);
-      DEnd_Group();
-    }
-    DEnd_Group();
-  });
-  EXPECT_EQ(body, want);
-  EXPECT_GT(body.size(), 100u);
 }
 
 TEST(Graticule, PoleCrossesAreSolidAndTheDashesComeBack) {
@@ -224,6 +194,176 @@ TEST(Graticule, SevenMinutesLeaveOutTheDateLine) {
   EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 - offset, 6, 1)), verticals.end());
   EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 + offset, 6, 1)), verticals.end());
   EXPECT_EQ(std::find(verticals.begin(), verticals.end(), ff::F(397.5, 6, 1)), verticals.end());
+}
+
+}  // namespace
+
+// Polar maps, where meridians are straight lines through the window centre
+// and parallels circles about it: what is drawn is checked against the
+// projection's formulas.  Seen from above the north pole, longitude 0 points
+// down the page and longitude 90 to the right; from above the south pole,
+// longitude 0 points up.
+namespace {
+
+using geo_test::kCx;
+using geo_test::kCy;
+using geo_test::kDeg;
+using geo_test::P2;
+
+class PolarMaps : public geo_test::DrawingTest {};
+
+struct Pole {
+  const char* name;
+  double lat;    // 90 or -90
+  double down;   // -1 when longitude 0 points down the page
+};
+const Pole kPoles[] = {{"north", 90.0, -1.0}, {"south", -90.0, 1.0}};
+
+// The page direction of longitude lon seen from above the pole.
+P2 meridian_direction(const Pole& pole, double lon) {
+  return {std::sin(lon * kDeg), pole.down * std::cos(lon * kDeg)};
+}
+
+TEST_F(PolarMaps, TenDegreeGraticuleOnTheOrthographicGlobe) {
+  // 1:80000000: the globe's rim is the equator, 225.7 points from the centre,
+  // and latitude L is a circle of radius 225.7 cos L.  The hidden hemisphere's
+  // parallels, and the pole cross on it, draw nothing.
+  const double R = geo_test::globe_radius();
+  for (const Pole& pole : kPoles) {
+    SCOPED_TRACE(pole.name);
+    const double hemisphere = pole.lat > 0 ? 1.0 : -1.0;
+    const Lines body = drawn([&] {
+      DSet_Zoom(8.0e7);
+      DSet_Orthographic(kR, ll(0, pole.lat));
+    }, [] { DGraticule(600); });
+    ASSERT_GE(body.size(), 2u);
+    EXPECT_EQ(body.front(), "u");
+    EXPECT_EQ(body.back(), "U");
+    const auto paths = geo_test::paths_of(body);
+    ASSERT_EQ(paths.size(), 9u + 37u + 2u);
+    std::size_t at = 0;
+    // Parallels from south to north, each a closed circle through longitudes
+    // 0, 5, ... 360.
+    for (int k = -8; k <= 8; ++k) {
+      const double lat = 10.0 * k;
+      if (lat * hemisphere < 0) continue;
+      SCOPED_TRACE("parallel " + std::to_string(lat));
+      const auto& p = paths[at++];
+      EXPECT_EQ(p.paint, "s");
+      ASSERT_EQ(p.points.size(), 73u);
+      for (int j = 0; j <= 72; ++j) {
+        const P2 d = meridian_direction(pole, 5.0 * j);
+        const double r = R * std::cos(lat * kDeg);
+        EXPECT_LT(geo_test::distance(p.points[j], {kCx + r * d.x, kCy + r * d.y}), 0.08) << j << p.points[j];
+      }
+    }
+    // Meridians from -180 to 180, each a ray from the rim to latitude 80
+    // through a point every 5 degrees.
+    for (int k = -18; k <= 18; ++k) {
+      const double lon = 10.0 * k;
+      SCOPED_TRACE("meridian " + std::to_string(lon));
+      const auto& p = paths[at++];
+      EXPECT_EQ(p.paint, "S");
+      const P2 d = meridian_direction(pole, lon);
+      std::vector<double> radii;
+      for (const P2& q : p.points) {
+        EXPECT_LT(std::fabs(geo_test::cross(d, q - P2{kCx, kCy})), 0.08) << q;
+        radii.push_back(geo_test::dot(d, q - P2{kCx, kCy}));
+      }
+      // Toward the pole on the north globe, away from it on the south one.
+      ASSERT_FALSE(radii.empty());
+      EXPECT_NEAR(hemisphere > 0 ? radii.front() : radii.back(), R, 0.08);
+      EXPECT_NEAR(hemisphere > 0 ? radii.back() : radii.front(), R * std::cos(80 * kDeg), 0.08);
+      for (std::size_t i = 1; i < radii.size(); ++i) EXPECT_LE(hemisphere * (radii[i] - radii[i - 1]), 0.05);
+      for (int lat = 0; lat <= 80; lat += 5) {
+        const double r = R * std::cos(lat * kDeg);
+        EXPECT_TRUE(std::any_of(radii.begin(), radii.end(), [&](double q) { return std::fabs(q - r) < 0.08; }))
+            << "latitude " << lat;
+      }
+    }
+    // The visible pole's cross, 88 degrees from the equator: from longitude
+    // 0 to 180 and from 90 to -90 across the pole.
+    const double arm = R * std::cos(88 * kDeg);
+    const double ends[2][2] = {{0.0, 180.0}, {90.0, -90.0}};
+    for (const auto& e : ends) {
+      SCOPED_TRACE("cross arm from " + std::to_string(e[0]));
+      const auto& p = paths[at++];
+      EXPECT_EQ(p.paint, "S");
+      const P2 a = meridian_direction(pole, e[0]), b = meridian_direction(pole, e[1]);
+      EXPECT_LT(geo_test::distance(p.points.front(), {kCx + arm * a.x, kCy + arm * a.y}), 0.08);
+      EXPECT_LT(geo_test::distance(p.points.back(), {kCx + arm * b.x, kCy + arm * b.y}), 0.08);
+    }
+  }
+}
+
+TEST_F(PolarMaps, BorderTicksRunIntoTheWindowAlongTheirLines) {
+  // A polar stereographic map at 1:20000000, every 5 degrees.  Each tick
+  // starts on the window's edge and ends inside it: on the bottom and top
+  // edges (longitudes) along its meridian, toward the pole; on the sides
+  // (latitudes) along its parallel.  On the edge nearer the equator the step
+  // one degree "into the map" leads off the map, and only the reversed tick
+  // fits.  The number of ticks per edge is the number of lines crossing it.
+  const double left = 25.5, right = 769.5, bottom = 25.5, top = 583.0;
+  const double two_r = 2.0 * kR * geo_test::kPointsPerMeter / 2.0e7;   // rho = 2 R tan(c / 2)
+  const P2 centre{kCx, kCy};
+  for (const Pole& pole : kPoles) {
+    SCOPED_TRACE(pole.name);
+    const Lines body = drawn([&] {
+      DSet_Zoom(2.0e7);
+      DSet_Stereographic(kR, ll(0, pole.lat));
+    }, [] { DBorder_Ticks_on_Sphere(300); });
+    // The lines crossing each edge, from the map's geometry: longitude is the
+    // direction from the centre, colatitude from the distance to it.
+    auto longitude = [&](P2 q) { return std::atan2(q.x - kCx, pole.down * (q.y - kCy)) / kDeg; };
+    auto colatitude = [&](P2 q) { return 2.0 * std::atan(geo_test::distance(q, centre) / two_r) / kDeg; };
+    auto multiples_between = [](double a, double b) {
+      return static_cast<int>(std::floor(std::max(a, b) / 5.0) - std::floor(std::min(a, b) / 5.0));
+    };
+    auto meridians_crossing = [&](P2 from, P2 to) {
+      double a = longitude(from), b = longitude(to);
+      if (std::fabs(b - a) > 180.0) b += b < a ? 360.0 : -360.0;
+      return multiples_between(a, b);
+    };
+    auto parallels_crossing = [&](P2 from, P2 to) {   // twice: the edge's middle is nearest the pole
+      return 2 * multiples_between(colatitude({(from.x + to.x) / 2, (from.y + to.y) / 2}), colatitude(from));
+    };
+    const int want[4] = {meridians_crossing({left, bottom}, {right, bottom}),
+                         parallels_crossing({right, bottom}, {right, top}),
+                         meridians_crossing({right, top}, {left, top}),
+                         parallels_crossing({left, top}, {left, bottom})};
+    EXPECT_GT(want[0], 10);
+    EXPECT_GT(want[1], 0);
+    int got[4] = {0, 0, 0, 0};
+    const auto paths = geo_test::paths_of(body);
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front().paint, "s");   // the frame
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+      const auto& p = paths[i];
+      ASSERT_EQ(p.points.size(), 2u);
+      const P2 a = p.points[0], b = p.points[1];
+      SCOPED_TRACE(testing::Message() << "tick from " << a << " to " << b);
+      EXPECT_EQ(p.paint, "S");
+      EXPECT_NEAR(geo_test::distance(a, b), 7.2, 0.1);
+      EXPECT_TRUE(left < b.x && b.x < right && bottom < b.y && b.y < top);
+      const int edge = std::fabs(a.y - bottom) < 0.06 ? 0
+                       : std::fabs(a.x - right) < 0.06 ? 1
+                       : std::fabs(a.y - top) < 0.06  ? 2
+                       : std::fabs(a.x - left) < 0.06 ? 3
+                                                      : -1;
+      ASSERT_NE(edge, -1);
+      ++got[edge];
+      const P2 tick = b - a, inward = centre - a;
+      const double sine = geo_test::cross(tick, inward) / (geo_test::length(tick) * geo_test::length(inward));
+      const double cosine = geo_test::dot(tick, inward) / (geo_test::length(tick) * geo_test::length(inward));
+      if (edge % 2 == 0) {
+        EXPECT_LT(std::fabs(sine), 0.03);
+        EXPECT_GT(cosine, 0.0);
+      } else {
+        EXPECT_LT(std::fabs(cosine), 0.03);
+      }
+    }
+    for (int e = 0; e < 4; ++e) EXPECT_EQ(got[e], want[e]) << "edge " << e;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "projection/prompter.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/prompters.hpp"
 #include "illustrator/ai_page.hpp"
 #include "projection/chart_kit_ini.hpp"
 #include "projection/mp_state.hpp"
@@ -234,18 +237,38 @@ TEST(Prompter, RefusesNeitherKindOfData) {
   EXPECT_EQ(con.text().substr(0, 52), "\nERROR: CALL DPrompter(.FALSE.,FALSE.) is illegal.\n-");
 }
 
-TEST(Prompter, MissingModelFile) {
-  folder_with_model("AI4Frame.ai");
-  ConsoleCapture con("\n\n\n\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\nERROR: Model .ai file named: AI7Frame.ai"
-            "\n       was not found (in this directory)."
-            "\nModel .ai (input) file [path\\]name? [AI4Frame.ai]"
-            "\n?: ");
-  EXPECT_EQ(ini_line(13), "AI4Frame.ai");
-  EXPECT_TRUE(ai_page().ai_page_open);
+// A model that is missing, or that opens but has no trailer, is named with
+// what is wrong; no partial new file is left, and the next model makes the
+// map under the name asked for.
+TEST(Prompter, MissingOrUnusableModelFile) {
+  struct Case {
+    const char* what;
+    const char* trailer;   // the trailer line of AI7Frame.ai; none: no such file
+    const char* message;
+  };
+  for (const Case& c : {Case{"missing", nullptr, "was not found (in this directory)."},
+                        Case{"no trailer", "%%PageEnd",
+                             "is not a usable model file: \"%%PageTrailer\" was not found."}}) {
+    SCOPED_TRACE(c.what);
+    folder_with_model("AI4Frame.ai");
+    if (c.trailer != nullptr) {
+      std::string model = file_bytes(model_fixture);
+      model.replace(model.find("%%PageTrailer"), 13, c.trailer);
+      write_file("AI7Frame.ai", model);
+    }
+    ConsoleCapture con("\n\n\n\n");
+    RUN_DIALOGUE(con, DPrompter(true, true));
+    EXPECT_EQ(recovery(con.text()), std::string("\n"
+                                                "\nERROR: Model .ai file named: AI7Frame.ai"
+                                                "\n       ") +
+                                        c.message +
+                                        "\nModel .ai (input) file [path\\]name? [AI4Frame.ai]"
+                                        "\n?: ");
+    EXPECT_EQ(ini_line(13), "AI4Frame.ai");
+    ASSERT_TRUE(ai_page().ai_page_open);
+    DEnd_Page();
+    EXPECT_EQ(file_bytes("map.ai").substr(0, 4), "%!PS");
+  }
 }
 
 TEST(Prompter, ExistingOutputFileOverwritten) {
@@ -256,29 +279,44 @@ TEST(Prompter, ExistingOutputFileOverwritten) {
   EXPECT_EQ(recovery(con.text()),
             "\n"
             "\nWARNING: An .ai file named: map.ai already exists."
-            "\nDo you want to overwrite it? [Yes]: ");
+            "\nDo you want to overwrite it? [No]: ");
   EXPECT_TRUE(ai_page().ai_page_open);
   DEnd_Page();
   EXPECT_EQ(file_bytes("map.ai").substr(0, 4), "%!PS");
 }
 
+// An existing output file is kept unless the answer is a typed yes: a typed
+// no, the default, and flash-by (which never answers this question) all ask
+// for another name.
 TEST(Prompter, ExistingOutputFileKeptAndANewNameAsked) {
-  folder_with_model();
-  write_file("map.ai", "old map\n");
-  ConsoleCapture con("\n\n\nno\n\nother.ai\n");
-  RUN_DIALOGUE(con, DPrompter(true, true));
-  EXPECT_EQ(recovery(con.text()),
-            "\n"
-            "\nWARNING: An .ai file named: map.ai already exists."
-            "\nDo you want to overwrite it? [Yes]: "
-            "\nNew .ai (output) file name? []"
-            "\n?: "
-            "\nERROR: You must supply a non-blank name."
-            "\nNew .ai (output) file name? []"
-            "\n?: ");
-  EXPECT_EQ(file_bytes("map.ai"), "old map\n");
-  EXPECT_TRUE(file_exists("other.ai"));
-  EXPECT_EQ(ini_line(14), "other.ai");
+  const std::string warning =
+      "\nWARNING: An .ai file named: map.ai already exists."
+      "\nDo you want to overwrite it? [No]: "
+      "\nNew .ai (output) file name? []"
+      "\n?: ";
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::string recovery;
+  };
+  for (const Case& c : {
+           Case{"typed no", "\n\n\nno\n\nother.ai\n",
+                "\n" + warning + "\nERROR: You must supply a non-blank name.\nNew .ai (output) file name? []\n?: "},
+           Case{"the default", "\n\n\n\nother.ai\n", "\n" + warning},
+           Case{"flash-by", "'\n\nother.ai\n", "\n\n" + warning},
+       }) {
+    SCOPED_TRACE(c.what);
+    folder_with_model();
+    write_file("map.ai", "old map\n");
+    ConsoleCapture con(c.answers);
+    RUN_DIALOGUE(con, DPrompter(true, true));
+    EXPECT_EQ(recovery(con.text()), c.recovery);
+    EXPECT_EQ(file_bytes("map.ai"), "old map\n");
+    EXPECT_TRUE(file_exists("other.ai"));
+    EXPECT_EQ(ini_line(14), "other.ai");
+    EXPECT_FALSE(ck_flashby_state().ck_flashby);
+    DEnd_Page();
+  }
 }
 
 // Neither the model nor the settings file is ever offered for overwriting.
@@ -348,22 +386,23 @@ TEST(Prompter, IllegalFolderIsAskedAgain) {
   EXPECT_EQ(ini_line(14), "map.ai");
 }
 
-// Without a folder argument a folder that takes no files ends the run.
-TEST(Prompter, FolderRefusingFilesWithoutPath) {
+// A folder that takes no files cannot take the rewritten settings either:
+// that is said before the first question, and nothing is created.
+TEST(Prompter, FolderRefusingFilesEndsTheRunBeforeAnyQuestion) {
   const std::string dir = enter_scratch_folder();
   std::filesystem::create_directory("gone");
   ASSERT_EQ(chdir("gone"), 0);
   std::filesystem::remove(dir + "/gone");
-  ConsoleCapture con("\n\n\n" + model_fixture + "\n\n");
+  ConsoleCapture con("\n");
   const rt::RunStop stop = expect_stop([] { DPrompter(true, true); });
   EXPECT_EQ(stop.status, 0);
-  const std::string& t = con.text();
-  const std::string tail =
-      "\n?: "
-      "\n"
-      "\nERROR: Prompter failed in attempt to create a new .ai file: map.ai"
-      "\n-----------------------------------------------------";
-  EXPECT_NE(t.find(tail), std::string::npos) << t;
+  EXPECT_EQ(stop.closing, "");
+  EXPECT_EQ(con.text(),
+            "\n"
+            "\nERROR: Chart_Kit.ini cannot be rewritten in the current folder: No such file or directory."
+            "\nMake the folder writable, then restart this program."
+            "\nPress [Enter]...");
+  EXPECT_FALSE(ai_page().ai_page_open);
   ASSERT_EQ(chdir(dir.c_str()), 0);
 }
 
@@ -472,9 +511,9 @@ TEST(Prompter, PaperOfTwoInches) {
   EXPECT_EQ(ini_line(3), "   612.00000 = paper_height_points");
 }
 
-// Flat-Earth data with projection 0: the summary returns at once and no
-// projection is set.
-TEST(Prompter, FlatEarthWithoutProjection) {
+// Flat-Earth data for a caller that also takes (lon,lat) files: projection 0
+// is listed but refused, with Mercator as the new default.
+TEST(Prompter, FlatEarthProjectionZeroRefusedWhenLonLatDataAreAllowed) {
   folder_with_model();
   ConsoleCapture con(
       "\n\n"           // name, page accepted
@@ -485,7 +524,8 @@ TEST(Prompter, FlatEarthWithoutProjection) {
       "12.5\n-3\n"     // centre
       "90\n"           // rotation
       "0.5\n\n"        // scale 0.5 refused, then the default 2.0E7
-      "0\n"            // projection 0
+      "0\n6\n"         // projection 0 refused, then stereographic
+      "\n\n\n\n\n\n"    // radius, point, (x,y) of the point, azimuth
       "\n");           // accepted
   bool any_xy = false;
   RUN_DIALOGUE(con, DPrompter(true, true, any_xy));
@@ -549,30 +589,50 @@ TEST(Prompter, FlatEarthWithoutProjection) {
       "\n   9 :: Orthographic"
       "\n  10 :: Gnomonic"
       "\nWhich projection type do you want? [1]: "
+      "\nERROR: Projection 0 cannot place (lon,lat) data on the map; choose 1 to 10."
       "\n"
-      "\n" + dashes +
-      "\n                            MAP PROJECTION"
-      "\nSOME OR ALL OF YOUR INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
-      "\n(The alternative would be all in round-Earth (lon,lat) format.)"
-      "\nYour digitised (x,y) data are in units of: kilometers"
-      "\nThe x value you want at the center of new .ai plot is:  1.250E+01 kilometers    "
-      "\nThe y value you want at the center of new .ai plot is: -3.000E+00 kilometers    "
-      "\nIn new .ai plot, the +x axis will be rotated:   90.0 degrees"
-      "\n   counterclockwise with respect to the horizontal/right direction."
-      "\nMap projection used to create (x,y) data: None; to plot (x,y) data without conversion"
-      "\nMap scale for new .ai plot (at projection point) is 1: 2.000D+07"
-      "\n" + dashes +
-      "\nARE THESE SETTINGS ACCEPTABLE? [Yes]: ";
+      "\nAvailable map projections are:"
+      "\n   0 :: None; to plot (x,y) data without conversion";
   EXPECT_NE(t.find(questions), std::string::npos) << t;
+  EXPECT_NE(t.find("\nWhich projection type do you want? [1]: \n\nRadius of planet"), std::string::npos) << t;
   EXPECT_TRUE(any_xy);
-  EXPECT_FALSE(mp_state().mp_projection_set);
+  EXPECT_EQ(mp_state().mp_projection_number, 6);
   EXPECT_EQ(mp_state().mp_x_center_meters, 12500.0);
   EXPECT_EQ(mp_state().mp_scale_denominator, 2e7);
   EXPECT_EQ(ini_line(16), "           F = default_xy");
   EXPECT_EQ(ini_line(17), "           3 = xy_choice");
   EXPECT_EQ(ini_line(18), " 1.25000E+04 = x_center_meters");
   EXPECT_EQ(ini_line(20), "     1.57080 = xy_wrt_page_radians");
-  EXPECT_EQ(ini_line(21), "           0 = projection_choice");
+  EXPECT_EQ(ini_line(21), "           6 = projection_choice");
+}
+
+// Projection 0 stored by an (x,y) run is refused when accepted for a caller
+// that takes (lon,lat) files: flash-by is turned off and the questions follow.
+TEST(Prompter, StoredProjectionZeroRefusedWhenLonLatDataAreAllowed) {
+  folder_with_model();
+  std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
+  bytes.replace(bytes.find("           T = default_xy"), 12, "           F");
+  bytes.replace(bytes.find("           1 = projection_choice"), 12, "           0");
+  write_file("Chart_Kit.ini", bytes);
+  ConsoleCapture con("'\n" + std::string(30, '\n'));
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  EXPECT_NE(t.find("\nMap projection used to create (x,y) data: None; to plot (x,y) data without conversion"
+                   "\nMap scale for new .ai plot (at projection point) is 1: 1.534D+08"
+                   "\n" + dashes +
+                   "\nARE THESE SETTINGS ACCEPTABLE? [Yes]: "
+                   "\n"
+                   "\nERROR: Projection 0 cannot place (lon,lat) data on the map; choose 1 to 10."
+                   "\n"
+                   "\nSOME INPUT FILES ARE IN FLAT-EARTH (x,y) FORMAT."
+                   "\n(The alternative would be all in round-Earth (lon,lat) format.)"
+                   "\nIS THIS CORRECT? [Yes]: "
+                   "\n"),
+            std::string::npos)
+      << t;
+  EXPECT_FALSE(ck_flashby_state().ck_flashby);
+  EXPECT_EQ(ini_line(21), "           1 = projection_choice");
+  EXPECT_EQ(mp_state().mp_projection_number, 1);
 }
 
 // Round-Earth questions of a cone: latitude clamps, the gap check, and the
@@ -701,10 +761,17 @@ TEST(Prompter, HugeAndZeroAnswersAreAskedAgain) {
 }
 
 // When the caller refuses (lon,lat) data the data are flat-Earth, and
-// projection 0 is offered.
+// projection 0 is offered; choosing it clears the projection of the map
+// before.
 TEST(Prompter, FlatEarthOnly) {
   folder_with_model();
-  ConsoleCapture con("\n\nn\n\n\n\n\n\n0\n\n");
+  {
+    ConsoleCapture first("\n\n\n");
+    RUN_DIALOGUE(first, DPrompter(true, true));
+    DEnd_Page();
+  }
+  ASSERT_EQ(mp_state().mp_projection_number, 1);
+  ConsoleCapture con("flat.ai\n\nn\n\n\n\n\n\n0\n\n");
   bool any_xy = false;
   RUN_DIALOGUE(con, DPrompter(true, false, any_xy));
   const std::string& t = con.text();
@@ -716,6 +783,8 @@ TEST(Prompter, FlatEarthOnly) {
   EXPECT_EQ(t.find("IS THIS CORRECT?"), std::string::npos) << t;
   EXPECT_TRUE(any_xy);
   EXPECT_FALSE(mp_state().mp_projection_set);
+  EXPECT_EQ(mp_state().mp_projection_number, 0);
+  EXPECT_EQ(mp_state().mp_projection_name, std::string(30, ' '));
   EXPECT_EQ(ini_line(16), "           F = default_xy");
   EXPECT_EQ(ini_line(21), "           0 = projection_choice");
 }
@@ -742,6 +811,128 @@ TEST(Prompter, FlashByRunsThroughTheDefaults) {
   RUN_DIALOGUE(con, DPrompter(true, true));
   EXPECT_EQ(file_bytes("Chart_Kit.ini"), file_bytes(data("Chart_Kit_default.ini")));
   EXPECT_TRUE(file_exists("map.ai"));
+}
+
+// Longitudes are kept in (-180, 180] and direction angles modulo 360
+// degrees; numbers Chart_Kit.ini cannot hold are asked again.  The file
+// written then reads back.
+TEST(Prompter, AnswersAreKeptInTheFormTheFileHolds) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\nn\n\n"            // name, page not acceptable, unit
+      "1e9\n\n"             // width of 1E9 inches refused, then the default
+      "\n\n"                // height, format
+      "2e6\n\n\n\n\n"       // top margin of 2E6 inches refused, then the defaults
+      "\n\n\n\n\n\n"        // reservations, colour, names
+      "\n"                   // page accepted
+      "n\n\n\n"             // projection not acceptable; round-Earth, scale
+      "2\n\n"               // Lambert, radius
+      "1234567\n40\n1e8\n"   // longitude, latitude, rotation
+      "-190\n\n"            // cone longitude, latitude
+      "9000\n40\n"          // gap of 9000 degrees refused, then 40
+      "\n");                 // accepted
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  const std::string refusal = "\nERROR: Chart_Kit.ini cannot hold a number this large; try again:";
+  EXPECT_NE(t.find("\nWidth of paper? [11.]: " + refusal + "\nWidth of paper? [11.]: "), std::string::npos) << t;
+  EXPECT_NE(t.find("\nTop margin? [1.222]: " + refusal + "\nTop margin? [1.222]: "), std::string::npos) << t;
+  EXPECT_NE(t.find("\nGap between 2 standard parallels (degrees)? [30.]: " + refusal +
+                   "\n\nGap between 2 standard parallels (degrees)? [30.]: "),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\nIn new .ai plot, North will be rotated:  280.0 degrees"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nLongitude at center of new .ai plot (degrees, East  = +):  127.000"), std::string::npos) << t;
+  EXPECT_NE(t.find("\nLongitude of axis of cone (East  = +):  170.000"), std::string::npos) << t;
+  EXPECT_EQ(ini_line(2), "   792.00000 = paper_width_points");
+  EXPECT_EQ(ini_line(5), "    88.00000 = top_margin_points");
+  EXPECT_EQ(ini_line(20), "     4.88692 = xy_wrt_page_radians");
+  EXPECT_EQ(ini_line(23), "   127.00000 = lon");
+  EXPECT_EQ(ini_line(26), "   170.00000 = cone_lon");
+  EXPECT_EQ(ini_line(28), " 0.698131701 = standard_parallel_gap_radians");
+  ck_Settings back;
+  EXPECT_EQ(Read_Chart_Kit_Ini(back), ck_Ini_Status::Ok);
+}
+
+// An (x,y) value within 1E300 in its unit may exceed it in metres.
+TEST(Prompter, FlatEarthValuesBeyondTheFileInMetresAreAskedAgain) {
+  folder_with_model();
+  ConsoleCapture con("\n\nn\n5\n1e300\n10\n\n\n\n\n" + std::string(8, '\n'));
+  RUN_DIALOGUE(con, DPrompter(true, false));
+  EXPECT_NE(con.text().find("\nplot? [0.]: "
+                            "\nERROR: Chart_Kit.ini cannot hold a number this large; try again:"
+                            "\nWhat x value do you want at the center of new .ai "
+                            "\nplot? [0.]: "),
+            std::string::npos)
+      << con.text();
+  EXPECT_EQ(ini_line(18), " 1.85200E+04 = x_center_meters");
+  ck_Settings back;
+  EXPECT_EQ(Read_Chart_Kit_Ini(back), ck_Ini_Status::Ok);
+}
+
+// A Mercator belt azimuth of 9000 degrees is kept as 0.
+TEST(Prompter, BeltAzimuthModulo360) {
+  folder_with_model();
+  ConsoleCapture con("\n\nn\n\n\n\n\n\n\n\n9000\n\n");
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  EXPECT_EQ(ini_line(25), " 0.000000000 = belt_azimuth_radians");
+}
+
+// Settings the set-up cannot use end the run with the advice before any
+// .ai file is made, as an unreadable file does.
+TEST(Prompter, OutOfRangeSettingsEndTheRunBeforeAnyFile) {
+  const std::string good = file_bytes(data("Chart_Kit_default.ini"));
+  auto with = [&](const char* from, const char* to) {
+    std::string b = good;
+    b.replace(b.find(from), std::string(to).size(), to);
+    return b;
+  };
+  for (const std::string& bytes : {
+           with("           1 = projection_choice", "          11"),
+           with("           1 = projection_choice", "           0"),
+           with("     0.00000 = lat", "    -90.5000"),
+           with("    90.00000 = cone_lat", "    90.00100"),
+           with("   792.00000 = paper_width_points", "    71.00000"),
+           with("    18.00000 = right_margin_points", "    -1.00000"),
+           with("    88.00000 = top_margin_points", "   600.00000"),
+       }) {
+    folder_with_model();
+    write_file("Chart_Kit.ini", bytes);
+    ConsoleCapture con("\n");
+    const rt::RunStop stop = expect_stop([] { DPrompter(true, true); });
+    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(con.text().substr(0, 66), "\n\nERROR: Bad data, bad format, or missing lines in Chart_Kit.ini.\n")
+        << bytes;
+    EXPECT_FALSE(file_exists("map.ai"));
+    EXPECT_EQ(file_bytes("Chart_Kit.ini"), bytes);
+    EXPECT_FALSE(ai_page().ai_page_open);
+  }
+}
+
+// A settings name that leads to a link to an endless device, a pipe or a
+// folder is reported at once, before anything is asked or created.
+TEST(Prompter, SettingsThatAreNoRegularFileEndTheRunAtOnce) {
+  for (int kind = 0; kind < 3; ++kind) {
+    folder_with_model();
+    if (kind == 0) {
+      ASSERT_EQ(symlink("/dev/zero", "Chart_Kit.ini"), 0);
+    } else if (kind == 1) {
+      ASSERT_EQ(mkfifo("Chart_Kit.ini", 0600), 0);
+    } else {
+      std::filesystem::create_directory("Chart_Kit.ini");
+    }
+    const auto started = std::chrono::steady_clock::now();
+    ConsoleCapture con("\n");
+    const rt::RunStop stop = expect_stop([] { DPrompter(true, true); });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << kind;
+    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(con.text(),
+              "\n"
+              "\nERROR: Chart_Kit.ini is not a regular file (it is a folder, a device or a pipe)."
+              "\nRemove or rename it, then restart this program."
+              "\nPress [Enter]...")
+        << kind;
+    EXPECT_FALSE(file_exists("map.ai"));
+  }
 }
 
 }  // namespace
