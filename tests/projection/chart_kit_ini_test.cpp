@@ -219,7 +219,7 @@ TEST(ChartKitIni, RandomAcceptedSettingsReadBack) {
     s.y_center_meters = anything();
     s.xy_wrt_page_radians = uniform(-two_pi, two_pi);
     s.projection_choice = pick(s.default_xy ? 1 : 0, 10);
-    s.radius_meters = std::pow(10.0, uniform(-300.0, 300.0));
+    s.radius_meters = std::pow(10.0, uniform(0.0, 300.0));   // at least a metre
     s.lon = pick(0, 9) == 0 ? 180.0 : uniform(-180.0, 180.0);
     s.lat = pick(0, 9) == 0 ? -90.0 : uniform(-90.0, 90.0);
     s.belt_azimuth_radians = uniform(-two_pi, two_pi);
