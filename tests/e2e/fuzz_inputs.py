@@ -59,6 +59,7 @@ def prepare(case, run):
 
 
 NUMBER = re.compile(rb"[-+]?\d+(\.\d*)?([eEdD][-+]?\d+)?")
+COUNT = re.compile(rb"^\s*\d+\s*$")
 WILD = [b"1e308", b"-1e308", b"9e999", b"1d-320", b"NaN", b"nan", b"Inf", b"-Infinity", b"0", b"-0.0",
         b"99999999999", b"999999999", b"-2147483648", b"2147483648", b"1e-300", b"-1", b"1.5", b"++1", b"1.2.3",
         b".", b"1e160", b"95", b"600", b"1e300"]
@@ -81,7 +82,7 @@ def lines_of(data):
 def mutate(rng, data):
     """One change of one kind; returns (description, new bytes or None to delete)."""
     kinds = ["truncate", "delete_line", "duplicate_line", "swap_lines", "letter", "number", "number",
-             "number", "long_line", "crlf", "empty", "binary", "remove_file", "blank_line"]
+             "number", "long_line", "crlf", "empty", "binary", "remove_file", "blank_line", "huge_count"]
     kind = rng.choice(kinds)
     lines = lines_of(data)
     i = rng.randrange(len(lines))
@@ -119,6 +120,15 @@ def mutate(rng, data):
         k = rng.randrange(len(data) + 1)
         junk = bytes(rng.choice([0, 9, 12, 26, 127, 128, 255, rng.randrange(256)]) for _ in range(rng.randrange(1, 9)))
         return kind, data[:k] + junk + data[k:]
+    if kind == "huge_count":
+        # A line that holds one whole number (a count) made far larger than
+        # the file could fulfil.
+        counts = [k for k, l in enumerate(lines) if COUNT.match(l)]
+        if not counts:
+            return kind, data
+        k = rng.choice(counts)
+        lines[k] = rng.choice([b"999999999", b"2147483647", b"99999999"]) + b"\n"
+        return kind, b"".join(lines)
     if kind == "blank_line":
         return kind, b"".join(lines[:i] + [b"\n"] + lines[i:])
     return kind, None  # remove_file
