@@ -114,7 +114,8 @@ TEST(ValueColors, NonFiniteValuesTakeTheNoBandColour) {
       DSet_Stroke_Color("white_____");
       DSet_Stroke_by_Value(v, 10.0, 0.0, false);
       EXPECT_EQ(ai_style().ai_stroke_color, "black_____") << v;
-      for (const RGB_code& c : {DRGB_UNAVCO(v, 1.0), DRGB_AI(v, 10.0, 3.0, false, 1.0), DRGB_AI(5.0, inf, v, false, 1.0)}) {
+      for (const RGB_code& c :
+           {DRGB_UNAVCO(v, 1.0), DRGB_AI(v, 10.0, 3.0, false, 1.0), DRGB_AI(5.0, inf, v, false, 1.0)}) {
         EXPECT_EQ(c.red, 230) << v;
         EXPECT_EQ(c.green, 230) << v;
         EXPECT_EQ(c.blue, 230) << v;
