@@ -64,11 +64,31 @@ void beep(int, int) {
   }
 }
 
-[[noreturn]] void stop_terminated() { throw RunStop{0, "Stop - Program terminated.", true}; }
+namespace {
 
-[[noreturn]] void stop_silently() { throw RunStop{0, "", true}; }
+// What keep_on_disk_at_stop registered; read by the trap report too.
+void (*disk_flush)() = nullptr;
+
+void flush_to_disk() {
+  if (disk_flush != nullptr) disk_flush();
+}
+
+}  // namespace
+
+void keep_on_disk_at_stop(void (*flush)()) { disk_flush = flush; }
+
+[[noreturn]] void stop_terminated() {
+  flush_to_disk();
+  throw RunStop{0, "Stop - Program terminated.", true};
+}
+
+[[noreturn]] void stop_silently() {
+  flush_to_disk();
+  throw RunStop{0, "", true};
+}
 
 [[noreturn]] void runtime_error(std::string_view what) {
+  flush_to_disk();
   console().out->flush();
   std::ostream& err = *console().err;
   err << " RUNTIME ERROR: " << what << '\n';
@@ -108,6 +128,7 @@ extern "C" void report_fp_trap(int, siginfo_t* info, void*) {
   append(buf, len, ".\n");
   ssize_t ignored = write(2, buf, len);
   (void)ignored;
+  flush_to_disk();
   _exit(2);
 }
 

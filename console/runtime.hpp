@@ -55,6 +55,12 @@ struct RunStop {
 // Writes the closing of a stop to the console; used by main and by tests.
 void write_stop(const RunStop& stop);
 
+// Output that must reach the disk however the run ends (the new .ai file):
+// the function given is called before every stop and run-time error unwinds,
+// and by the floating-point trap report before the process ends, so it may
+// use nothing but write(2).  One function is kept; a later call replaces it.
+void keep_on_disk_at_stop(void (*flush)());
+
 // ------------------------------------------------------- floating point --
 // Flush-to-zero, denormals-are-zero, traps on invalid, divide-by-zero and
 // overflow; a trap writes a report and ends the process with status 2.

@@ -65,7 +65,10 @@ void DSegments_Intersect(double x1, double y1, double x2, double y2,
     return;
   }
 
-  const double c = std::cos(theta1), s = std::sin(theta1);
+  // A vertical first segment has the direction (0, 1) exactly, so that
+  // collinear vertical segments compare equal offsets.
+  const double c = (x1 == x2) ? 0.0 : std::cos(theta1);
+  const double s = (x1 == x2) ? 1.0 : std::sin(theta1);
   const double d1 = -s * x1 + c * y1;
   const double d3 = -s * x3 + c * y3;
   auto all_zero = [&] {
@@ -120,7 +123,7 @@ void DSolve_Cubic(double a3, double a2, double a1, double a0,
     const double r = (2.0 * b * b * b - 9.0 * b * c + 27.0 * d) / 54.0;
     const double q3 = q * q * q;
     if (r * r > q3) {
-      const double big_a = std::pow(std::fabs(r) + std::sqrt(r * r - q3), 0.333333);
+      const double big_a = std::cbrt(std::fabs(r) + std::sqrt(r * r - q3));
       const double sign = (r >= 0.0) ? 1.0 : -1.0;
       roots[0] = (big_a == 0.0) ? -b / 3.0 : -sign * (big_a + q / big_a) - b / 3.0;
       n = 1;

@@ -252,7 +252,18 @@ void DAI_Pack_Ints_Left(std::string_view prefix, std::int32_t n, double v1, std:
   ai_line(line);
 }
 
+bool ai_usable_coordinate(double v) { return std::isless(std::fabs(v), 1.0E100); }
+
+void ai_require_usable(std::string_view routine, std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!ai_usable_coordinate(v)) {
+      Traceback_With(" ERROR: x or y too large for format in " + std::string(routine) + ".");
+    }
+  }
+}
+
 void DSet_Map_Window(double left, double right, double bottom, double top) {
+  ai_require_usable("DSet_Map_Window", {left, right, bottom, top});
   ai_Page& p = ai_page();
   p.ai_window_left = left;
   p.ai_window_right = right;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -67,8 +68,17 @@ void DAI_Pack_Ints_Left(std::string_view prefix, std::int32_t n, double v1,
                         std::optional<double> v2 = std::nullopt, std::optional<double> v3 = std::nullopt,
                         std::optional<double> v4 = std::nullopt);
 
-// Sets the map window and its centre, without checks.
+// Sets the map window and its centre; edges that are not usable page
+// coordinates (below) stop the run.
 void DSet_Map_Window(double left, double right, double bottom, double top);
+
+// Whether a page coordinate can be clipped to the window and written: finite
+// and far enough from the largest double that the clipper's products and sums
+// of coordinates cannot overflow.
+bool ai_usable_coordinate(double v);
+// Stops the run with " ERROR: x or y too large for format in " + routine + "."
+// unless every value is a usable page coordinate; called before any arithmetic.
+void ai_require_usable(std::string_view routine, std::initializer_list<double> values);
 
 // Copies the model's trailer, closes the new file and reports success.
 void DEnd_Page();

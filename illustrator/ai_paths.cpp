@@ -96,6 +96,7 @@ void DNew_L12_Path(std::int32_t level, double x, double y) {
   }
   if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DNew_L12_Path before DBegin_Page.");
   if (a.ai_path_open) Traceback_With(" ERROR: Cannot DNew_L12_Path with a path open.");
+  if (level == 2) ai_require_usable("DNew_L12_Path", {x, y});
   a.ai_path_open = true;
   const std::int32_t s = DFind_Free_Slot();
   a.ai_paths_in_use += 1;
@@ -116,6 +117,7 @@ void DLine_To_L12(double x, double y) {
     Traceback_With(ff::format("(' ERROR: Cannot DLine_To_L12 in path on level ',I2)", {a.ai_open_level}));
   }
   check_room_for_point(a);
+  if (a.ai_open_level == 2) ai_require_usable("DLine_To_L12", {x, y});
   if (x == a.ai_last_x && y == a.ai_last_y) return;
   a.ai_last_x = x;
   a.ai_last_y = y;
@@ -129,6 +131,7 @@ void DCurve_To_L12(double x1, double y1, double x2, double y2, double x3, double
     Traceback_With(ff::format("(' ERROR: Cannot DCurve_To_L12 in path on level ',I2)", {a.ai_open_level}));
   }
   check_room_for_point(a);
+  if (a.ai_open_level == 2) ai_require_usable("DCurve_To_L12", {x1, y1, x2, y2, x3, y3});
   const double x0 = a.ai_last_x, y0 = a.ai_last_y;
   if (!(x3 == x0 && y3 == y0) && tame({x0, y0, x1, y1, x2, y2, x3, y3})) {
     const double length = std::hypot(x3 - x0, y3 - y0);
@@ -177,10 +180,12 @@ void DCircle_on_L12(std::int32_t level, double x, double y, double radius, bool 
   if (level != 1 && level != 2) {
     Traceback_With(ff::format("(' ERROR: Illegal level to DCircle_on_L12: ',I4)", {level}));
   }
+  if (level == 2) ai_require_usable("DCircle_on_L12", {x, y});
   if (std::isless(radius, 0.0)) {
     Traceback_With(ff::format("(' ERROR: Negative radius to Circle_on_L12: ',1P,E9.2)", {radius}));
   }
   if (!std::isgreaterequal(radius, 0.1)) return;   // too small, or not a number
+  if (level == 2) ai_require_usable("DCircle_on_L12", {radius});
   const double r = radius, k = 0.5523 * radius;
   DNew_L12_Path(level, x + r, y);
   DCurve_To_L12(x + r, y + k, x + k, y + r, x, y + r);

@@ -1,48 +1,87 @@
 #include "illustrator/ai_sink.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "console/runtime.hpp"
 #include "console/text_file.hpp"
 #include "illustrator/ai_style.hpp"
+
+namespace {
+
+constexpr std::size_t kBuffer_Size = std::size_t{1} << 20;
+
+// Writes all of the bytes, retrying short writes; false on an error.
+bool write_all(int fd, const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
 
 void ai_line(std::string_view text) { ai_sink().line(text); }
 
 AiSink::~AiSink() {
   // At the end of the run, after any stop: write what is held and close,
   // without reporting (nothing may throw here).
-  if (file_ == nullptr) return;
+  if (fd_ < 0) return;
   for (const std::string& held : pending_) {
-    std::fwrite(held.data(), 1, held.size(), file_);
-    std::fwrite("\r\n", 1, 2, file_);
+    buffer_ += held;
+    buffer_ += "\r\n";
   }
-  std::fclose(file_);
+  write_buffer();
+  ::close(fd_);
 }
 
 bool AiSink::create(const std::string& path) {
-  if (file_ != nullptr) close();
-  // "x": the file is created here or not at all; an existing one is left alone.
-  file_ = std::fopen(path.c_str(), "wbx");
-  if (file_ == nullptr) return false;
-  buffer_.resize(1 << 20);
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  if (fd_ >= 0) close();
+  // O_EXCL: the file is created here or not at all; an existing one is left alone.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  buffer_.clear();
+  buffer_.reserve(kBuffer_Size);
   path_ = path;
   pending_.clear();
+  // Whatever ends the run from now on puts the new file's lines on disk first.
+  rt::keep_on_disk_at_stop([] { ai_sink().write_buffer_now(); });
   return true;
 }
 
 void AiSink::close() {
-  if (file_ == nullptr) return;
+  if (fd_ < 0) return;
   flush_pending();
-  bool failed = std::ferror(file_) != 0;
-  failed = (std::fclose(file_) != 0) || failed;
-  file_ = nullptr;
+  bool failed = !write_buffer();
+  failed = (::close(fd_) != 0) || failed;
+  fd_ = -1;
   if (failed) rt::runtime_error("Cannot write the new .ai file " + path_ + ".");
 }
 
+bool AiSink::write_buffer() noexcept {
+  const bool ok = write_all(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok;
+}
+
+void AiSink::write_buffer_now() noexcept {
+  if (fd_ >= 0) write_buffer();
+}
+
 void AiSink::put(std::string_view text) {
-  if (file_ == nullptr) rt::runtime_error("A line was written with no new .ai file open.");
+  if (fd_ < 0) rt::runtime_error("A line was written with no new .ai file open.");
   text = rt::trim_right(text);
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fwrite("\r\n", 1, 2, file_) != 2) {
+  buffer_.append(text);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kBuffer_Size && !write_buffer()) {
     rt::runtime_error("Cannot write the new .ai file " + path_ + ".");
   }
 }
@@ -61,7 +100,7 @@ void AiSink::line(std::string_view text) {
 }
 
 void AiSink::opener(std::string_view text) {
-  if (file_ == nullptr) rt::runtime_error("A line was written with no new .ai file open.");
+  if (fd_ < 0) rt::runtime_error("A line was written with no new .ai file open.");
   pending_.emplace_back(rt::trim_right(text));
 }
 

@@ -5,10 +5,12 @@
 //    paths (ai_Grouping);
 //  - opener lines ("u", "*u") are held back until the next line, so that an
 //    empty group or compound path can be withdrawn without seeking.
-// The file is created exclusively: an existing file is never touched.
+// The file is created exclusively: an existing file is never touched.  The
+// sink keeps its own buffer, so that whatever ends the run (a stop, a run-time
+// error, the floating-point trap report) can put the lines written so far on
+// disk with write(2) alone.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,7 @@ class AiSink {
 
   // Creates the file; false when it exists or cannot be created.
   bool create(const std::string& path);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   // Flushes and closes the file (held-back openers are written first).
   void close();
@@ -36,14 +38,19 @@ class AiSink {
   // The last held-back opener ("" when none).
   std::string_view last_pending() const;
 
+  // Puts the buffered lines on disk, reporting nothing; safe in a signal
+  // handler.  Held-back openers stay held.
+  void write_buffer_now() noexcept;
+
  private:
   void put(std::string_view text);
   void flush_pending();
+  bool write_buffer() noexcept;
 
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   std::string path_;
   std::vector<std::string> pending_;
-  std::vector<char> buffer_;
+  std::string buffer_;
 };
 AiSink& ai_sink();
 

@@ -79,6 +79,11 @@ void Write_L1_Text(double x, double y, double angle, std::int32_t size, double h
   if (body.size() > kText_Limit) Traceback_With(" ERROR: Increase limit in Write_L1_Text.");
   const std::string esc = escaped(body);
   const double m = static_cast<double>(esc.size());
+  // The angle's cosine and sine are written; a non-finite angle has neither.
+  if (!std::isfinite(angle)) Traceback_With(" ERROR: Angle not a number in Write_L1_Text.");
+  if (!std::isfinite(h) || !std::isfinite(v)) {
+    Traceback_With(" ERROR: Justification or offset not a number in Write_L1_Text.");
+  }
 
   const double c = std::cos(angle), s = std::sin(angle);
   const double d0 = std::fabs(h), d1 = std::fabs(h - 0.5), d2 = std::fabs(h - 1.0);
@@ -129,6 +134,7 @@ void DL12_Text(std::int32_t level, double x, double y, double angle, std::int32_
     Write_L1_Text(x, y, angle, size, h, v, text);
   } else if (level == 2) {
     require_page("DL12_Text");
+    ai_require_usable("DL12_Text", {x, y});
     if (in_window(x, y)) Write_L1_Text(x, y, angle, size, h, v, text);
   } else {
     Traceback_With(ff::format("(' ERROR: DL12_Text cannot handle level ',I2)", {level}));
@@ -138,6 +144,7 @@ void DL12_Text(std::int32_t level, double x, double y, double angle, std::int32_
 void DL2_Text(double x, double y, double angle, std::int32_t size, double h, double v,
               std::string_view text) {
   require_page("DL2_Text");
+  ai_require_usable("DL2_Text", {x, y});
   if (in_window(x, y)) Write_L1_Text(x, y, angle, size, h, v, text);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +68,14 @@ TEST(ClipStroked, LinesSquaresAndOnePointPaths) {
       {"one point outside", {{10, 300}}, false, {}},
       {"start on the edge, first piece hidden", {{25.5, 300}, {0, 300}, {0, 200}}, false,
        {"  25.5  300.0 m", "S"}},
+      {"line rising through the top edge", {{100, 582.999}, {700, 583.001}}, false,
+       {" 100.0  583.0 m", " 400.0  583.0 l", "S"}},
+      {"line falling through the bottom edge", {{700, 25.5001}, {100, 25.4999}}, false,
+       {" 700.0   25.5 m", " 400.0   25.5 l", "S"}},
+      {"line leaving through the left edge", {{25.5 + 1e-10, 100}, {25.5 - 1e-10, 500}}, false,
+       {"  25.5  100.0 m", "  25.5  300.0 l", "S"}},
+      {"line across, its ends a hair outside", {{25.5 - 1e-13, 300}, {769.5 + 1e-13, 300}}, false,
+       {"  25.5  300.0 m", " 769.5  300.0 l", "S"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,6 +90,32 @@ TEST(ClipStroked, CornerPassWithExactArithmetic) {
     polyline(2, {{256, 256}, {768, 768}}, false, true, false);
   });
   EXPECT_EQ(body, (Lines{" 256.0  256.0 m", " 512.0  512.0 l", "S"}));
+}
+
+// The summed length of the written strokes.
+double stroke_length(const Lines& body) {
+  double sum = 0.0, x = 0.0, y = 0.0;
+  for (const std::string& line : body) {
+    double u = 0.0, v = 0.0;
+    char op = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf %c", &u, &v, &op) != 3) continue;
+    if (op == 'l') sum += std::hypot(u - x, v - y);
+    x = u;
+    y = v;
+  }
+  return sum;
+}
+
+TEST(ClipStroked, FrameOnTheEdgesKeepsEveryVisiblePart) {
+  // A frame on the window edges whose corners are off by 1E-10 in and out:
+  // every side crosses its edge half-way, and keeps its inside half.
+  const double e = 1e-10;
+  Lines frame = drawn([&] {
+    polyline(2, {{25.5 + e, 25.5 - e}, {769.5 - e, 25.5 + e}, {769.5 + e, 583 - e}, {25.5 - e, 583 + e},
+                 {25.5 + e, 25.5 - e}},
+             true, true, false);
+  });
+  EXPECT_NEAR(stroke_length(frame), 744.0 + 557.5, 0.5);
 }
 
 TEST(ClipStroked, BezierOverTheTopEdgeIsCutAtItsCrossings) {

@@ -35,6 +35,8 @@ TEST(SegmentsIntersect, CasesAndWhichOutputsAreSet) {
       {"collinear apart", 0, 0, 1, 0, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"parallel one apart", 0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"both nearly vertical", 0, 0, 1e-5, 1, 3, 0, 3 - 1e-5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"vertical collinear overlap", 5, 0, 5, 2, 5, 1, 5, 3, 2, 5, 1, 5, 2, 0.5, 0, 1, 0.5},
+      {"vertical collinear touch", 5, 0, 5, 2, 5, 2, 5, 3, 1, 5, 2, 0, 0, 1, 0, 0, 0},
       {"first of zero length", 1, 1, 1, 1, 0, 0, 2, 2, 0, u, u, u, u, u, u, u, u},
       {"second of zero length", 0, 0, 2, 2, 1, 1, 1, 1, 0, u, u, u, u, u, u, u, u},
   };
@@ -79,6 +81,20 @@ TEST(SolveCubic, BranchesAndRootOrder) {
       EXPECT_FALSE(std::isnan(roots[i]));
       EXPECT_NEAR(roots[i], c.roots[i], 1e-5) << "root " << i;
     }
+  }
+}
+
+TEST(SolveCubic, SingleRealRootIsExact) {
+  // Cut points on the window edges come from this branch: its cube root must
+  // be a true one.
+  const double cases[][4] = {{1, 0, 1, -10}, {1, 0, 0, -8}, {2, -3, 5, -1}, {-1, 0.5, -3, 40}};
+  for (const auto& c : cases) {
+    std::int32_t n = -1;
+    std::array<double, 3> roots{};
+    DSolve_Cubic(c[0], c[1], c[2], c[3], n, roots);
+    ASSERT_EQ(n, 1);
+    const double t = roots[0];
+    EXPECT_NEAR(((c[0] * t + c[1]) * t + c[2]) * t + c[3], 0.0, 1e-12) << t;
   }
 }
 
