@@ -249,6 +249,42 @@ void Plot_Fault_Traces(const Graphics_Settings& settings) {
   DEnd_Group();
 }
 
+namespace {
+
+// From the bottom strip's cursor to the right end of the key's widest text
+// in its last column.
+double bottom_key_width() {
+  const Key_Entry& last = key_table.back();
+  double half = std::max(22.0, 0.5 * Legend_Text_Width(last.line1, 12.0));   // or the sample line's
+  if (last.line2 != nullptr) half = std::max(half, 0.5 * Legend_Text_Width(last.line2, 12.0));
+  return 45.0 + 62.0 * static_cast<double>(key_table.size() - 1) + half;
+}
+
+// The right key's widest text, and its height from the strip's cursor down
+// to its last sample line (and the line's half width below it).
+double right_key_width() {
+  double w = 0.0;
+  for (const Key_Entry& e : key_table) {
+    w = std::max(w, Legend_Text_Width(e.line1, 12.0));
+    if (e.line2 != nullptr) w = std::max(w, Legend_Text_Width(e.line2, 12.0));
+  }
+  return w;
+}
+
+double right_key_height(double dip_tick_points) {
+  double drop = 14.0 + 0.4 * 12.0;
+  for (std::size_t k = 0; k < key_table.size(); ++k) {
+    const Key_Entry& e = key_table[k];
+    if (k > 0) drop += 12.0;
+    if (e.line2 != nullptr) drop += 12.0;
+    drop += std::max(12.0, 0.4 * 12.0 + dip_tick_points);
+    if (e.symbol == 'R' || e.symbol == 'L') drop += dip_tick_points;
+  }
+  return drop + 1.0;
+}
+
+}  // namespace
+
 void Fault_Key_Right(double& right_legend_used, const double& dip_tick_points) {
   if (!ai_page().ai_rightlegend_reserved) {
     rt::write_record(" Error: Fault_Key_Right requires ai_rightlegend_reserved = T");
@@ -304,7 +340,9 @@ void Fault_Key_Bottom(Class_Map& map, const double& dip_tick_points) {
     }
     key_sample(e, xc - 22.0, xc + 22.0, xc, y_line, dip_tick_points);
   }
-  map.bottom_legend_used += 365.0;
+  // The last column's text reaches beyond 365 points: the next key starts
+  // after it.
+  map.bottom_legend_used += std::max(365.0, bottom_key_width());
   DEnd_Group();
 }
 
@@ -331,11 +369,13 @@ void Fault_Trace_Overlay(const Triage_Run& run, Graphics_Settings& settings, Cla
   bool use_bottom = false, use_right = false;
   Choose_Legend_Side(map, use_bottom, use_right);
   if (use_right) {
-    DBegin_Group();
-    Fault_Key_Right(map.right_legend_used, settings.dip_tick_points);
-    DEnd_Group();
+    if (Right_Legend_Holds(map, right_key_width(), right_key_height(settings.dip_tick_points), "fault-type key")) {
+      DBegin_Group();
+      Fault_Key_Right(map.right_legend_used, settings.dip_tick_points);
+      DEnd_Group();
+    }
   } else if (use_bottom) {
-    Fault_Key_Bottom(map, settings.dip_tick_points);
+    if (Bottom_Legend_Holds(map, bottom_key_width(), "fault-type key")) Fault_Key_Bottom(map, settings.dip_tick_points);
   }
 }
 

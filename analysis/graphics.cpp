@@ -61,6 +61,41 @@ void Choose_Legend_Side(const Class_Map& map, bool& use_bottom, bool& use_right)
   }
 }
 
+double Legend_Text_Width(std::string_view text, double size) {
+  const std::string_view t = rt::trim_right(text);
+  double n = 0.0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t.compare(i, 4, "\\260") == 0) i += 3;   // the degree sign
+    n += 1.0;
+  }
+  return 0.5 * size * n;
+}
+
+namespace {
+
+void left_out(std::string_view strip, std::string_view item) {
+  rt::write_record(" WARNING: The " + std::string(strip) + " legend has no room left for the " + std::string(item) +
+                   "; it is left out.");
+}
+
+}  // namespace
+
+bool Bottom_Legend_Holds(const Class_Map& map, double width, std::string_view item) {
+  double x_left, x_right, y_bottom, y_top;
+  DBottomLegend_Box(x_left, x_right, y_bottom, y_top);
+  if (x_left + map.bottom_legend_used + width <= x_right) return true;
+  left_out("bottom", item);
+  return false;
+}
+
+bool Right_Legend_Holds(const Class_Map& map, double width, double height, std::string_view item) {
+  double x_left, x_right, y_bottom, y_top;
+  DRightLegend_Box(x_left, x_right, y_bottom, y_top);
+  if (width <= x_right - x_left && y_top - map.right_legend_used - height >= y_bottom) return true;
+  left_out("right", item);
+  return false;
+}
+
 std::string_view Class_Caption(std::int32_t map_class) {
   switch (map_class) {
     case 1: return "Class 1: Inconsistency of velocity reference frames for GPS vs. VBCs";

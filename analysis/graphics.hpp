@@ -66,6 +66,18 @@ void Add_Title_Suggestion(Class_Map& map, std::string_view text);
 // strips the one with more room left (a tie goes to the right strip).
 void Choose_Legend_Side(const Class_Map& map, bool& use_bottom, bool& use_right);
 
+// Room in the legend strips, reckoned as the legends reckon their labels: a
+// text of n characters at size s is 0.5 x s x n points wide, rises 0.75 x s
+// above its baseline and falls 0.21 x s below it.
+double Legend_Text_Width(std::string_view text, double size);
+inline constexpr double legend_ascent = 0.75;
+inline constexpr double legend_descent = 0.21;
+// True when the bottom strip still holds an item of the given width from its
+// cursor on, or the right strip one of the given width and height below its
+// cursor; otherwise a console WARNING that the item is left out, and false.
+bool Bottom_Legend_Holds(const Class_Map& map, double width, std::string_view item);
+bool Right_Legend_Holds(const Class_Map& map, double width, double height, std::string_view item);
+
 // The caption of the class map (1, 2 or 3).
 std::string_view Class_Caption(std::int32_t map_class);
 

@@ -117,6 +117,23 @@ void velocity_legend(const Graphics_Settings& s, Class_Map& map, bool right, boo
   }
   const std::string time_label = "(x " + left_trimmed(DReal_To_Text8(s.projection_Ma)) + " Ma):";
   const double bp = s.benchmark_points;
+  // The half width of the centred texts (and of the sample arrow with its
+  // circle and triangle at the tail).
+  double half = std::max({0.5 * Legend_Text_Width("velocity", 12.0), 0.5 * Legend_Text_Width(time_label, 12.0),
+                          0.5 * Legend_Text_Width(speed_label, 12.0), 14.17 + (any_ellipse ? 6.0 : 0.0),
+                          14.17 + 0.577 * bp});
+  if (right) {
+    // Down to the descenders of the lowest line.
+    const double height = 14.0 + (any_ellipse ? 84.0 : 60.0) + legend_descent * 12.0;
+    if (!Right_Legend_Holds(map, 2.0 * half, height, "velocity legend")) return;
+  }
+  // In the bottom strip "95%-c." follows the arrow's head, and moves further
+  // right when a wide speed label below would run into it.
+  const double ellipse_offset = std::max(14.17 + 9.0, 0.5 * Legend_Text_Width(speed_label, 12.0) + 3.0);
+  if (!right) {
+    if (any_ellipse) half = std::max(half, ellipse_offset + Legend_Text_Width("95%-c.", 12.0));
+    if (!Bottom_Legend_Holds(map, 43.0 + half, "velocity legend")) return;
+  }
   DBegin_Group();
   DSet_Fill_or_Pattern(false, "foreground");
   double x_left, x_right, y_bottom, y_top;
@@ -145,7 +162,11 @@ void velocity_legend(const Graphics_Settings& s, Class_Map& map, bool right, boo
     DBottomLegend_Box(x_left, x_right, y_bottom, y_top);
     const double xl = x_left + 14.0 + map.bottom_legend_used;
     const double xc = xl + 29.0;
-    const double ym = (y_bottom + y_top) / 2.0;
+    // The strip's middle line, raised where needed so that the speed label
+    // (36 points below it) keeps its descenders 3 points above the strip's
+    // bottom; in the 51.5-point strip of the default page the whole legend
+    // moves up by 13.25 points.
+    const double ym = std::max((y_bottom + y_top) / 2.0, y_bottom + 39.0);
     legend_text(xc, ym, 0.5, 0.0, "velocity");
     legend_text(xc, ym - 12.0, 0.5, 0.0, time_label);
     const double x1 = xc - 14.17, x2 = x1 + sample_arrow_points, y = ym - 22.0;
@@ -153,7 +174,7 @@ void velocity_legend(const Graphics_Settings& s, Class_Map& map, bool right, boo
     DSet_Stroke_Color("foreground");
     if (any_ellipse) {
       DCircle_on_L12(1, x1, y, 6.0, true, false);
-      legend_text(x2 + 9.0, y, 0.0, 0.4, "95%-c.");
+      legend_text(xc + ellipse_offset, y, 0.0, 0.4, "95%-c.");
     }
     if (bp > 0.0) legend_triangle(x1, y, bp);
     if (arrows) {
@@ -161,7 +182,7 @@ void velocity_legend(const Graphics_Settings& s, Class_Map& map, bool right, boo
       legend_text(xc, ym - 36.0, 0.5, 0.0, speed_label);
     }
     DEnd_Group();
-    map.bottom_legend_used += 72.0 + (any_ellipse ? 36.0 : 0.0);
+    map.bottom_legend_used += std::max(72.0 + (any_ellipse ? 36.0 : 0.0), 43.0 + half);
   }
 }
 

@@ -1,5 +1,6 @@
 // The volcano overlay: a filled triangle at every volcano of a fixed-column
 // volcano list, and a one-symbol key.
+#include <algorithm>
 #include <string>
 
 #include "analysis/map_layers.hpp"
@@ -110,14 +111,23 @@ void Volcano_Overlay(Graphics_Settings& settings, Class_Map& map) {
   bool use_bottom = false, use_right = false;
   Choose_Legend_Side(map, use_bottom, use_right);
   double x_left, x_right, y_bottom, y_top;
+  // The key's half width: its wider text or the triangle's half base.
+  const double half = std::max(0.5 * Legend_Text_Width("volcano", 12.0), 0.57735 * vp);
   if (use_bottom) {
-    DBottomLegend_Box(x_left, x_right, y_bottom, y_top);
-    volcano_key(fill, x_left + 37.0 + map.bottom_legend_used, (y_bottom + y_top) / 2.0 + 12.0 + vp, vp);
-    map.bottom_legend_used += 60.0;
+    const double used = 37.0 + half;   // from the strip's cursor to the key's right end
+    if (Bottom_Legend_Holds(map, used, "volcano key")) {
+      DBottomLegend_Box(x_left, x_right, y_bottom, y_top);
+      volcano_key(fill, x_left + 37.0 + map.bottom_legend_used, (y_bottom + y_top) / 2.0 + 12.0 + vp, vp);
+      map.bottom_legend_used += std::max(60.0, used);
+    }
   } else if (use_right) {
-    DRightLegend_Box(x_left, x_right, y_bottom, y_top);
-    volcano_key(fill, (x_left + x_right) / 2.0, y_top - 14.0 - map.right_legend_used, vp);
-    map.right_legend_used += 38.0 + vp;
+    // Down to the descenders of "volcano", the lower of its two lines.
+    const double height = 14.0 + vp + 24.0 + legend_descent * 12.0;
+    if (Right_Legend_Holds(map, 2.0 * half, height, "volcano key")) {
+      DRightLegend_Box(x_left, x_right, y_bottom, y_top);
+      volcano_key(fill, (x_left + x_right) / 2.0, y_top - 14.0 - map.right_legend_used, vp);
+      map.right_legend_used += 38.0 + vp;
+    }
   }
   Working_Done("volcanoes");
   Layer_Beep();

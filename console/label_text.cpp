@@ -1,6 +1,7 @@
 #include "console/label_text.hpp"
 
 #include <cmath>
+#include <charconv>
 #include <cstdint>
 
 #include "console/format.hpp"
@@ -19,13 +20,6 @@ struct LabelForm {
 constexpr LabelForm form10{10, 4, 20, 9, 999999999.5, -99999999.5};
 constexpr LabelForm form9{9, 3, 19, 8, 999999999.5, -99999999.5};
 constexpr LabelForm form8{8, 2, 17, 7, 99999999.5, -9999999.5};
-
-// 10^m for 0 <= m <= 22, all exact.
-double power_of_ten(int m) {
-  double p = 1;
-  for (int i = 0; i < m; ++i) p *= 10;
-  return p;
-}
 
 std::string right_justified(const std::string& text, int w) {
   return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
@@ -53,17 +47,18 @@ std::string scientific(double x, const LabelForm& f) {
   }
 }
 
-// The fixed form: x rounded half up to s significant digits, written in the
-// fixed layout, and the w characters ending at the last one that carries
+// The fixed form: x rounded to s significant digits, half away from zero on
+// its exact binary value (as every printed field is), written in the fixed
+// layout, and the w characters ending at the last one that carries
 // information.  Empty when the rounded value needs more than w characters.
 std::string fixed(double x, const LabelForm& f) {
-  const double ax = std::fabs(x);
-  const int k = static_cast<int>(std::floor(std::log10(ax)));
-  const int m = k - f.s + 1;   // u = 10^m; here -8 <= m <= 8, so 10^|m| is exact
-  const double q = m >= 0 ? ax / power_of_ten(m) : ax * power_of_ten(-m);
-  const std::int32_t n = static_cast<std::int32_t>(q + 0.5);
-  double v = m >= 0 ? n * power_of_ten(m) : n / power_of_ten(-m);
-  if (x < 0) v = -v;
+  // The formatter's scientific field holds the exactly rounded digits; read
+  // back, they give the nearest double of the rounded decimal, which the
+  // fixed layout then writes with the same digits.
+  const std::string rounded = ff::ES(x, 40, f.s - 1, 3);
+  const std::size_t first_digit = rounded.find_first_not_of(' ');
+  double v = 0;
+  std::from_chars(rounded.data() + first_digit, rounded.data() + rounded.size(), v);
 
   std::string t = ff::F(v, f.lb, f.d);
   const int p = f.lb - f.d;   // position of the point, counted from 1

@@ -47,15 +47,17 @@ std::string title_of(std::string_view line) {
 }
 
 // One segment being read: its titles, and in the title modes its points'
-// sums and first two points.
+// sums (of the coordinates on the plane, of the unit vectors on the sphere)
+// and first two points.
 struct Segment {
   bool open = false;   // a point has been read since the last end line
   std::vector<std::string> titles;
   long points = 0;
   double sum_a = 0.0, sum_b = 0.0;
+  Uvec sum_u{0.0, 0.0, 0.0};
   double a1 = 0.0, b1 = 0.0, a2 = 0.0, b2 = 0.0;
 
-  void add(double a, double b) {
+  void add(std::int32_t level, double a, double b) {
     if (points == 0) {
       a1 = a;
       b1 = b;
@@ -66,6 +68,11 @@ struct Segment {
     ++points;
     sum_a += a;
     sum_b += b;
+    if (level == 7) {
+      Uvec u;
+      DLonLat_to_Uvec(a, b, u);
+      sum_u = sum_u + u;
+    }
   }
 };
 
@@ -89,14 +96,17 @@ void draw_titles(std::int32_t level, std::int32_t title_mode, const Segment& s) 
     const std::string& text = s.titles[i - 1];
     const double di = static_cast<double>(i);
     if (title_mode == 1) {
-      const double count = static_cast<double>(s.points);
-      const double a = s.sum_a / count;
-      const double b = s.sum_b / count;
       const double voff = di - 0.1 - 0.5 * dn;
       if (level == 3) {
-        DL3_Text(a, b, 0.0, false, kTitleSize, 0.5, voff, text);
+        const double count = static_cast<double>(s.points);
+        DL3_Text(s.sum_a / count, s.sum_b / count, 0.0, false, kTitleSize, 0.5, voff, text);
       } else {
-        DL67_Text(7, a, b, 0.0, false, kTitleSize, 0.5, voff, text);
+        // The mean direction of the points, so that a segment across the
+        // 180-degree meridian is titled where it lies; points that cancel
+        // out are titled at the first one.
+        double lon = s.a1, lat = s.b1;
+        if (!is_zero(s.sum_u)) DUvec_to_LonLat(unit(s.sum_u), lon, lat);
+        DL67_Text(7, lon, lat, 0.0, false, kTitleSize, 0.5, voff, text);
       }
     } else {
       const double voff = di - 0.2 - dn;
@@ -184,7 +194,7 @@ void DPlot_Dig(const std::int32_t& level, std::string_view file_name, const bool
           DGreat_To_L67(a, b);
         }
       } else {
-        seg.add(a, b);
+        seg.add(level, a, b);
       }
       seg.open = true;
       continue;

@@ -219,16 +219,29 @@ void DBorder_Ticks_in_Plane(const std::int32_t& kilometers) {
   for (const Crossing& c : crossings) tick(c.p, rotation + edges[c.edge].tick_turn);
   DEnd_Group();
   DBegin_Group();
+  // The first label carries the unit.  A later label on its edge that would
+  // run into it is left out; widths are reckoned as the page writer reckons
+  // them (0.6 x size per character), along the edge, which the labels follow.
+  const double char_width = 0.6 * label_size();
   bool first = true;
+  std::size_t unit_edge = 0;
+  double unit_from = 0.0, unit_to = 0.0;   // the unit label's extent along its edge
   for (const Crossing& c : crossings) {
     const EdgeLayout& edge = edges[c.edge];
     std::string text = int_text(c.v, 6);
+    const double L = static_cast<double>(text.size());
+    const double along = c.p.x * std::cos(edge.label_angle) + c.p.y * std::sin(edge.label_angle);
     double just = 0.5;
     if (first) {
-      const double L = static_cast<double>(text.size());
       just = 0.5 * L / (L + 3.0);
       text += " km";
       first = false;
+      unit_edge = c.edge;
+      unit_from = along - just * (L + 3.0) * char_width;
+      unit_to = unit_from + (L + 3.0) * char_width;
+    } else if (c.edge == unit_edge && along + 0.5 * L * char_width > unit_from &&
+               along - 0.5 * L * char_width < unit_to) {
+      continue;
     }
     Write_L1_Text(c.p.x, c.p.y, edge.label_angle, label_size(), just, edge.voff, text);
   }

@@ -28,6 +28,31 @@ bool needs_four_digits(std::int64_t first, std::int64_t last, double step) {
   return false;
 }
 
+double shown_high(double low, double high) { return DReal_To_Text10(low) == DReal_To_Text10(high) ? low : high; }
+
+Multiples multiples(double low, double high, double step, bool count_bands, std::string_view routine) {
+  const double first = std::floor(low / step) + 1.0;
+  const double last = std::floor(high / step);
+  // Bands: the full ones between the multiples and a partial one at each
+  // end that is not a multiple (a range without a multiple draws its box twice).
+  double count = last - first + 1.0;
+  if (count_bands) {
+    count = first > last ? 2.0
+                         : last - first + (low < first * step ? 1.0 : 0.0) + (last * step < high ? 1.0 : 0.0);
+  }
+  if (!(count <= most_levels)) {
+    const std::string how_many = count < 1e18 ? std::to_string(static_cast<long long>(count)) : label(count, true);
+    Traceback_With(" ERROR: " + std::string(routine) + " would need " + how_many +
+                   (count_bands ? " bands at the contour interval " : " ticks at the tick step ") +
+                   label(step, true) + "; a legend holds at most " + label(most_levels, false) + ".");
+  }
+  // Beyond 2^53 steps the multiples are not told apart; such a range is
+  // narrower than its labels' rounding and has been taken as one value.
+  constexpr double exact = 9007199254740992.0;
+  if (!(std::fabs(first) < exact && std::fabs(last) < exact)) return {};
+  return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
+}
+
 namespace {
 
 [[noreturn]] void too_tight(double lo, double hi, char axis, std::string_view routine) {
@@ -75,7 +100,7 @@ double bottom_start(const Box& box, double length, double room, double n_units) 
 void place_across(Bar& bar, const Box& box, bool all_labelled) {
   const double gap = ai_page().ai_legend_gap;
   if (bar.along_x) {
-    const double lift = all_labelled ? gap : 2.0 * gap;
+    const double lift = (all_labelled ? gap : 2.0 * gap) + 0.25 * gap;
     bar.across0 = box.y_bottom + lift;
     bar.thickness = std::min(28.0, box.y_top - lift - box.y_bottom);
   } else {
@@ -89,14 +114,24 @@ std::int32_t label_size() { return static_cast<std::int32_t>(std::lround(ai_page
 void end_labels(const Bar& bar, const std::string& low_text, const std::string& high_text,
                 const std::string& units) {
   const std::int32_t size = label_size();
+  const bool point = bar.length == 0.0;
   if (bar.along_x) {
-    DL12_Text(1, bar.start, bar.across0, 0.0, size, 1.0, 1.0, low_text);
-    DL12_Text(1, bar.end(), bar.across0, 0.0, size, 0.0, 1.0, high_text + " " + units);
+    const double apart = point ? 0.25 * ai_page().ai_legend_gap : 0.0;   // half a character each
+    DL12_Text(1, bar.start - apart, bar.across0, 0.0, size, 1.0, 1.0, low_text);
+    DL12_Text(1, bar.end() + apart, bar.across0, 0.0, size, 0.0, 1.0, high_text + " " + units);
   } else {
-    DL12_Text(1, bar.across0 - 2.0, bar.start, 0.0, size, 1.0, 0.7, low_text);
+    // The low label hangs a whole line below the high one.
+    DL12_Text(1, bar.across0 - 2.0, bar.start, 0.0, size, 1.0, point ? 1.0 : 0.7, low_text);
     DL12_Text(1, bar.across0 - 2.0, bar.end(), 0.0, size, 1.0, 0.0, high_text);
     DL12_Text(1, bar.across0, bar.end() + 2.0, 0.0, size, 0.0, 0.0, units);
   }
+}
+
+bool clear_of_ends(const Bar& bar, double v, const std::string& text) {
+  const double gap = ai_page().ai_legend_gap;
+  const double room = bar.along_x ? 0.25 * gap * static_cast<double>(text.size()) : 0.61 * gap;
+  const double a = bar.at(v);
+  return a - bar.start >= room && bar.end() - a >= room;
 }
 
 void tick_label(const Bar& bar, double v, const std::string& text) {

@@ -19,6 +19,20 @@ std::string label(double v, bool four_digits);
 // 3-digit label, so that every label needs 4 digits.
 bool needs_four_digits(std::int64_t first, std::int64_t last, double step);
 
+// The range a legend shows: a high value that gives the same 4-digit label
+// as the low value is taken as the low value, so that a range narrower than
+// its labels' rounding is drawn as a single value.
+double shown_high(double low, double high);
+
+// The multiples first..last of step inside low..high (none when first >
+// last).  A legend of more than most_levels bands (count_bands) or ticks
+// stops with a message naming the routine, the step and the count.
+inline constexpr double most_levels = 500;
+struct Multiples {
+  std::int64_t first = 1, last = 0;
+};
+Multiples multiples(double low, double high, double step, bool count_bands, std::string_view routine);
+
 // The bottom or right legend box (page points).
 struct Box {
   double x_left = 0, x_right = 0, y_bottom = 0, y_top = 0;
@@ -61,15 +75,22 @@ struct Bar {
 double bottom_start(const Box& box, double length, double room, double n_units);
 
 // The bar's place across the box: bottom bars sit one gap above the box's
-// bottom (two when not every tick is labelled), right bars 4.5 gaps in from
+// bottom (two when not every tick is labelled) and a quarter gap more, so
+// that the labels hung below them stay in the box; right bars 4.5 gaps in from
 // the box's left side; at most 28 points thick.
 void place_across(Bar& bar, const Box& box, bool all_labelled);
 
-// Labels at both ends: the low value, the high value and the units.
+// Labels at both ends: the low value, the high value and the units.  On a
+// bar of no length the two are moved apart so that they do not touch.
 void end_labels(const Bar& bar, const std::string& low_text, const std::string& high_text,
                 const std::string& units);
 // A tick label at value v.
 void tick_label(const Bar& bar, double v, const std::string& text);
+// False when the tick label at value v would run into an end label: along a
+// bottom bar, when half its width (labels are reckoned 0.5 gap a character)
+// reaches past the bar's end; beside a right bar, when it lies within 0.61
+// gaps of an end (its line and the end label's line would overlap).
+bool clear_of_ends(const Bar& bar, double v, const std::string& text);
 
 // Label font size: nint(ai_legend_gap).
 std::int32_t label_size();

@@ -35,7 +35,9 @@ void DTop_Titles(std::string_view line1, std::string_view line2) {
   if (!p.ai_toptitles_reserved) Traceback_With(" ERROR: No space reserved (in DBegin_Page) for top titles.");
   const auto size = static_cast<std::int32_t>(std::lround(0.5 * p.ai_toptitles_height));
   // A blank first line leaves its place empty; the second does not move up.
-  DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 0.5 * p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
+  // The first line's baseline lies three quarters of its size below the
+  // printable top, so that capitals and parentheses stay on the page.
+  DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 0.5 * p.ai_toptitles_height, 0.0, size, 0.5, -0.25,
             line1);
   DL12_Text(1, p.ai_window_x_center, p.ai_printable_top - 2.0 - p.ai_toptitles_height, 0.0, size, 0.5, -0.4,
             line2);
@@ -52,7 +54,7 @@ void box_band(const Bar& bar, double v0, double v1, double interval, double mid_
   DEnd_L12_Path(true, false, true);
 }
 
-void colour_bar(bool bottom, double low, double high, double interval, double mid_value, bool low_blue,
+void colour_bar(bool bottom, double low, double high_value, double interval, double mid_value, bool low_blue,
                 std::string_view units_text) {
   const std::string routine = bottom ? "DBar_in_BottomLegend" : "DBar_in_RightLegend";
   const ai_Page& page = ai_page();
@@ -62,7 +64,8 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
   }
   if (!(interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in " + routine + ".");
   // A reversed range would draw the bar far off the page.
-  if (low > high) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  if (low > high_value) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  const double high = ck_legend::shown_high(low, high_value);
 
   const double gap = page.ai_legend_gap;
   const std::string units(rt::trim_right(units_text));
@@ -70,8 +73,7 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
   const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
 
   // Multiples of the interval inside the range.
-  const std::int64_t first = std::int64_t{Int_Floor(low / interval)} + 1;
-  const std::int64_t last = Int_Floor(high / interval);
+  const auto [first, last] = ck_legend::multiples(low, high, interval, true, routine);
   const double range = high - low;
 
   Bar bar;
@@ -144,19 +146,22 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
   if (fit) {
     for (std::int64_t j = first; j <= last; ++j) {
       const double v = static_cast<double>(j) * interval;
-      if (v != high) ck_legend::tick_label(bar, v, label(v, four));
+      const std::string text = label(v, four);
+      if (v != high && ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
     }
   } else {
-    // One labelled line at the middle multiple, and the interval stated.
+    // One labelled line at the middle multiple, in the precision of the end
+    // labels, and the interval stated.
     if (first <= last) {
       const double m = std::round(0.5 * (static_cast<double>(first) + static_cast<double>(last)));
       const double v = m * interval;
-      ck_legend::tick_label(bar, v, label(v, false));
+      ck_legend::tick_label(bar, v, label(v, four));
       DSet_Stroke_by_Value(v, interval, mid_value, low_blue);
       if (bottom) {
         bar.stroke_line(bar.at(v), bar.across1() + 2.0, bar.at(v), bar.across0 - 2.0);
       } else {
-        bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across1() + 2.0);
+        // Two points beyond both sides, but not beyond the box.
+        bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), std::min(bar.across1() + 2.0, box.x_right));
       }
     }
     const std::int32_t size = ck_legend::label_size();
@@ -165,10 +170,15 @@ void colour_bar(bool bottom, double low, double high, double interval, double mi
       DL12_Text(1, bar.start + 0.5 * bar.length, bar.across0 - gap, 0.0, size, 0.5, 1.0,
                 "contour interval " + step + " " + units);
     } else {
+      // Centred under the bar, or moved left so that a line ends at the box.
       const double middle = bar.across0 + 0.5 * bar.thickness;
-      DL12_Text(1, middle, bar.start - gap, 0.0, size, 0.5, 1.0, "contour");
-      DL12_Text(1, middle, bar.start - 2.0 * gap, 0.0, size, 0.5, 1.0, "interval");
-      DL12_Text(1, middle, bar.start - 3.0 * gap, 0.0, size, 0.5, 1.0, step + " " + units);
+      auto line = [&](double y, const std::string& text) {
+        const double half = 0.25 * gap * static_cast<double>(text.size());
+        DL12_Text(1, std::min(middle, box.x_right - half), y, 0.0, size, 0.5, 1.0, text);
+      };
+      line(bar.start - gap, "contour");
+      line(bar.start - 2.0 * gap, "interval");
+      line(bar.start - 3.0 * gap, step + " " + units);
     }
   }
   DEnd_Group();

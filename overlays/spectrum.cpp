@@ -48,7 +48,7 @@ struct Colouring {
   }
 };
 
-void spectrum(bool bottom, double low, double high, std::string_view units_text, std::int32_t mode,
+void spectrum(bool bottom, double low, double high_value, std::string_view units_text, std::int32_t mode,
               double blue_value, double red_value, bool show_shading, std::optional<double> interval,
               double mid_value, bool low_blue) {
   const std::string routine = bottom ? "DSpectrum_in_BottomLegend" : "DSpectrum_in_RightLegend";
@@ -57,7 +57,8 @@ void spectrum(bool bottom, double low, double high, std::string_view units_text,
     Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
                     : " ERROR: No space reserved (in DBegin_Page) for right legend.");
   }
-  if (low > high) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  if (low > high_value) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  const double high = ck_legend::shown_high(low, high_value);
   const std::string units(rt::trim_right(units_text));
   const double n_units = static_cast<double>(units.size());
   const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
@@ -94,8 +95,7 @@ void spectrum(bool bottom, double low, double high, std::string_view units_text,
   bar.per_unit = bar.length / std::max(range, 1e-60);
 
   // Multiples of the step inside the range, and which of them are labelled.
-  const std::int64_t first = std::int64_t{Int_Floor(low / step)} + 1;
-  const std::int64_t last = Int_Floor(high / step);
+  const auto [first, last] = ck_legend::multiples(low, high, step, false, routine);
   const bool four = ck_legend::needs_four_digits(first, last, step);
   std::int64_t stride = 1;
   if (high != low) {
@@ -136,12 +136,11 @@ void spectrum(bool bottom, double low, double high, std::string_view units_text,
                 bar.y(bar.start, bar.across0), bar.y(bar.end(), bar.across1()));
   pixels = {};
 
-  // Mode 0: the value 0 marked in the background colour.
-  if (mode == 0 && blue_value <= 0.0 && 0.0 <= red_value) {
+  // Mode 0: the value 0 marked in the background colour where the bar shows it.
+  if (mode == 0 && low <= 0.0 && 0.0 <= high) {
     DSet_Line_Style(1.0, false);
     DSet_Stroke_Color("background");
-    const double at = bar.start + (0.0 - blue_value) / (red_value - blue_value) * bar.length;
-    bar.stroke_line(at, bar.across0, at, bar.across1());
+    bar.stroke_line(bar.at(0.0), bar.across0, bar.at(0.0), bar.across1());
   }
 
   // The outline.
@@ -164,7 +163,8 @@ void spectrum(bool bottom, double low, double high, std::string_view units_text,
     } else {
       bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across0);
     }
-    ck_legend::tick_label(bar, v, label(v, four));
+    const std::string text = label(v, four);
+    if (ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
   }
   DEnd_Group();
 

@@ -134,13 +134,6 @@ void add_step(const ai_Paths& a, std::int32_t s, std::int32_t k) {
   }
 }
 
-// Distance from f forward to p in rind positions, wrapped into [0, n).
-double wrapped(double x, double n) {
-  double w = std::fmod(x, n);
-  if (w < 0.0) w += n;
-  return w;
-}
-
 struct Crossing {
   double t = 0.0;
   double position = 0.0;
@@ -156,6 +149,62 @@ void stop_segment(const Uvec& S, char s_code, const Uvec& E, char e_code) {
                               {lon_s, lat_s, cs}));
   rt::write_record(ff::format("(' and end point (',F10.5,', ',F9.5,') is ',A1)", {lon_e, lat_e, ce}));
   Traceback_With(" but no intersections with any rind walls were detected.");
+}
+
+// Whether the closed path in slot s, taken as the region on its right when
+// `clockwise` and on its left otherwise, holds the point P.  P is placed by
+// the point of the outline nearest to it: no part of the outline lies
+// between them, so P is on the side of the outline it faces there.
+bool region_holds(const ai_Paths& a, std::int32_t s, bool clockwise, const Uvec& P) {
+  const std::int32_t n = a.ai_point_count[s];
+  double best = -2.0;   // largest cosine of the distance to P
+  double side = 0.0;    // P.(Q x travel direction) at the nearest point Q
+  auto consider = [&](const Uvec& Q, const Uvec& travel) {
+    const double c = dot(P, Q);
+    if (c > best) {
+      best = c;
+      side = dot(P, cross(Q, travel));
+    }
+  };
+  Uvec C = first_of(a.ai_points[s][0]);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const std::array<double, 6>& v = a.ai_points[s][k];
+    const bool small = a.ai_curve[s][k];
+    const Uvec E = small ? second_of(v) : first_of(v);
+    const StepCircle circle = step_circle(C, E, small, first_of(v));
+    const Uvec& K = circle.pole;
+    // The travel direction at a point X of the circle (counter-clockwise about K).
+    auto travel = [&](const Uvec& X) { return cross(K, X); };
+    // Ends of the step, with the direction along the step next to them.
+    consider(C, travel(C));
+    consider(E, travel(E));
+    // The point of the whole circle nearest to P, when it lies on the step.
+    const Uvec off = P - dot(P, K) * K;
+    if (!is_zero(off)) {
+      const Uvec X = std::cos(circle.r) * K + std::sin(circle.r) * unit(off);
+      const double t = circle.fraction(X);
+      if (t > 0.0 && t < 1.0) consider(X, travel(X));
+    }
+    C = E;
+  }
+  // side > 0: P on the left of the outline.
+  return clockwise ? side < 0.0 : side > 0.0;
+}
+
+// The whole rind as one closed filled polygon, walked toward rising positions.
+void fill_whole_rind(bool stroke) {
+  mp_State& m = mp_state();
+  std::int32_t first = 1;
+  while (first < 4 && !m.wall(first).used) ++first;
+  const Uvec start = m.corner(first, 1);
+  DNew_L45_Path(4, start);
+  std::int32_t d = first;
+  for (int walked = 0; walked < kWalkLimit; ++walked) {
+    DSmall_To_L45(-m.wall(d).A, m.corner(d, 2));
+    d = m.adjacency(d, 2);
+    if (d < 1 || d > 4 || d == first) break;
+  }
+  DEnd_L45_Path(true, stroke, true);
 }
 
 }  // namespace
@@ -255,271 +304,321 @@ void DTrace_Rind(const double& from, const bool& clockwise, const Uvec& to, cons
   }
 }
 
-void DProcess_L5_Regions() {
+namespace {
+
+// Phase 3a: the working path w of slot s cut into open level-4 pieces along
+// its stretches inside the rind, each with the stroke and fill flags given;
+// the last is closed when the whole input was inside and closed.
+void cut_into_pieces(const ai_Paths& a, std::int32_t s, std::int32_t w, const std::vector<WorkStep>& work,
+                     bool all_in, bool stroke, bool piece_fill) {
+  const std::int32_t d = a.ai_point_count[w];
+  bool open = false;
+  if (shown(work[0].vc)) {
+    DNew_L45_Path(4, vertex(a, w, 0));
+    open = true;
+  }
+  for (std::int32_t j = 1; j <= d; ++j) {
+    const char v0 = work[j - 1].vc, v1 = work[j].vc;
+    bool kept = false;
+    if (v0 == 'I' || v1 == 'I') {
+      kept = true;
+    } else if (v0 == 'O' || v1 == 'O') {
+      kept = false;
+    } else {
+      kept = shown(work[j].mc);
+    }
+    if (kept) {
+      if (!open) {
+        DNew_L45_Path(4, vertex(a, w, j - 1));
+        open = true;
+      }
+      add_step(a, w, j);
+    } else if (open) {
+      DEnd_L45_Path(false, stroke, piece_fill);
+      open = false;
+    }
+  }
+  if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], stroke, piece_fill);
+}
+
+// Phase 3b: the filled input path of slot s, with working path w, as closed
+// filled level-4 polygons: unchanged when wholly inside, else its inside
+// stretches joined along the rind walls.
+void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vector<WorkStep>& work,
+                   std::vector<char>& done) {
+  const mp_State& m = mp_state();
+  const std::int32_t d = a.ai_point_count[w];
+  const bool stroke = a.ai_path_stroke[s];
+  bool any_out = false, any_in = false;
+  for (std::int32_t j = 1; j <= d; ++j) {
+    if (work[j].mc == 'O') {
+      any_out = true;
+    } else {
+      any_in = true;
+    }
+  }
+  if (!any_out) {
+    // Wholly inside: drawn as it is.
+    a.ai_path_level[s] = 4;
+    a.ai_level_count[5] -= 1;
+    a.ai_level_count[4] += 1;
+    DProcess_L4_Paths();
+  } else if (any_in) {
+    // The region is the smaller part of the sphere its outline bounds:
+    // on the right of a path that turns clockwise, else on its left.
+    // Along the rind the walk keeps it on the same side, so it runs
+    // toward falling positions (clockwise about the shown part) for a
+    // clockwise path, and the crossings are listed in that order.
+    const bool clockwise = DClockways(s);
+    // Where the outside state changes, in order along the rind.
+    std::vector<double> pos, x, y, z;
+    for (std::int32_t j = 1; j <= d; ++j) {
+      const std::int32_t next = j % d + 1;
+      if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
+        if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
+          Traceback_With(" ERROR: Increase parameter inout_list_limit.");
+        }
+        const Uvec p = vertex(a, w, j);
+        pos.push_back(work[j].rp);
+        x.push_back(p.x);
+        y.push_back(p.y);
+        z.push_back(p.z);
+      }
+    }
+    const std::int32_t entries = static_cast<std::int32_t>(pos.size());
+    if (entries >= 3) {
+      if (clockwise) {
+        for (double& p : pos) p = -p;
+      }
+      DSort_Ascending(entries, pos, x, y, z);
+      if (clockwise) {
+        for (double& p : pos) p = -p;
+      }
+    }
+
+    done.assign(d + 1, 0);
+    for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
+    bool open = false;
+    Uvec polygon_start;
+    for (int pass = 1; pass <= 4; ++pass) {
+      std::int32_t first = 0;
+      for (std::int32_t j = 1; j <= d && first == 0; ++j) {
+        const std::int32_t before = j == 1 ? d : j - 1;
+        if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
+      }
+      if (first == 0) break;
+      bool linked = false;
+      for (std::int32_t i = 0; i < d; ++i) {
+        const std::int32_t j = (first - 1 + i) % d + 1;
+        const Uvec step_start = vertex(a, w, j - 1);
+        if (work[j].mc != 'O') {
+          if (!open) {
+            DNew_L45_Path(4, step_start);
+            open = true;
+            polygon_start = step_start;
+            linked = true;
+          } else if (step_start == mp_state().mp_current_uvec) {
+            linked = true;
+          }
+          if (linked) {
+            add_step(a, w, j);
+            done[j] = 1;
+          }
+          continue;
+        }
+        if (linked) {
+          std::int32_t e = -1;
+          for (std::int32_t q = 0; q < entries && e < 0; ++q) {
+            if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
+          }
+          if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
+          const std::int32_t next = (e + 1) % entries;
+          const double f = pos[e], p = pos[next];
+          const Uvec T{x[next], y[next], z[next]};
+          if (f == 0.0 || p == 0.0) {
+            Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
+          }
+          DTrace_Rind(f, clockwise, T, p);
+          if (T == polygon_start) {
+            DEnd_L45_Path(true, stroke, true);
+            open = false;
+            linked = false;
+            break;
+          }
+        }
+        linked = false;
+      }
+    }
+    if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
+  } else if (region_holds(a, s, DClockways(s), m.mp_projection_point)) {
+    // Nothing of the outline is shown, but the region holds the whole
+    // shown part of the sphere.
+    fill_whole_rind(stroke);
+  }
+}
+
+// One level-5 path of at least one step, clipped at the rind: as lines (the
+// pieces inside, each an open path with the input's flags, or the path
+// unchanged when nothing of it leaves the rind) or as a region (a stroked
+// path as open pieces, a filled one rebuilt along the walls).
+void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
+                  std::vector<Crossing>& found, std::vector<char>& done) {
   ai_Paths& a = ai_paths();
   const mp_State& m = mp_state();
+  const std::int32_t n = a.ai_point_count[s];
+  const Uvec start = first_of(a.ai_points[s][0]);
+  const bool stroke = a.ai_path_stroke[s], fill = a.ai_path_fill[s];
+
+  // The working path: the input with every wall crossing a vertex of its own.
+  const std::int32_t w = DFind_Free_Slot();
+  a.ai_path_level[w] = -1;
+  a.ai_paths_in_use += 1;
+  a.ai_path_closed[w] = a.ai_path_closed[s];
+  a.ai_path_stroke[w] = stroke;
+  a.ai_path_fill[w] = fill;
+  a.set_point(w, 0, {start.x, start.y, start.z, 0, 0, 0}, false);
+  a.ai_point_count[w] = 0;
+  work.assign(1, WorkStep{});
+  work[0].vc = DRind_InOut(start);
+  bool all_in = shown(work[0].vc);
+
+  auto append = [&](bool small, const Uvec& pole, const Uvec& end, const WorkStep& step) {
+    const std::int32_t j = a.ai_point_count[w] + 1;
+    if (j > ai_Paths::ai_longest) {
+      Traceback_With(ff::format("(' ERROR: Path length > ai_longest =',I6)", {ai_Paths::ai_longest}));
+    }
+    if (small) {
+      a.set_point(w, j, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
+    } else {
+      a.set_point(w, j, {end.x, end.y, end.z, 0, 0, 0}, false);
+    }
+    a.ai_point_count[w] = j;
+    work.push_back(step);
+  };
+
+  Uvec S = start;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const std::array<double, 6> v = a.ai_points[s][k];
+    const bool small = a.ai_curve[s][k];
+    const Uvec E = small ? second_of(v) : first_of(v);
+    const StepCircle circle = step_circle(S, E, small, first_of(v));
+    const char s_code = work.back().vc;
+    const char e_code = DRind_InOut(E);
+    if (s_code == 'O' || e_code == 'O') all_in = false;
+
+    found.clear();
+    for (std::int32_t side = 1; side <= 4; ++side) {
+      const mp_Rind_Wall& wall = m.wall(side);
+      if (!wall.used) continue;
+      bool overlap = false;
+      std::int32_t count = 0;
+      Uvec p1, p2;
+      DCircles_Intersect(circle.pole, std::cos(circle.r), S, E, wall.A, wall.maxdot,
+                         mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1, p2);
+      for (std::int32_t i = 0; i < count; ++i) {
+        const Uvec& p = i == 0 ? p1 : p2;
+        found.push_back({circle.fraction(p), rind_position(side, p), p});
+      }
+    }
+    if (!found.empty()) all_in = false;
+    const std::int32_t c = static_cast<std::int32_t>(found.size());
+    if (c >= 2) {
+      std::vector<double> t(c), pos(c), x(c), y(c), z(c);
+      for (std::int32_t i = 0; i < c; ++i) {
+        t[i] = found[i].t;
+        pos[i] = found[i].position;
+        x[i] = found[i].point.x;
+        y[i] = found[i].point.y;
+        z[i] = found[i].point.z;
+      }
+      DSort_Ascending(c, t, pos, x, y, z);
+      for (std::int32_t i = 0; i < c; ++i) found[i] = {t[i], pos[i], {x[i], y[i], z[i]}};
+    }
+
+    if (c == 0) {
+      // A line may go in or out at a vertex that lies on a wall to within
+      // rounding, where no crossing is found: it is kept up to that vertex.
+      // A region needs the crossing to close along the rind.
+      if (as_region && ((s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I'))) {
+        stop_segment(S, s_code, E, e_code);
+      }
+      append(small, circle.pole, E, {e_code, e_code, 0.0});
+    } else {
+      // A crossing exactly at the vertex before it (a vertex on a wall)
+      // marks that vertex instead of adding a step of no length, which a
+      // small circle would take for a whole turn.
+      double g1 = circle.gs;
+      for (const Crossing& x : found) {
+        const double g2 = circle.angle_at(x.t);
+        if (x.point == vertex(a, w, a.ai_point_count[w])) {
+          work.back().vc = 'B';
+          work.back().rp = x.position;
+        } else {
+          append(small, circle.pole, x.point,
+                 {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
+        }
+        g1 = g2;
+      }
+      if (found.back().t < 1.0 && !(E == vertex(a, w, a.ai_point_count[w]))) {
+        append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
+      }
+    }
+    S = E;
+  }
+  const std::int32_t d = a.ai_point_count[w];
+  // Vertices that lie on a wall without being a found crossing still have
+  // a place on the rind.
+  for (std::int32_t j = 1; j <= d; ++j) {
+    if (work[j].rp == 0.0 && work[j].vc == 'B') work[j].rp = position_on_wall(vertex(a, w, j));
+  }
+
+  bool leaves = false;
+  for (std::int32_t j = 1; j <= d && !leaves; ++j) leaves = work[j].mc == 'O' || work[j].vc == 'O';
+  if (!as_region && !leaves && shown(work[0].vc)) {
+    // Nothing of the line leaves the rind: it goes on as it is.
+    a.ai_path_level[s] = 4;
+    a.ai_level_count[5] -= 1;
+    a.ai_level_count[4] += 1;
+    DProcess_L4_Paths();
+  } else if (!as_region || !fill) {
+    cut_into_pieces(a, s, w, work, all_in, stroke, !as_region && fill);
+  } else {
+    fill_polygons(a, s, w, work, done);
+  }
+
+  if (a.ai_path_level[s] == 5) {
+    a.ai_path_level[s] = 0;
+    a.ai_level_count[5] -= 1;
+    a.ai_paths_in_use -= 1;
+  }
+  a.ai_path_level[w] = 0;
+  a.ai_paths_in_use -= 1;
+  DProcess_L4_Paths();
+}
+
+}  // namespace
+
+void clip_level5_paths(bool as_region) {
+  ai_Paths& a = ai_paths();
   std::vector<WorkStep> work;
   std::vector<Crossing> found;
   std::vector<char> done;
   while (a.ai_level_count[5] > 0) {
     const std::int32_t s = DFind_Path_at_Level(5);
-    const std::int32_t n = a.ai_point_count[s];
-    const Uvec start = first_of(a.ai_points[s][0]);
-
-    // Single points go on when shown.
-    if (n == 0) {
-      if (shown(DRind_InOut(start))) {
-        a.ai_path_level[s] = 4;
-        a.ai_level_count[5] -= 1;
-        a.ai_level_count[4] += 1;
-        DProcess_L4_Paths();
-      } else {
-        a.ai_path_level[s] = 0;
-        a.ai_level_count[5] -= 1;
-        a.ai_paths_in_use -= 1;
-      }
-      continue;
-    }
-
-    // The working path: the input with every wall crossing a vertex of its own.
-    const std::int32_t w = DFind_Free_Slot();
-    a.ai_path_level[w] = -1;
-    a.ai_paths_in_use += 1;
-    a.ai_path_closed[w] = a.ai_path_closed[s];
-    a.ai_path_stroke[w] = a.ai_path_stroke[s];
-    a.ai_path_fill[w] = a.ai_path_fill[s];
-    a.set_point(w, 0, {start.x, start.y, start.z, 0, 0, 0}, false);
-    a.ai_point_count[w] = 0;
-    work.assign(1, WorkStep{});
-    work[0].vc = DRind_InOut(start);
-    bool all_in = shown(work[0].vc);
-
-    auto append = [&](bool small, const Uvec& pole, const Uvec& end, const WorkStep& step) {
-      const std::int32_t j = a.ai_point_count[w] + 1;
-      if (j > ai_Paths::ai_longest) {
-        Traceback_With(ff::format("(' ERROR: Path length > ai_longest =',I6)", {ai_Paths::ai_longest}));
-      }
-      if (small) {
-        a.set_point(w, j, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
-      } else {
-        a.set_point(w, j, {end.x, end.y, end.z, 0, 0, 0}, false);
-      }
-      a.ai_point_count[w] = j;
-      work.push_back(step);
-    };
-
-    Uvec S = start;
-    for (std::int32_t k = 1; k <= n; ++k) {
-      const std::array<double, 6> v = a.ai_points[s][k];
-      const bool small = a.ai_curve[s][k];
-      const Uvec E = small ? second_of(v) : first_of(v);
-      const StepCircle circle = step_circle(S, E, small, first_of(v));
-      const char s_code = work.back().vc;
-      const char e_code = DRind_InOut(E);
-      if (s_code == 'O' || e_code == 'O') all_in = false;
-
-      found.clear();
-      for (std::int32_t side = 1; side <= 4; ++side) {
-        const mp_Rind_Wall& wall = m.wall(side);
-        if (!wall.used) continue;
-        bool overlap = false;
-        std::int32_t count = 0;
-        Uvec p1, p2;
-        DCircles_Intersect(circle.pole, std::cos(circle.r), S, E, wall.A, wall.maxdot,
-                           mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1,
-                           p2);
-        for (std::int32_t i = 0; i < count; ++i) {
-          const Uvec& p = i == 0 ? p1 : p2;
-          found.push_back({circle.fraction(p), rind_position(side, p), p});
-        }
-      }
-      if (!found.empty()) all_in = false;
-      const std::int32_t c = static_cast<std::int32_t>(found.size());
-      if (c >= 2) {
-        std::vector<double> t(c), pos(c), x(c), y(c), z(c);
-        for (std::int32_t i = 0; i < c; ++i) {
-          t[i] = found[i].t;
-          pos[i] = found[i].position;
-          x[i] = found[i].point.x;
-          y[i] = found[i].point.y;
-          z[i] = found[i].point.z;
-        }
-        DSort_Ascending(c, t, pos, x, y, z);
-        for (std::int32_t i = 0; i < c; ++i) found[i] = {t[i], pos[i], {x[i], y[i], z[i]}};
-      }
-
-      if (c == 0) {
-        if ((s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I')) {
-          stop_segment(S, s_code, E, e_code);
-        }
-        append(small, circle.pole, E, {e_code, e_code, 0.0});
-      } else {
-        // A crossing exactly at the vertex before it (a vertex on a wall)
-        // marks that vertex instead of adding a step of no length, which a
-        // small circle would take for a whole turn.
-        double g1 = circle.gs;
-        for (const Crossing& x : found) {
-          const double g2 = circle.angle_at(x.t);
-          if (x.point == vertex(a, w, a.ai_point_count[w])) {
-            work.back().vc = 'B';
-            work.back().rp = x.position;
-          } else {
-            append(small, circle.pole, x.point,
-                   {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
-          }
-          g1 = g2;
-        }
-        if (found.back().t < 1.0 && !(E == vertex(a, w, a.ai_point_count[w]))) {
-          append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
-        }
-      }
-      S = E;
-    }
-    const std::int32_t d = a.ai_point_count[w];
-    // Vertices that lie on a wall without being a found crossing still have
-    // a place on the rind.
-    for (std::int32_t j = 1; j <= d; ++j) {
-      if (work[j].rp == 0.0 && work[j].vc == 'B') work[j].rp = position_on_wall(vertex(a, w, j));
-    }
-
-    if (!a.ai_path_fill[s]) {
-      // Stroked only: open pieces along the inside stretches.
-      bool open = false;
-      if (shown(work[0].vc)) {
-        DNew_L45_Path(4, start);
-        open = true;
-      }
-      for (std::int32_t j = 1; j <= d; ++j) {
-        const char v0 = work[j - 1].vc, v1 = work[j].vc;
-        bool kept = false;
-        if (v0 == 'I' || v1 == 'I') {
-          kept = true;
-        } else if (v0 == 'O' || v1 == 'O') {
-          kept = false;
-        } else {
-          kept = shown(work[j].mc);
-        }
-        if (kept) {
-          if (!open) {
-            DNew_L45_Path(4, vertex(a, w, j - 1));
-            open = true;
-          }
-          add_step(a, w, j);
-        } else if (open) {
-          DEnd_L45_Path(false, true, false);
-          open = false;
-        }
-      }
-      if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], true, false);
+    if (a.ai_point_count[s] > 0) {
+      clip_at_rind(s, as_region, work, found, done);
+    } else if (shown(DRind_InOut(first_of(a.ai_points[s][0])))) {
+      // A single point goes on when shown.
+      a.ai_path_level[s] = 4;
+      a.ai_level_count[5] -= 1;
+      a.ai_level_count[4] += 1;
+      DProcess_L4_Paths();
     } else {
-      bool any_out = false, any_in = false;
-      for (std::int32_t j = 1; j <= d; ++j) {
-        if (work[j].mc == 'O') {
-          any_out = true;
-        } else {
-          any_in = true;
-        }
-      }
-      if (!any_out) {
-        // Wholly inside: drawn as it is.
-        a.ai_path_level[s] = 4;
-        a.ai_level_count[5] -= 1;
-        a.ai_level_count[4] += 1;
-        DProcess_L4_Paths();
-      } else if (any_in) {
-        const bool clockwise = DClockways(s);
-        // Where the outside state changes, in order along the rind.
-        std::vector<double> pos, x, y, z;
-        for (std::int32_t j = 1; j <= d; ++j) {
-          const std::int32_t next = j % d + 1;
-          if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
-            if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
-              Traceback_With(" ERROR: Increase parameter inout_list_limit.");
-            }
-            const Uvec p = vertex(a, w, j);
-            pos.push_back(work[j].rp);
-            x.push_back(p.x);
-            y.push_back(p.y);
-            z.push_back(p.z);
-          }
-        }
-        const std::int32_t entries = static_cast<std::int32_t>(pos.size());
-        if (entries >= 3) {
-          if (clockwise) {
-            for (double& p : pos) p = -p;
-          }
-          DSort_Ascending(entries, pos, x, y, z);
-          if (clockwise) {
-            for (double& p : pos) p = -p;
-          }
-        }
-
-        done.assign(d + 1, 0);
-        for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
-        const double sides = m.mp_rind_side_count;
-        bool open = false;
-        Uvec polygon_start;
-        for (int pass = 1; pass <= 4; ++pass) {
-          std::int32_t first = 0;
-          for (std::int32_t j = 1; j <= d && first == 0; ++j) {
-            const std::int32_t before = j == 1 ? d : j - 1;
-            if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
-          }
-          if (first == 0) break;
-          bool linked = false;
-          for (std::int32_t i = 0; i < d; ++i) {
-            const std::int32_t j = (first - 1 + i) % d + 1;
-            const Uvec step_start = vertex(a, w, j - 1);
-            if (work[j].mc != 'O') {
-              if (!open) {
-                DNew_L45_Path(4, step_start);
-                open = true;
-                polygon_start = step_start;
-                linked = true;
-              } else if (step_start == mp_state().mp_current_uvec) {
-                linked = true;
-              }
-              if (linked) {
-                add_step(a, w, j);
-                done[j] = 1;
-              }
-              continue;
-            }
-            if (linked) {
-              std::int32_t e = -1;
-              for (std::int32_t q = 0; q < entries && e < 0; ++q) {
-                if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
-              }
-              if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
-              const std::int32_t next = (e + 1) % entries;
-              const double f = pos[e], p = pos[next];
-              const Uvec T{x[next], y[next], z[next]};
-              if (f == 0.0 || p == 0.0) {
-                Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
-              }
-              const bool c = !(wrapped(f - p, sides) > wrapped(p - f, sides));
-              DTrace_Rind(f, c, T, p);
-              if (T == polygon_start) {
-                DEnd_L45_Path(true, a.ai_path_stroke[s], true);
-                open = false;
-                linked = false;
-                break;
-              }
-            }
-            linked = false;
-          }
-        }
-        if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
-      }
-    }
-
-    if (a.ai_path_level[s] == 5) {
       a.ai_path_level[s] = 0;
       a.ai_level_count[5] -= 1;
       a.ai_paths_in_use -= 1;
     }
-    a.ai_path_level[w] = 0;
-    a.ai_paths_in_use -= 1;
-    DProcess_L4_Paths();
   }
 }
+
+void DProcess_L5_Regions() { clip_level5_paths(true); }

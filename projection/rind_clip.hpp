@@ -1,7 +1,7 @@
 // Clipping of level-5 paths (unit vectors) at the rind of the projection:
-// as lines, keeping the stretches whose vertices are all shown and that do
-// not cross the seam, or as regions, where a filled path is rebuilt along
-// the rind walls.  What survives goes on as level-4 paths.
+// as lines, cut where they cross a wall (the seam lies between two walls),
+// or as regions, where a filled path is rebuilt along the rind walls.  What
+// survives goes on as level-4 paths.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@ bool DVisible(const Uvec& p);
 void DProcess_L5_Paths();
 // Clips every pending level-5 path as a region.
 void DProcess_L5_Regions();
+// The clipper behind both: every pending level-5 path, as regions or lines.
+void clip_level5_paths(bool as_region);
 
 // The closed level-4 or level-5 path in the slot turns clockwise.
 bool DClockways(const std::int32_t& slot);

@@ -192,6 +192,8 @@ TEST(VolcanoOverlay, MissingFileAskedAgainThenKeyAndSuggestions) {
   ASSERT_EQ(map.n_title_options, 2);
   EXPECT_EQ(map.title_options[0], "Volcanoes");
   EXPECT_EQ(map.title_options[1], "Smithsonian Institution, Global Volcanism Project");
+  // The key centred 37 points from the cursor reaches half of "volcano"
+  // (0.5 x 12 x 7 / 2 = 21 points) beyond its centre, within the 60 points.
   EXPECT_EQ(map.bottom_legend_used, 70.0);
   const std::string file = page.finish();
   EXPECT_EQ(count_lines(file, "(Recent) Tx"), 1u);
@@ -268,7 +270,9 @@ TEST(FaultKeys, RightKeyStepsAndBottomKeyWidth) {
   Class_Map map = New_Class_Map(3);
   map.bottom_legend_used = 20.0;
   Fault_Key_Bottom(map, 9.0);
-  EXPECT_EQ(map.bottom_legend_used, 385.0);
+  // The last column, 355 points from the cursor, reaches half of
+  // "detachment:" (0.5 x 12 x 11 / 2 = 33 points) beyond its centre.
+  EXPECT_EQ(map.bottom_legend_used, 20.0 + 388.0);
   const std::string file = page.finish();
   EXPECT_EQ(count_lines(file, "(detachment:) Tx"), 2u);
   EXPECT_EQ(count_lines(file, "(Dextral:) Tx"), 2u);
@@ -330,7 +334,7 @@ TEST(FaultTraceOverlay, RunFileFirstThenAskedAfterAFailedOpen) {
   ASSERT_EQ(map.n_title_options, 2);
   EXPECT_EQ(map.title_options[0], "Fault Traces");
   EXPECT_EQ(map.title_options[1], "mine.trc");
-  EXPECT_EQ(map.bottom_legend_used, 365.0);
+  EXPECT_EQ(map.bottom_legend_used, 388.0);
   page.finish();
 }
 

@@ -3,31 +3,38 @@ cmake_minimum_required(VERSION 3.25)
 set(run ${WORK}/run)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${run})
-# The case's base folder, the base's own base and so on are copied first,
-# the farthest first; each folder's input/ (or whole content) replaces what
-# the folders before it gave.
-set(layers ${CASE})
-set(dir ${CASE})
-while(EXISTS ${dir}/base)
-  file(READ ${dir}/base base)
+# The bases, nearest first: a base case may have a base of its own.
+set(bases)
+set(from ${CASE})
+while(EXISTS ${from}/base)
+  file(READ ${from}/base base)
   string(STRIP "${base}" base)
-  get_filename_component(dir ${dir}/${base} ABSOLUTE)
-  list(PREPEND layers ${dir})
+  get_filename_component(from ${from}/${base} ABSOLUTE)
+  list(APPEND bases ${from})
 endwhile()
-foreach(layer IN LISTS layers)
-  if(EXISTS ${layer}/input)
-    # file(COPY) skips a file whose copy has the same time stamp, which a fresh
-    # checkout gives every file: remove the copies this layer replaces.
-    file(GLOB_RECURSE replaced RELATIVE ${layer}/input ${layer}/input/*)
-    foreach(f IN LISTS replaced)
-      file(REMOVE ${run}/${f})
-    endforeach()
-    file(COPY ${layer}/input/ DESTINATION ${run})
-  elseif(NOT layer STREQUAL CASE)
-    file(COPY ${layer}/ DESTINATION ${run} PATTERN Resid_Triage_log.txt EXCLUDE
+list(REVERSE bases)
+# The input/ folder of a case.  file(COPY) skips a file whose copy has the
+# same time stamp, which a fresh checkout gives every file: the copies of an
+# earlier folder that this one replaces are removed first.
+function(copy_input folder)
+  file(GLOB_RECURSE replaced RELATIVE ${folder}/input ${folder}/input/*)
+  foreach(f IN LISTS replaced)
+    file(REMOVE ${run}/${f})
+  endforeach()
+  file(COPY ${folder}/input/ DESTINATION ${run})
+endfunction()
+foreach(from IN LISTS bases)
+  if(EXISTS ${from}/input)
+    copy_input(${from})
+  else()
+    file(COPY ${from}/ DESTINATION ${run} PATTERN Resid_Triage_log.txt EXCLUDE
          REGEX "/g_unfit_residuals-class[0-9]\\.ai$" EXCLUDE)   # left by a run of the example
   endif()
 endforeach()
+if(EXISTS ${CASE}/input)
+  copy_input(${CASE})
+endif()
+file(GLOB read_ai ${run}/*.ai)
 set(answers ${CASE}/answers.txt)
 if(NOT EXISTS ${answers})
   set(answers /dev/null)
@@ -113,4 +120,18 @@ foreach(g IN LISTS goldens)
 endforeach()
 if(NOT EXISTS ${expected}/Resid_Triage_log.txt AND EXISTS ${WORK}/Resid_Triage_log.txt)
   message(SEND_ERROR "the run wrote a log that the case does not expect")
+endif()
+
+# Every map the run left keeps its marks inside its bounding box.
+if(DEFINED EXTENT_CHECK)
+  file(GLOB maps ${run}/*.ai)
+  if(read_ai)
+    list(REMOVE_ITEM maps ${read_ai})   # the model files the run reads
+  endif()
+  if(maps)
+    execute_process(COMMAND ${EXTENT_CHECK} ${maps} OUTPUT_VARIABLE problems RESULT_VARIABLE bad)
+    if(NOT bad EQUAL 0)
+      message(SEND_ERROR "marks outside the bounding box or legend texts running together:\n${problems}")
+    endif()
+  endif()
 endif()

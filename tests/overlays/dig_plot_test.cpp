@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "console/format.hpp"
@@ -174,15 +176,44 @@ TEST(DigPlot, GridOutlineOnTheSphere) {
   EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
   EXPECT_EQ(paths_test::count_of(body, "S"), 1u);
   EXPECT_EQ(body.back(), "0 j");
-  // Title mode 1: the title centred on the mean longitude and latitude (4, 4) of
-  // the five points.
+  // Title mode 1: the title centred on the mean direction of the five points,
+  // the sum of their unit vectors.
   body = plot("outline.dig", 7, false, 1);
   ASSERT_EQ(body.size(), 14u);
   EXPECT_EQ(body[9], "(outline of grid.feg) Tx");
-  double px = 0, py = 0, mx = 0, my = 0;
-  DUvec_to_L3(ll(4, 4), mx, my);
+  const Uvec sum = 2.0 * ll(0, 0) + ll(10, 0) + ll(10, 10) + ll(0, 10);
+  double lon = 0, lat = 0, px = 0, py = 0, mx = 0, my = 0;
+  DUvec_to_LonLat(unit(sum), lon, lat);
+  EXPECT_NEAR(lon, 4.0, 0.1);   // close to the mean longitude and latitude here
+  DUvec_to_L3(unit(sum), mx, my);
   DL3_to_Page(mx, my, px, py);
   EXPECT_EQ(body[3], anchor(px, py - 4.0));
+}
+
+TEST(DigPlot, TitleOfASegmentAcrossTheDateLineLiesOnIt) {
+  // (179, 10) and (-179, 10): the mean longitude would be 0, on the far side
+  // of the globe; the title belongs at 180 E, just north of 10 N, which is
+  // the centre column of a globe about (180, 0).
+  const Lines body = drawn([] {
+    DSet_Zoom(8.0e7);
+    DSet_Orthographic(kR, ll(180, 0));
+  }, [] {
+    bool done = false;
+    DPlot_Dig(7, dig("dateline.dig"), false, 11, done, 1);
+  });
+  double mx = 0, my = 0, x10 = 0, y10 = 0, x11 = 0, y11 = 0;
+  DUvec_to_L3(ll(180, 10), mx, my);
+  DL3_to_Page(mx, my, x10, y10);
+  DUvec_to_L3(ll(180, 10.1), mx, my);
+  DL3_to_Page(mx, my, x11, y11);
+  const auto tp = std::find_if(body.begin(), body.end(), [](const std::string& l) { return l.ends_with(" 0 Tp"); });
+  ASSERT_NE(tp, body.end());
+  double c = 0, s = 0, ms = 0, c2 = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(tp->c_str(), "%lf %lf %lf %lf %lf %lf", &c, &s, &ms, &c2, &x, &y), 6);
+  EXPECT_NEAR(x, 397.5, 0.1);
+  y += 4.0;   // one title: offset 1 - 0.1 - 0.5 = 0.4 font sizes down
+  EXPECT_GE(y, y10 - 0.1);
+  EXPECT_LE(y, y11);
 }
 
 TEST(DigPlot, RegionOptionFillsSegmentsOnTheSphere) {

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "overlays/symbol_paths.hpp"
 #include "tests/overlays/page_geometry.hpp"
 #include "tests/overlays/symbols_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
 
 namespace {
 
@@ -146,6 +149,52 @@ TEST(Vectors, LocalVectorChoosesTheKindByItsArc) {
     DLocal_Vector_on_Sphere(ll(0, 0), 3.0, 4.0, 0.0, true);
   });
   EXPECT_TRUE(none.empty());
+}
+
+TEST(Vectors, LongSphereArrowsShowOnlyTheirFrontOnAGlobe) {
+  // Arrows along the great circle whose pole is at 0E 60N: it crosses the
+  // front of the globe through 0E 30S, and its back half would project onto
+  // the upper half of its ellipse.  Kind 2 goes the long way round behind
+  // the globe; kind 4 turns once more first, over the whole front half.
+  RT_REQUIRE_GHOSTSCRIPT();
+  const Uvec n = ll(0, 60), start = ll(0, -30);
+  auto at = [&](double a) { return rendered_test::on_circle(n, start, a); };
+  auto page = [](const Uvec& u) {
+    double x = 0, y = 0;
+    EXPECT_TRUE(rendered_test::page_point(u, x, y));
+    return std::pair<double, double>{x, y};
+  };
+  // Where a point behind the globe would be drawn if projected as it is.
+  auto mirrored = [](const Uvec& u) { return Uvec{-u.x, u.y, u.z}; };
+  const Uvec from = at(-0.4), to = at(0.4);
+  struct Case {
+    std::int32_t kind;
+    std::vector<double> drawn_at, white_at;
+  } cases[] = {{2, {-1.0, -1.4, 1.2, 1.45}, {0.0, -0.2, 0.2}}, {4, {0.0, -1.0, -1.4, 1.2, 1.45}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const rendered_test::Drawing d = rendered_test::render(globe, [&] { DVector_on_Sphere(from, to, c.kind); });
+    for (double a : c.drawn_at) {
+      const auto [x, y] = page(at(a));
+      EXPECT_TRUE(rendered_test::ink_near(d.page, x, y)) << "shaft at " << a;
+    }
+    for (double a : c.white_at) {
+      const auto [x, y] = page(at(a));
+      EXPECT_FALSE(rendered_test::ink_near(d.page, x, y)) << "short way at " << a;
+    }
+    for (double a : {2.4, 2.8, 3.1416, 3.5, 3.9}) {
+      const auto [x, y] = page(mirrored(at(a)));
+      EXPECT_FALSE(rendered_test::ink_near(d.page, x, y)) << "back of the globe at " << a;
+    }
+    // The head at `to`, arriving from beyond it: its barbs point that way.
+    const double h = 3.14159 * 0.1795;
+    const double b = DRelative_Compass(to, from) + 3.14159265358979;
+    EXPECT_TRUE(rendered_test::ink_near(d.page, page(to).first, page(to).second));
+    for (double barb : {b + 0.3805, b + 0.3805 - 0.761}) {
+      const auto [x, y] = page(sym::travel(barb, to, h / 2));
+      EXPECT_TRUE(rendered_test::ink_near(d.page, x, y)) << "barb at " << barb;
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "projection/sphere_paths.hpp"
 #include "tests/overlays/page_geometry.hpp"
 #include "tests/overlays/symbols_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
 
 namespace {
 
@@ -129,6 +130,31 @@ TEST(BorderTicks, PlaneTicksAndKilometreLabels) {
   EXPECT_EQ(bottom_labels(body), (Lines{"(100 km) Tx", "(50) Tx", "(0) Tx", "(-50) Tx", "(-100) Tx"}));
 }
 
+TEST(BorderTicks, TheKilometreUnitDoesNotRunIntoTheNextLabel) {
+  // Turned half a turn, the bottom edge runs from x = 125 km down to -125 km,
+  // so the labels after the first follow it to the right, 29.76 points
+  // apart.  "120 km" reaches 27 points right of its tick (its number is
+  // centred there); "110", 9 points wide about its own tick, would run into
+  // it and is left out; the labels further on are written.  Unturned, the
+  // next label lies on the number's left and all are written.
+  const double scale = 250000.0 * kPointsPerMeter / kWindowWidth;
+  struct Case {
+    double rotation;
+    Lines first_four;
+  };
+  const Case cases[] = {
+      {3.14159265358979, {"(120 km) Tx", "(100) Tx", "(90) Tx", "(80) Tx"}},
+      {0.0, {"(130 km) Tx", "(120) Tx", "(110) Tx", "(100) Tx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    Lines body = drawn([&] { DSet_Zoom(scale, 5000.0, 0.0, c.rotation); }, [] { DBorder_Ticks_in_Plane(10); });
+    const Lines bottom = bottom_labels(body);
+    ASSERT_GE(bottom.size(), 4u);
+    EXPECT_EQ(Lines(bottom.begin(), bottom.begin() + 4), c.first_four);
+  }
+}
+
 TEST(BorderTicks, DegreeLabelsOnTheSphere) {
   // A stereographic map about (12.75, 0) at 1:20000000; its bottom edge
   // crosses 12.5 and 13 degrees east.
@@ -194,6 +220,24 @@ TEST(Graticule, SevenMinutesLeaveOutTheDateLine) {
   EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 - offset, 6, 1)), verticals.end());
   EXPECT_NE(std::find(verticals.begin(), verticals.end(), ff::F(397.5 + offset, 6, 1)), verticals.end());
   EXPECT_EQ(std::find(verticals.begin(), verticals.end(), ff::F(397.5, 6, 1)), verticals.end());
+}
+
+TEST(Graticule, MercatorParallelsReachBothEdgesOfTheWorldMap) {
+  // Each parallel has a vertex on the seam at 180 degrees: the steps on
+  // either side of it are drawn up to the seam walls at +-179.9.
+  RT_REQUIRE_GHOSTSCRIPT();
+  auto world = [] {
+    DSet_Mercator(sym_test::kR, sym_test::ll(0, 0), 1.5707963267949);
+    DSet_Zoom(1.6e8);
+  };
+  const rendered_test::Drawing d = rendered_test::render(world, [] { DGraticule(1200); });
+  for (int lat = -60; lat <= 60; lat += 20) {
+    for (double lon : {-179.8, -179.0, 179.0, 179.8}) {
+      double px = 0, py = 0;
+      ASSERT_TRUE(rendered_test::page_point(sym_test::ll(lon, lat), px, py));
+      EXPECT_TRUE(rendered_test::ink_near(d.page, px, py)) << lon << ", " << lat;
+    }
+  }
 }
 
 }  // namespace
@@ -274,7 +318,10 @@ TEST_F(PolarMaps, TenDegreeGraticuleOnTheOrthographicGlobe) {
       ASSERT_FALSE(radii.empty());
       EXPECT_NEAR(hemisphere > 0 ? radii.front() : radii.back(), R, 0.08);
       EXPECT_NEAR(hemisphere > 0 ? radii.back() : radii.front(), R * std::cos(80 * kDeg), 0.08);
-      for (std::size_t i = 1; i < radii.size(); ++i) EXPECT_LE(hemisphere * (radii[i] - radii[i - 1]), 0.05);
+      // Each meridian starts where it crosses the rind, 90.57 degrees from the
+      // pole, 0.01 point inside the rim: rounded to 0.1 point, the first step
+      // may seem to go outward by up to one rounding step.
+      for (std::size_t i = 1; i < radii.size(); ++i) EXPECT_LE(hemisphere * (radii[i] - radii[i - 1]), 0.1);
       for (int lat = 0; lat <= 80; lat += 5) {
         const double r = R * std::cos(lat * kDeg);
         EXPECT_TRUE(std::any_of(radii.begin(), radii.end(), [&](double q) { return std::fabs(q - r) < 0.08; }))

@@ -77,7 +77,7 @@ TEST(TopTitles, TwoLinesAboveTheWindow) {
   const Lines lines = page.finish();
   const Lines expected = {"0.00 0.00 0.00 1.00 (foreground) 0 x",
                           "0 To",
-                          "  1.000  0.000 -0.000  1.000   361.5   587.6 0 Tp",
+                          "  1.000  0.000 -0.000  1.000   361.5   585.5 0 Tp",   // 14 points under the top, plus a quarter size
                           "TP",
                           "1 Ta",
                           "0 Tr",
@@ -122,19 +122,19 @@ TEST(BottomBar, TwoBandsTranscript) {
   const Lines expected = {
       "u", "u",
       // band 0..10 at 5 and band 10..20 at 15
-      "0.50 0.00 0.90 0.00 (yellowgree) 0 x", " 310.8   24.0 m", " 360.8   24.0 l", " 360.8   52.0 l",
-      " 310.8   52.0 l", " 310.8   24.0 l", "f", "1.00 0.10 1.00 0.00 (green_____) 0 x", " 360.8   24.0 m",
-      " 410.8   24.0 l", " 410.8   52.0 l", " 360.8   52.0 l", " 360.8   24.0 l", "f", "U",
+      "0.50 0.00 0.90 0.00 (yellowgree) 0 x", " 310.8   26.5 m", " 360.8   26.5 l", " 360.8   54.5 l",
+      " 310.8   54.5 l", " 310.8   26.5 l", "f", "1.00 0.10 1.00 0.00 (green_____) 0 x", " 360.8   26.5 m",
+      " 410.8   26.5 l", " 410.8   54.5 l", " 360.8   54.5 l", " 360.8   26.5 l", "f", "U",
       // contour lines at 10 and 20
-      "u", "0 G", " 360.8   52.0 m", " 360.8   24.0 l", "S", " 410.8   52.0 m", " 410.8   24.0 l", "S", "U",
+      "u", "0 G", " 360.8   54.5 m", " 360.8   26.5 l", "S", " 410.8   54.5 m", " 410.8   26.5 l", "S", "U",
       // outline
-      "0.00 0.00 0.00 1.00 (foreground) 0 X", " 310.8   24.0 m", " 410.8   24.0 l", " 410.8   52.0 l",
-      " 310.8   52.0 l", " 310.8   24.0 l", "s",
+      "0.00 0.00 0.00 1.00 (foreground) 0 X", " 310.8   26.5 m", " 410.8   26.5 l", " 410.8   54.5 l",
+      " 310.8   54.5 l", " 310.8   26.5 l", "s",
       // labels: low, high with units, the tick at 10
-      "u", "0.00 0.00 0.00 1.00 (foreground) 0 x", "0 To", "  1.000  0.000 -0.000  1.000   310.8    14.0 0 Tp",
+      "u", "0.00 0.00 0.00 1.00 (foreground) 0 x", "0 To", "  1.000  0.000 -0.000  1.000   310.8    16.5 0 Tp",
       "TP", "2 Ta", "0 Tr", "0 O", "/_Helvetica   10 Tf", "(0) Tx", "(\\r) TX", "TO", "0 To",
-      "  1.000  0.000 -0.000  1.000   410.8    14.0 0 Tp", "TP", "0 Ta", "0 Tr", "0 O", "/_Helvetica   10 Tf",
-      "(20 mm/a) Tx", "(\\r) TX", "TO", "0 To", "  1.000  0.000 -0.000  1.000   360.8    14.0 0 Tp", "TP", "1 Ta",
+      "  1.000  0.000 -0.000  1.000   410.8    16.5 0 Tp", "TP", "0 Ta", "0 Tr", "0 O", "/_Helvetica   10 Tf",
+      "(20 mm/a) Tx", "(\\r) TX", "TO", "0 To", "  1.000  0.000 -0.000  1.000   360.8    16.5 0 Tp", "TP", "1 Ta",
       "0 Tr", "0 O", "/_Helvetica   10 Tf", "(10) Tx", "(\\r) TX", "TO", "U", "U"};
   EXPECT_EQ(page.finish(), expected);
 }
@@ -172,10 +172,10 @@ TEST(BottomBar, TenBandsFiftyPointsEach) {
   EXPECT_EQ(count(lines, "S"), 10);   // contour lines at 10, 20, ..., 100
   const Lines s = starts(lines);
   // 500 points centred in 14..707.5: 110.75 to 610.75.
-  EXPECT_EQ(s.front(), " 110.8   24.0 m");
-  EXPECT_EQ(s[10], " 160.8   52.0 m");    // first contour line, at 10
-  EXPECT_EQ(s[19], " 610.8   52.0 m");    // last, on the bar's right end
-  EXPECT_EQ(s[20], " 110.8   24.0 m");    // outline
+  EXPECT_EQ(s.front(), " 110.8   26.5 m");
+  EXPECT_EQ(s[10], " 160.8   54.5 m");    // first contour line, at 10
+  EXPECT_EQ(s[19], " 610.8   54.5 m");    // last, on the bar's right end
+  EXPECT_EQ(s[20], " 110.8   26.5 m");    // outline
   const std::vector<TextObject> t = texts(lines);
   ASSERT_EQ(t.size(), 11u);
   EXPECT_EQ(t[0].text, "(0) Tx");
@@ -191,7 +191,7 @@ TEST(BottomBar, RangeWithoutMultipleRepeatsItsOnlyBox) {
   DBar_in_BottomLegend(1.0, 9.0, 10.0, 0.0, false, "m");
   const Lines lines = page.finish();
   // 40 points centred in 14..707.5: 340.75 to 380.75.
-  const Lines box = {" 340.8   24.0 m", " 380.8   24.0 l", " 380.8   52.0 l", " 340.8   52.0 l", " 340.8   24.0 l"};
+  const Lines box = {" 340.8   26.5 m", " 380.8   26.5 l", " 380.8   54.5 l", " 340.8   54.5 l", " 340.8   26.5 l"};
   auto at = std::search(lines.begin(), lines.end(), box.begin(), box.end());
   ASSERT_NE(at, lines.end());
   EXPECT_NE(std::search(at + 1, lines.end(), box.begin(), box.end()), lines.end());
@@ -209,8 +209,8 @@ TEST(BottomBar, LongBarFillsTheRoomLeavingSpaceForTheLowLabel) {
   // 1000 points wanted; room 693.5 - 5 x 24 = 573.5, starting 45 points in.
   DBar_in_BottomLegend(0.0, 200.0, 10.0, 0.0, false, "mm/a/");
   const Lines s = starts(page.finish());
-  EXPECT_EQ(s.front(), "  59.0   24.0 m");
-  EXPECT_EQ(s.back(), "  59.0   24.0 m");   // the outline
+  EXPECT_EQ(s.front(), "  59.0   26.5 m");
+  EXPECT_EQ(s.back(), "  59.0   26.5 m");   // the outline
 }
 
 TEST(BottomBar, CrowdedLabelsUseFourDigitsAndOneMiddleLabel) {
@@ -226,16 +226,17 @@ TEST(BottomBar, CrowdedLabelsUseFourDigitsAndOneMiddleLabel) {
   ASSERT_EQ(t.size(), 4u);
   EXPECT_EQ(t[0].text, "(10) Tx");
   EXPECT_EQ(t[1].text, "(10.3 m) Tx");
-  // The middle multiple, nint((1001 + 1030) / 2) = 1016, in 3 digits.
-  EXPECT_EQ(t[2].text, "(10.2) Tx");
+  // The middle multiple, nint((1001 + 1030) / 2) = 1016, in the 4 digits of
+  // the end labels (3 digits would put "10.2" on the line at 10.16).
+  EXPECT_EQ(t[2].text, "(10.16) Tx");
   EXPECT_EQ(t[3].text, "(contour interval 0.01 m) Tx");
-  // The bar is moved down by a gap: 34..62.  Room 593.5 starting at 59.
-  EXPECT_EQ(starts(lines).front(), "  59.0   34.0 m");
-  EXPECT_EQ(t[3].anchor, anchor("  355.8", "   14.0"));
+  // The bar is moved up by a gap: 36.5..64.5.  Room 593.5 starting at 59.
+  EXPECT_EQ(starts(lines).front(), "  59.0   36.5 m");
+  EXPECT_EQ(t[3].anchor, anchor("  355.8", "   16.5"));
   // The middle line reaches 2 points beyond both sides at 59 + 0.16 x 593.5/0.3.
   const std::string x = "  375.5";
-  EXPECT_NE(std::find(lines.begin(), lines.end(), x.substr(1) + "   64.0 m"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), x.substr(1) + "   32.0 l"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), x.substr(1) + "   66.5 m"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), x.substr(1) + "   34.5 l"), lines.end());
 }
 
 TEST(RightBar, TicksLabelledAtTwentyEightPointsPerBand) {
@@ -271,12 +272,14 @@ TEST(RightBar, CrowdedLabelsStateTheIntervalOnThreeLines) {
   const std::vector<TextObject> t = texts(page.finish());
   ASSERT_EQ(t.size(), 7u);
   EXPECT_EQ(t[3].text, "(51) Tx");
+  // Centred under the bar (766.75) where they fit, else ending at the box's
+  // right side (781), 5 points a character.
   EXPECT_EQ(t[4].text, "(contour) Tx");
-  EXPECT_EQ(t[4].anchor, anchor("  766.5", "   90.5"));
+  EXPECT_EQ(t[4].anchor, anchor("  763.5", "   90.5"));
   EXPECT_EQ(t[5].text, "(interval) Tx");
-  EXPECT_EQ(t[5].anchor, anchor("  766.5", "   80.5"));
+  EXPECT_EQ(t[5].anchor, anchor("  761.0", "   80.5"));
   EXPECT_EQ(t[6].text, "(1 mm/a) Tx");
-  EXPECT_EQ(t[6].anchor, anchor("  766.5", "   70.5"));
+  EXPECT_EQ(t[6].anchor, anchor("  766.0", "   70.5"));
 }
 
 TEST(ColourBars, Refusals) {
@@ -314,6 +317,13 @@ TEST(ColourBars, Refusals) {
       {"right short", all, [] { DSet_Map_Window(25.5, 697.5, 75.5, 150.0); },
        [] { DBar_in_RightLegend(0.0, 1.0, 0.1, 0.0, false, "m"); },
        " ERROR:    66. < y <   160. points is too tight for DBar_in_RightLegend."},
+      // One box per band: a billion bands would write gigabytes.
+      {"bottom runaway", all, none, [] { DBar_in_BottomLegend(0.0, 1000.0, 1.0e-6, 0.0, false, "m"); },
+       " ERROR: DBar_in_BottomLegend would need 1000000000 bands at the contour interval 1E-6; a legend holds at"
+       " most 500."},
+      {"right runaway", all, none, [] { DBar_in_RightLegend(-1.0e12, 1.0e12, 1.0, 0.0, false, "m"); },
+       " ERROR: DBar_in_RightLegend would need 2000000000000 bands at the contour interval 1; a legend holds at"
+       " most 500."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -71,6 +71,7 @@ class Page {
   Page(const Page&) = delete;
   Page& operator=(const Page&) = delete;
   bool ok() const { return ok_; }
+  const std::filesystem::path& file() const { return file_; }
 
   // After finish: true when Ghostscript renders the file without error.
   bool renders() const {

@@ -11,6 +11,8 @@
 #include "overlays/legends.hpp"
 #include "overlays/value_colors.hpp"
 #include "tests/overlays/overlay_support.hpp"
+#include "tests/support/ai_extent.hpp"
+#include "tests/support/render_ai.hpp"
 
 namespace {
 
@@ -67,7 +69,7 @@ TEST(BottomSpectrum, SmoothSpectrumWithTicksAtRoundSteps) {
   const Lines lines = page.finish();
   EXPECT_TRUE(page.renders());
   const Raster r = raster(lines);
-  EXPECT_EQ(r.placement, "[    1.028 0 0    0.757   175.8    52.0 ]   360    37 0 Xh");
+  EXPECT_EQ(r.placement, "[    1.028 0 0    0.757   175.8    54.5 ]   360    37 0 Xh");
   ASSERT_EQ(r.nrow, 37);
   ASSERT_EQ(r.ncol, 360);
   for (int col : {1, 100, 360}) {
@@ -78,20 +80,40 @@ TEST(BottomSpectrum, SmoothSpectrumWithTicksAtRoundSteps) {
   // Outline and the seven ticks of 2 points below the bar.
   EXPECT_EQ(count(lines, "s"), 1);
   EXPECT_EQ(count(lines, "S"), 7);
-  EXPECT_EQ(count(lines, " 225.8   24.0 m"), 1);
-  EXPECT_EQ(count(lines, " 225.8   22.0 l"), 1);
+  EXPECT_EQ(count(lines, " 225.8   26.5 m"), 1);
+  EXPECT_EQ(count(lines, " 225.8   24.5 l"), 1);
   // No zero line outside mode 0.
   EXPECT_EQ(count(lines, "0.00 0.00 0.00 0.00 (background) 0 X"), 0);
 }
 
-TEST(BottomSpectrum, ModeZeroMarksTheZeroValue) {
-  Page page(all);
-  ASSERT_TRUE(page.ok());
-  // The zero line a quarter of the way along: 175.75 + 92.5.
-  DSpectrum_in_BottomLegend(0.0, 37.0, "mm/a", 0, -10.0, 30.0, false);
-  const Lines lines = page.finish();
-  const Lines zero = {"0.00 0.00 0.00 0.00 (background) 0 X", " 268.3   24.0 m", " 268.3   52.0 l", "S"};
-  EXPECT_NE(std::search(lines.begin(), lines.end(), zero.begin(), zero.end()), lines.end());
+TEST(BottomSpectrum, ModeZeroMarksTheZeroValueWhereTheBarShowsIt) {
+  // The line marks the value 0 on the bar, whatever blue_value and red_value
+  // are, and is drawn only when 0 lies in low..high.
+  struct Case {
+    double low, high, blue, red;
+    const char* x;   // the line's page x, or nullptr for no line
+  };
+  const Case cases[] = {
+      {0.0, 37.0, -10.0, 30.0, " 175.8"},   // at the low end
+      {-20.0, 20.0, -10.0, 30.0, " 360.8"},   // mid-bar (400 points from 160.75), not at -10
+      {-30.0, -5.0, -40.0, 10.0, nullptr},
+      {5.0, 37.0, -10.0, 30.0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.low);
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    DSpectrum_in_BottomLegend(c.low, c.high, "mm/a", 0, c.blue, c.red, false);
+    const Lines lines = page.finish();
+    const auto at = std::find(lines.begin(), lines.end(), "0.00 0.00 0.00 0.00 (background) 0 X");
+    if (c.x == nullptr) {
+      EXPECT_EQ(at, lines.end());
+      continue;
+    }
+    const Lines zero = {std::string(c.x) + "   26.5 m", std::string(c.x) + "   54.5 l", "S"};
+    ASSERT_NE(at, lines.end());
+    EXPECT_TRUE(std::equal(zero.begin(), zero.end(), at + 1));
+  }
 }
 
 TEST(BottomSpectrum, ShadingRunsFromWhiteAtTheTopToBlackAtTheBottom) {
@@ -132,6 +154,7 @@ TEST(BottomSpectrum, ShingledBrightnessFollowsTheValueFraction) {
     const RGB_code want = DRGB_Munsell((v + 2.0) / 8.0, 0.8 + 0.8 * (v - std::trunc(v)));
     EXPECT_TRUE(same(r.at(19, col), want)) << col;
   }
+  ck_shading_state().ck_shingled_brightness = false;
 }
 
 TEST(BottomSpectrum, CrowdedTicksAreLabelledEveryStrideth) {
@@ -146,7 +169,7 @@ TEST(BottomSpectrum, CrowdedTicksAreLabelledEveryStrideth) {
   EXPECT_EQ(texts(lines), want);
   EXPECT_EQ(count(lines, "S"), 16);
   // Not every tick labelled: the bar moves up to 34..62.
-  EXPECT_EQ(raster(lines).placement, "[    1.649 0 0    0.757    59.0    62.0 ]   360    37 0 Xh");
+  EXPECT_EQ(raster(lines).placement, "[    1.649 0 0    0.757    59.0    64.5 ]   360    37 0 Xh");
 }
 
 TEST(BottomSpectrum, BandColoursOfTheInterval) {
@@ -169,6 +192,28 @@ TEST(BottomSpectrum, EmptyRangeHasOnlyItsEndLabels) {
   const Lines lines = page.finish();
   EXPECT_EQ(texts(lines), (std::vector<std::string>{"5", "5 m"}));
   EXPECT_EQ(count(lines, "S"), 0);
+  // The bar of no length at 360.75: the labels end and start half a
+  // character away from it, so that they do not read "55 m".
+  EXPECT_EQ(count(lines, "  1.000  0.000 -0.000  1.000   358.3    16.5 0 Tp"), 1);
+  EXPECT_EQ(count(lines, "  1.000  0.000 -0.000  1.000   363.3    16.5 0 Tp"), 1);
+}
+
+TEST(Spectra, ARangeNarrowerThanItsLabelsIsOneValue) {
+  // 1000 .. 1000.0000001 has the step 1E-8 and 10^11 as its first multiple;
+  // both ends read "1000", so it is drawn as the value 1000, like low = high.
+  for (bool bottom : {true, false}) {
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    if (bottom) {
+      DSpectrum_in_BottomLegend(1000.0, 1000.0000001, "m", 1, 0.0, 2000.0, false);
+    } else {
+      DSpectrum_in_RightLegend(1000.0, 1000.0000001, "m", 1, 0.0, 2000.0, false);
+    }
+    const Lines lines = page.finish();
+    EXPECT_EQ(texts(lines), bottom ? (std::vector<std::string>{"1000", "1000 m"})
+                                   : (std::vector<std::string>{"1000", "1000", "m"}));
+    EXPECT_EQ(count(lines, "S"), 0);
+  }
 }
 
 TEST(RightSpectrum, ElevationScaleWithHighValuesAtTheTop) {
@@ -212,12 +257,14 @@ TEST(RightSpectrum, ShadingRunsFromLightAtTheLeftToDarkAtTheRight) {
 TEST(RightSpectrum, CrowdedTicksAreLabelledEveryStrideth) {
   Page page(all);
   ASSERT_TRUE(page.ok());
-  // 100 steps in 469.5 points: 4.695 apart, every 3rd labelled.
+  // 100 steps in 469.5 points: 4.695 apart, every 3rd labelled, except 99000:
+  // 4.7 points under the high end its label would run into the end label.
   DSpectrum_in_RightLegend(0.0, 100000.0, "m", 3, 0.0, 0.0, false);
   const Lines lines = page.finish();
   std::vector<std::string> want = {"0", "100000", "m"};
-  for (int j = 3; j <= 99; j += 3) want.push_back(std::to_string(j * 1000));
+  for (int j = 3; j <= 96; j += 3) want.push_back(std::to_string(j * 1000));
   EXPECT_EQ(texts(lines), want);
+  EXPECT_EQ(count(lines, "S"), 33);   // every labelled tick keeps its mark
 }
 
 TEST(Spectra, Refusals) {
@@ -256,6 +303,14 @@ TEST(Spectra, Refusals) {
        " ERROR: Coloring mode 7 is not known to DSpectrum_in_BottomLegend."},
       {"equal anchors", all, none, [] { DSpectrum_in_RightLegend(0.0, 1.0, "m", 2, 3.0, 3.0, false); },
        " ERROR: red_value must differ from blue_value in DSpectrum_in_RightLegend."},
+      {"bottom runaway ticks", all, none,
+       [] { DSpectrum_in_BottomLegend(0.0, 1000.0, "m", 4, 0.0, 1.0, false, 1.0e-6, 0.0, false); },
+       " ERROR: DSpectrum_in_BottomLegend would need 1000000000 ticks at the tick step 1E-6; a legend holds at"
+       " most 500."},
+      {"right runaway elevation ticks", all, none,
+       [] { DSpectrum_in_RightLegend(0.0, 1.0e9, "m", 3, 0.0, 0.0, false); },
+       " ERROR: DSpectrum_in_RightLegend would need 1000000 ticks at the tick step 1000; a legend holds at most"
+       " 500."},
       {"negative interval", all, none,
        [] { DSpectrum_in_BottomLegend(0.0, 1.0, "m", 4, 0.0, 1.0, false, -0.1, 0.0, false); },
        " ERROR: Non-positive contour interval in DRGB_AI."},
@@ -278,6 +333,44 @@ TEST(Legends, AllKindsOnOnePageRender) {
   DSpectrum_in_BottomLegend(-4000.0, 3000.0, "m", 3, 0.0, 0.0, true);
   page.finish();
   EXPECT_TRUE(page.renders());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Legends, EveryKindStaysInsideTheBoxWithoutLabelsRunningTogether) {
+  // Titles, colour bars and spectra in both strips, with labels of 3 and 4
+  // digits, crowded ticks and empty ranges.
+  struct Case {
+    const char* what;
+    void (*draw)();
+  };
+  const Case cases[] = {
+      {"titles", [] { DTop_Titles("Residual speed (class 3)", "run g7 (2026), Q and j"); }},
+      {"bottom bar", [] { DBar_in_BottomLegend(0.0, 100.0, 10.0, 50.0, true, "mm/a"); }},
+      {"crowded bottom bar", [] { DBar_in_BottomLegend(10.0, 10.3, 0.01, 10.15, false, "m"); }},
+      {"empty bottom bar", [] { DBar_in_BottomLegend(12.0, 12.0, 5.0, 0.0, false, "(m/yr)"); }},
+      {"right bar", [] { DBar_in_RightLegend(-30.0, 45.0, 10.0, 0.0, true, "mm/a"); }},
+      {"crowded right bar", [] { DBar_in_RightLegend(0.0, 100.0, 1.0, 0.0, false, "mm/a"); }},
+      {"empty right bar", [] { DBar_in_RightLegend(5.0, 5.0, 1.0, 0.0, false, "m"); }},
+      {"bottom spectrum", [] { DSpectrum_in_BottomLegend(0.0, 37.0, "mm/a", 0, -10.0, 30.0, false); }},
+      {"crowded bottom spectrum", [] { DSpectrum_in_BottomLegend(0.0, 100000.0, "m", 3, 0.0, 0.0, false); }},
+      {"empty bottom spectrum", [] { DSpectrum_in_BottomLegend(5.0, 5.0, "same", 1, 0.0, 10.0, false); }},
+      {"right spectrum", [] { DSpectrum_in_RightLegend(-4000.0, 3000.0, "m", 3, 0.0, 0.0, true); }},
+      {"crowded right spectrum", [] { DSpectrum_in_RightLegend(0.0, 1.0e5, "m", 3, 0.0, 0.0, false); }},
+      {"empty right spectrum", [] { DSpectrum_in_RightLegend(5.0, 5.0, "m", 1, 0.0, 10.0, false); }},
+      {"four-digit spectrum", [] { DSpectrum_in_BottomLegend(1000.0, 1000.03, "m", 1, 1000.0, 1000.03, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    c.draw();
+    page.finish();
+    const std::vector<std::string> problems = rt_test::extent_problems(rt_test::read_file(page.file()));
+    EXPECT_TRUE(problems.empty()) << rt_test::joined(problems);
+  }
 }
 
 }  // namespace

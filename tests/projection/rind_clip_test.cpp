@@ -18,6 +18,7 @@
 #include "projection/setup.hpp"
 #include "projection/sphere_paths.hpp"
 #include "tests/projection/paths_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
 
 namespace {
 
@@ -58,15 +59,7 @@ void path7(const LonLats& pts, bool close, bool fill, std::optional<bool> region
 // Page points of the body's path lines (m, l and the ends of c).
 std::vector<std::pair<double, double>> points_of(const Lines& body) {
   std::vector<std::pair<double, double>> pts;
-  for (const std::string& l : body) {
-    const char op = l.back();
-    if (op != 'm' && op != 'l' && op != 'c') continue;
-    std::istringstream in(l);
-    std::vector<double> v;
-    double d = 0;
-    while (in >> d) v.push_back(d);
-    if (v.size() >= 2) pts.emplace_back(v[v.size() - 2], v[v.size() - 1]);
-  }
+  for (const auto& run : rendered_test::runs_of(body)) pts.insert(pts.end(), run.begin(), run.end());
   return pts;
 }
 
@@ -78,47 +71,98 @@ std::size_t paint_count(const Lines& body) {
 
 // ------------------------------------------------------------ as lines --
 
-TEST(RindLines, SeamCrossingStepsAreCut) {
-  Lines body = drawn(mercator_default, [] { path7({{160, 10}, {170, 10}, {-170, 10}, {-160, 10}}, false, false); });
-  EXPECT_EQ(count_of(body, "S"), 2u);
-  mercator();
-  ASSERT_FALSE(body.empty());
-  EXPECT_EQ(body[0], page_of(ll(160, 10), "m"));
-  EXPECT_EQ(body[3], page_of(ll(-170, 10), "m"));
+// The page x and y of a point, for comparisons within a tolerance.
+std::pair<double, double> page_xy(const Uvec& p) {
+  double x = 0, y = 0, px = 0, py = 0;
+  DUvec_to_L3(p, x, y);
+  DL3_to_Page(x, y, px, py);
+  return {px, py};
 }
 
-TEST(RindLines, RunsStartAtTheirFirstShownVertex) {
+TEST(RindLines, SeamCrossingStepsAreCutAtTheSeamWalls) {
+  // The step from 170E to 170W is cut where it meets the walls at +-179.9.
+  // The whole world fits the map window at 1:1.7e8.
+  auto world = [] { mercator(1.7e8); };
+  Lines body = drawn(world, [] { path7({{160, 10}, {170, 10}, {-170, 10}, {-160, 10}}, false, false); });
+  EXPECT_EQ(count_of(body, "S"), 2u);
+  world();
+  ASSERT_FALSE(body.empty());
+  EXPECT_EQ(body[0], page_of(ll(160, 10), "m"));
+  const auto pts = points_of(body);
+  ASSERT_EQ(pts.size(), 6u);   // m, two steps; m, two steps
+  EXPECT_NEAR(pts[2].first, page_xy(ll(179.9, 10)).first, 0.15);
+  EXPECT_NEAR(pts[3].first, page_xy(ll(-179.9, 10)).first, 0.15);
+  EXPECT_EQ(xy(pts[5].first, pts[5].second, "c"), page_of(ll(-160, 10), "c"));
+}
+
+TEST(RindLines, StepsEndingOnTheSeamKeepTheirShownParts) {
+  // A vertex at 180 degrees lies in the seam: the steps on either side of it
+  // are drawn up to the walls at +-179.9.
+  auto world = [] { mercator(1.7e8); };
+  Lines body = drawn(world, [] { path7({{170, 10}, {180, 10}, {-170, 10}}, false, false); });
+  world();
+  EXPECT_EQ(count_of(body, "S"), 2u);
+  const auto pts = points_of(body);
+  ASSERT_EQ(pts.size(), 4u);
+  EXPECT_EQ(xy(pts[0].first, pts[0].second, "m"), page_of(ll(170, 10), "m"));
+  EXPECT_NEAR(pts[1].first, page_xy(ll(179.9, 10)).first, 0.15);
+  EXPECT_NEAR(pts[2].first, page_xy(ll(-179.9, 10)).first, 0.15);
+  EXPECT_EQ(xy(pts[3].first, pts[3].second, "l"), page_of(ll(-170, 10), "l"));
+}
+
+TEST(RindLines, RunsStartWhereTheyEnterTheRind) {
+  // The first step comes in over the cap wall at 69.98N: the run starts there.
   Lines body = drawn(mercator_default, [] { path7({{0, 75}, {0, 60}, {10, 60}, {20, 60}}, false, false); });
   EXPECT_EQ(count_of(body, "S"), 1u);
   mercator();
-  ASSERT_FALSE(body.empty());
-  EXPECT_EQ(body[0], page_of(ll(0, 60), "m"));
-  EXPECT_EQ(body.size(), 4u);   // m, two steps, S
+  ASSERT_EQ(body.size(), 5u);   // m, three steps, S
+  const auto pts = points_of(body);
+  EXPECT_NEAR(pts[0].first, 397.5, 0.05);
+  EXPECT_NEAR(pts[0].second, page_xy(ll(0, 69.98)).second, 0.15);
+  EXPECT_EQ(body[1], page_of(ll(0, 60), "l"));
 }
 
-TEST(RindLines, OnlyVerticesAreTested) {
+TEST(RindLines, StepsAreCutWhereTheyLeaveTheRind) {
   // The great circle between 80W 65N and 80E 65N passes 85N, beyond the cap
-  // at 69.98N, and survives whole.
+  // at 69.98N: it is drawn up to the cap wall and on from it.
   auto set_up = [] { mercator(5e8); };
   Lines body = drawn(set_up, [] { path7({{-80, 65}, {80, 65}}, false, false); });
   set_up();
-  ASSERT_EQ(count_of(body, "S"), 1u);
+  ASSERT_EQ(count_of(body, "S"), 2u);
   EXPECT_EQ(body.front(), page_of(ll(-80, 65), "m"));
-  EXPECT_EQ(body.size(), 2u + 5u);   // 49 degrees of arc in five pieces
+  const double cap = page_xy(ll(0, 69.98)).second;
+  for (const auto& [x, y] : points_of(body)) EXPECT_LE(y, cap + 0.15) << x;
   const auto pts = points_of(body);
   EXPECT_EQ(xy(pts.back().first, pts.back().second, "c"), page_of(ll(80, 65), "c"));
 }
 
-TEST(RindLines, FilledPathsLeavingTheRindBecomeFilledOpenRuns) {
-  // A square across the seam: its two meridian sides survive as runs that
-  // keep the fill; as a region it becomes two closed polygons instead.
-  const LonLats square{{150, -10}, {-150, -10}, {-150, 10}, {150, 10}};
+TEST(RindLines, PathsThatStayInsideGoOnUnchanged) {
+  // Closed and filled, touching no wall: one path with its own flags, as a
+  // level-4 path of the same steps.
+  const LonLats square{{-20, -20}, {20, -20}, {20, 20}, {-20, 20}, {-20, -20}};
   Lines lines = drawn(mercator_default, [&] { path7(square, true, true); });
-  EXPECT_EQ(count_of(lines, "B"), 2u);
-  EXPECT_EQ(paint_count(lines), 2u);
-  Lines as_lines = drawn(mercator_default, [&] { path7(square, true, true, false); });
+  Lines level4 = drawn(mercator_default, [&] {
+    DNew_L45_Path(4, ll(-20, -20));
+    for (std::size_t i = 1; i < square.size(); ++i) DGreat_To_L45(ll(square[i].first, square[i].second));
+    DEnd_L45_Path(true, true, true);
+  });
+  EXPECT_EQ(lines, level4);
+  EXPECT_EQ(count_of(lines, "b"), 1u);
+}
+
+TEST(RindLines, FilledPathsLeavingTheRindBecomeFilledOpenRuns) {
+  // A square across the seam: cut at the seam walls, it leaves three runs
+  // that keep the fill (the one west of the seam, and the two east of it
+  // that meet at the start point); as a region it becomes two closed
+  // polygons instead.
+  const LonLats square{{150, -10}, {-150, -10}, {-150, 10}, {150, 10}};
+  auto world = [] { mercator(1.7e8); };
+  Lines lines = drawn(world, [&] { path7(square, true, true); });
+  EXPECT_EQ(count_of(lines, "B"), 3u);
+  EXPECT_EQ(paint_count(lines), 3u);
+  Lines as_lines = drawn(world, [&] { path7(square, true, true, false); });
   EXPECT_EQ(as_lines, lines);
-  Lines region = drawn(mercator_default, [&] { path7(square, true, true, true); });
+  Lines region = drawn(world, [&] { path7(square, true, true, true); });
   EXPECT_EQ(count_of(region, "b"), 2u);
   EXPECT_EQ(paint_count(region), 2u);
 }

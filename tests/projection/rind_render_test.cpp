@@ -1,0 +1,356 @@
+// Sphere paths cut at the rind, rendered with Ghostscript and probed: filled
+// regions must cover exactly their own part of the sphere, stroked lines must
+// reach the walls and the seam and draw nothing across the map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "illustrator/ai_paths.hpp"
+#include "illustrator/ai_style.hpp"
+#include "projection/forward.hpp"
+#include "projection/inverse.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/rind.hpp"
+#include "projection/setup.hpp"
+#include "projection/sphere_paths.hpp"
+#include "tests/projection/paths_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
+#include "tests/support/render_ai.hpp"
+
+namespace {
+
+using paths_test::ll;
+using namespace rendered_test;
+
+
+// A region on the sphere: how it is drawn and a signed angular distance
+// (radians, positive inside) from its outline, or at least a lower bound of
+// that distance's size with the right sign.
+struct Region {
+  std::function<void()> draw;
+  std::function<double(const Uvec&)> inside_by;
+};
+
+// Probes the page at points of the sphere whose status is clear: at least
+// `margin` radians from the region's outline and from the rind, and 3 points
+// inside the map window, with the sphere points under the page points 2.5
+// points around them on the same side of the outline and the rind.  The
+// page must be dark exactly at the points inside.  Gives the number of
+// probes made.
+int expect_filled_exactly(const rt_test::Rendered& page, const Region& region, double margin,
+                          const std::string& name) {
+  int probes = 0, wrong = 0;
+  for (int i = -89; i <= 89; i += 2) {
+    const double lat = i;
+    const int steps = std::max(4, static_cast<int>(180 * std::cos(lat * kDeg)));
+    for (int k = 0; k < steps; ++k) {
+      const Uvec u = ll(-180.0 + 360.0 * (k + 0.5) / steps, lat);
+      const double d = region.inside_by(u);
+      if (std::fabs(d) < margin || DRind_InOut(u) != 'I') continue;
+      bool unclear = false;
+      for (int q = 0; q < 8 && !unclear; ++q) unclear = DRind_InOut(from_centre(u, q * 0.785398, margin)) != 'I';
+      double px = 0, py = 0;
+      if (unclear || !page_point(u, px, py) || !in_window(px, py, 3.0)) continue;
+      for (int q = 0; q < 8 && !unclear; ++q) {
+        bool domain = false;
+        double lon = 0, la = 0;
+        DPage_to_LonLat(px + 2.5 * std::cos(q * 0.785398), py + 2.5 * std::sin(q * 0.785398), domain, lon, la);
+        const Uvec v = ll(lon, la);
+        unclear = !domain || DRind_InOut(v) != 'I' || (region.inside_by(v) > 0) != (d > 0);
+      }
+      if (unclear) continue;
+      ++probes;
+      if (dark(page.at(px, py)) != (d > 0)) {
+        if (++wrong <= 5) {
+          double lon = 0, la = 0;
+          DUvec_to_LonLat(u, lon, la);
+          ADD_FAILURE() << name << ": at (" << lon << ", " << la << ") page (" << px << ", " << py
+                        << ") should be " << (d > 0 ? "filled" : "white") << ", is " << page.at(px, py);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << name << ": " << wrong << " of " << probes << " probes wrong";
+  return probes;
+}
+
+// A polar cap north of a latitude (degrees), as four small-circle steps.
+Region polar_cap(double lat) {
+  return {[lat] {
+            DNew_L67_Path(7, 0, lat);
+            for (double lon : {90.0, 180.0, -90.0, 0.0}) DSmall_To_L67(0, 90, lon, lat);
+            DEnd_L67_Path(true, false, true, true);
+          },
+          [lat](const Uvec& u) { return std::asin(u.z) - lat * kDeg; }};
+}
+
+// The annular sector 80 to 100 degrees from (0, 0), azimuths 20 through 180
+// to 340 degrees, drawn one way round or the other.
+Region c_ring(bool reverse) {
+  const Uvec P = ll(0, 0);
+  return {[=] {
+            const Uvec a = from_centre(P, 20 * kDeg, 80 * kDeg), b = from_centre(P, 340 * kDeg, 80 * kDeg);
+            const Uvec c = from_centre(P, 340 * kDeg, 100 * kDeg), d = from_centre(P, 20 * kDeg, 100 * kDeg);
+            if (!reverse) {
+              // Inner arc by rising azimuth (about the antipode), out, outer arc back.
+              DNew_L45_Path(5, a);
+              DSmall_To_L45(-P, b);
+              DGreat_To_L45(c);
+              DSmall_To_L45(P, d);
+              DGreat_To_L45(a);
+            } else {
+              DNew_L45_Path(5, a);
+              DGreat_To_L45(d);
+              DSmall_To_L45(-P, c);
+              DGreat_To_L45(b);
+              DSmall_To_L45(P, a);
+            }
+            DEnd_L45_Path(true, false, true, true);
+          },
+          [=](const Uvec& u) {
+            const double r = DArc_Distance(P, u);
+            double az = DRelative_Compass(P, u);
+            if (az < 0) az += 2 * M_PI;
+            const double off = std::min(az - 20 * kDeg, 340 * kDeg - az);   // negative near north
+            const double side = std::asin(std::sin(r) * std::sin(std::min(std::fabs(off), M_PI / 2)));
+            return std::min({r - 80 * kDeg, 100 * kDeg - r, off < 0 ? -side : side});
+          }};
+}
+
+// The band 20S to 20N from 160E across the date line to 160W.
+Region date_line_band() {
+  return {[] {
+            DNew_L67_Path(7, 160, -20);
+            DSmall_To_L67(0, 90, -160, -20);
+            DGreat_To_L67(-160, 20);
+            DSmall_To_L67(0, -90, 160, 20);
+            DGreat_To_L67(160, -20);
+            DEnd_L67_Path(true, false, true, true);
+          },
+          [](const Uvec& u) {
+            double lon = 0, lat = 0;
+            DUvec_to_LonLat(u, lon, lat);
+            const double from_date_line = 180 - std::fabs(lon);
+            return std::min(20 - std::fabs(lat), (20 - from_date_line) * std::cos(lat * kDeg)) * kDeg;
+          }};
+}
+
+// A cap of the given radius (degrees) about a centre, one whole turn.
+Region cap_about(const Uvec& centre, double degrees, bool reverse) {
+  const double r = degrees * kDeg;
+  const Uvec first = from_centre(centre, 0.3, r);
+  return {[=] {
+            DNew_L45_Path(5, first);
+            DSmall_To_L45(reverse ? -centre : centre, first);
+            DEnd_L45_Path(true, false, true, true);
+          },
+          [=](const Uvec& u) { return r - DArc_Distance(centre, u); }};
+}
+
+// The part of the sphere outside a region, drawn with the region's outline.
+Region complement(Region r) {
+  return {r.draw, [inside = r.inside_by](const Uvec& u) { return -inside(u); }};
+}
+
+struct FillCase {
+  const char* name;
+  std::function<void()> set_up;
+  Region region;
+  int least_probes;
+};
+
+TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  const Uvec north = ll(0, 90), p60 = ll(10, 60);
+  const FillCase cases[] = {
+      {"polar cap on Lambert conformal conic", [&] { DSet_Lambert_Conformal_Conic(kR, p60, north, 10 * kDeg); DSet_Zoom(6e7); },
+       polar_cap(55), 300},
+      {"polar cap on polyconic", [&] { DSet_Polyconic(kR, p60, north); DSet_Zoom(6e7); }, polar_cap(55), 300},
+      {"polar cap on geometric conic", [&] { DSet_Geometric_Conic(kR, p60, north); DSet_Zoom(6e7); }, polar_cap(55), 300},
+      {"C-ring on stereographic", [] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); }, c_ring(false), 100},
+      {"C-ring on stereographic, reversed", [] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); }, c_ring(true), 100},
+      {"date-line band on Mercator", [] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); },
+       date_line_band(), 300},
+      {"date-line band on azimuthal equidistant", [] { DSet_Azimuthal_Equidistant(kR, ll(100, 10)); DSet_Zoom(1.2e8); },
+       date_line_band(), 300},
+      // Outlines wholly outside the rind: the region holds all of the map, or none of it.
+      {"cap holding the whole gnomonic map", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       cap_about(ll(10, 5), 88, false), 300},
+      {"cap holding the whole gnomonic map, reversed", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       cap_about(ll(10, 5), 88, true), 300},
+      // Larger than a hemisphere: filled as the smaller part, its complement.
+      {"cap of 110 degrees on stereographic", [] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); },
+       complement(cap_about(ll(60, 0), 110, false)), 100},
+      {"cap behind the gnomonic map", [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       cap_about(ll(170, 5), 60, false), 300},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawing d = render(c.set_up, c.region.draw);
+    EXPECT_GE(expect_filled_exactly(d.page, c.region, 2 * kDeg, c.name), c.least_probes);
+  }
+}
+
+// ------------------------------------------------------------ stroked --
+
+void mercator_world() {
+  DSet_Mercator(kR, ll(0, 0), M_PI / 2);
+  DSet_Zoom(1.6e8);
+}
+
+TEST(RindRendered, LinesAreCutWhereTheyLeaveTheRind) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  const Uvec c175 = ll(175, 0), top = ll(175, 20), g0 = ll(0, 65), g100 = ll(100, 65);
+  const Uvec c65 = ll(65, 0), s65 = ll(65, -35);
+  const StrokeCase cases[] = {
+      {"small circle across the Mercator seam, one turn", mercator_world,
+       [&] {
+         DNew_L45_Path(5, top);
+         DSmall_To_L45(c175, top);
+         DEnd_L45_Path(true, true, false);
+       },
+       [&](double t) { return on_circle(c175, top, 2 * M_PI * t); }},
+      {"small circle across the Mercator seam, four steps", mercator_world,
+       [&] {
+         DNew_L67_Path(7, 175, 20);
+         for (int q = 1; q <= 4; ++q) {
+           double lon = 0, lat = 0;
+           DUvec_to_LonLat(on_circle(c175, top, q * M_PI / 2), lon, lat);
+           DSmall_To_L67(175, 0, q == 4 ? 175 : lon, q == 4 ? 20 : lat);
+         }
+         DEnd_L67_Path(true, true, false);
+       },
+       [&](double t) { return on_circle(c175, top, 2 * M_PI * t); }},
+      {"great circle over the Mercator cap", [] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.2e8); },
+       [] {
+         DNew_L67_Path(7, 0, 65);
+         DGreat_To_L67(100, 65);
+         DEnd_L67_Path(false, true, false);
+       },
+       [&](double t) { return on_circle(unit(cross(g0, g100)), g0, t * DArc_Distance(g0, g100)); }},
+      {"small-circle step round the back of a gnomonic map",
+       [] { DSet_Gnomonic(kR, ll(0, 0)); DSet_Zoom(1.5e8); },
+       [] {
+         DNew_L67_Path(7, 65, -35);
+         DSmall_To_L67(65, 0, 65, 35);
+         DEnd_L67_Path(false, true, false);
+       },
+       [&](double t) { return on_circle(c65, s65, M_PI * t); }},
+      {"long equator step on an orthographic map", [] { DSet_Orthographic(kR, ll(0, 0)); DSet_Zoom(8e7); },
+       [] {
+         DNew_L67_Path(7, -60, 0);
+         DGreat_To_L67(100, 0);
+         DEnd_L67_Path(false, true, false);
+       },
+       [](double t) { return ll(-60 + 160 * t, 0); }},
+  };
+  for (const StrokeCase& c : cases) expect_follows_the_shown_curve(c);
+}
+
+// ---------------------------------------------------------- randomised --
+
+// A random region smaller than a hemisphere: a cap (one whole turn of a small
+// circle, or four quarter steps) or a convex polygon of great-circle steps,
+// drawn either way round.
+Region random_region(std::mt19937_64& g) {
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  const Uvec centre = ll(uni(-180, 180), std::asin(uni(-1, 1)) / kDeg);
+  const double radius = uni(5, 88) * kDeg;
+  const bool reverse = uni(0, 1) < 0.5;
+  const int kind = static_cast<int>(uni(0, 3));
+  if (kind < 2) {
+    const Uvec first = from_centre(centre, uni(0, 2 * M_PI), radius);
+    const Uvec pole = reverse ? -centre : centre;
+    return {[=] {
+              DNew_L45_Path(5, first);
+              if (kind == 0) {
+                DSmall_To_L45(pole, first);
+              } else {
+                for (int q = 1; q <= 4; ++q) DSmall_To_L45(pole, q == 4 ? first : on_circle(pole, first, q * M_PI / 2));
+              }
+              DEnd_L45_Path(true, false, true, true);
+            },
+            [=](const Uvec& u) { return radius - DArc_Distance(centre, u); }};
+  }
+  // Corners at rising azimuths about the centre, less than pi apart.
+  std::vector<Uvec> corners;
+  double a = uni(0, 2 * M_PI);
+  const double start = a;
+  while (a < start + 2 * M_PI - 0.3) {
+    corners.push_back(from_centre(centre, a, radius));
+    a += uni(0.3, 2.0);
+  }
+  if (corners.size() < 3) corners = {from_centre(centre, start, radius), from_centre(centre, start + 2.1, radius),
+                                     from_centre(centre, start + 4.2, radius)};
+  if (reverse) std::reverse(corners.begin(), corners.end());
+  return {[=] {
+            DNew_L45_Path(5, corners[0]);
+            for (std::size_t k = 1; k <= corners.size(); ++k) DGreat_To_L45(corners[k % corners.size()]);
+            DEnd_L45_Path(true, false, true, true);
+          },
+          [=](const Uvec& u) {
+            // Inside every edge's great circle, on the centre's side.
+            double d = 1e300;
+            for (std::size_t k = 0; k < corners.size(); ++k) {
+              Uvec n = unit(cross(corners[k], corners[(k + 1) % corners.size()]));
+              if (dot(n, centre) < 0) n = -1.0 * n;
+              d = std::min(d, std::asin(std::clamp(dot(n, u), -1.0, 1.0)));
+            }
+            return d;
+          }};
+}
+
+// Every projection at a random point (cones about the north pole or a
+// random axis), with random regions.
+void random_projection(int projection, std::mt19937_64& g) {
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  const Uvec P = ll(uni(-180, 180), uni(-75, 75));
+  Uvec axis = ll(0, 90);
+  if (uni(0, 1) < 0.5) axis = from_centre(P, uni(0, 2 * M_PI), uni(15, 75) * kDeg);
+  if (DArc_Distance(P, axis) > 75 * kDeg || DArc_Distance(P, axis) < 10 * kDeg) axis = from_centre(P, 0, 40 * kDeg);
+  const double gap = uni(0, 10) * kDeg;
+  switch (projection) {
+    case 1: DSet_Mercator(kR, P, uni(-M_PI, M_PI)); DSet_Zoom(1.7e8); break;
+    case 2: DSet_Lambert_Conformal_Conic(kR, P, axis, gap); DSet_Zoom(1.5e8); break;
+    case 3: DSet_Albers_Equal_Area_Conic(kR, P, axis, gap); DSet_Zoom(1.5e8); break;
+    case 4: DSet_Polyconic(kR, P, axis); DSet_Zoom(1.5e8); break;
+    case 5: DSet_Geometric_Conic(kR, P, axis); DSet_Zoom(1.5e8); break;
+    case 6: DSet_Stereographic(kR, P); DSet_Zoom(1.2e8); break;
+    case 7: DSet_Lambert_Azimuthal_Equal_Area(kR, P); DSet_Zoom(1.0e8); break;
+    case 8: DSet_Azimuthal_Equidistant(kR, P); DSet_Zoom(1.2e8); break;
+    case 9: DSet_Orthographic(kR, P); DSet_Zoom(8e7); break;
+    default: DSet_Gnomonic(kR, P); DSet_Zoom(1.5e8); break;
+  }
+}
+
+TEST(RindRendered, RandomRegionsAreFilledExactlyInsideOnEveryProjection) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // RIND_RANDOM_COUNT and RIND_RANDOM_SEED widen the search.
+  const char* count = std::getenv("RIND_RANDOM_COUNT");
+  const char* seed = std::getenv("RIND_RANDOM_SEED");
+  const int kPerProjection = count != nullptr ? std::atoi(count) : 2;
+  std::mt19937_64 g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20261227);
+  int probes = 0;
+  for (int projection = 1; projection <= 10; ++projection) {
+    for (int i = 0; i < kPerProjection; ++i) {
+      std::mt19937_64 set_up_g(g()), region_g(g());
+      const Region region = random_region(region_g);
+      const std::string name = "projection " + std::to_string(projection) + " case " + std::to_string(i);
+      SCOPED_TRACE(name);
+      const Drawing d = render([&] { random_projection(projection, set_up_g); }, region.draw);
+      probes += expect_filled_exactly(d.page, region, 1.5 * kDeg, name);
+    }
+  }
+  EXPECT_GT(probes, 1000 * kPerProjection);
+}
+
+}  // namespace
