@@ -10,6 +10,7 @@
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 #include "femaps/contour_quadratic.hpp"
+#include "femaps/element_levels.hpp"
 #include "illustrator/ai_geometry.hpp"
 #include "illustrator/ai_style.hpp"
 #include "overlays/value_colors.hpp"
@@ -120,6 +121,7 @@ void add_boundary_pieces(double ci) {
       if (std::fabs(w.point_perimeter[n] - corner) < 0.0001) taken = true;
     }
     if (taken) continue;
+    ck_Room_For_Contour_Point(axes);
     const std::int32_t n = Next_Contour_Point_Index(axes) - 1;
     w.point_perimeter[n] = corner;
     w.point_level[n] = 0.0;
@@ -145,7 +147,7 @@ void add_boundary_pieces(double ci) {
     if (d_prev != 0.0 && d_cur != 0.0) {
       half_steps = nint(d_prev) + 2 * nint(w.point_level[i - 1]);
       if (half_steps != 2 * nint(w.point_level[i]) - nint(d_cur)) {
-        Traceback_With(" ERROR: Conflicting %half_steps information.");
+        throw ck_Unresolved_6Node_Element{"Conflicting %half_steps information."};
       }
     } else if (d_prev != 0.0) {
       half_steps = nint(d_prev) + 2 * nint(w.point_level[i - 1]);
@@ -168,6 +170,7 @@ void add_boundary_pieces(double ci) {
       if (!found) half_steps = band_from_middle(m1, m2, ci);
     }
 
+    ck_Room_For_Contour(axes);
     const std::int32_t index = Next_Contour_Index(axes) - 1;
     ck_Contour_Curve& c = w.curves[index];
     double bx[4], by[4];
@@ -191,9 +194,29 @@ double distance2(double x1, double y1, double x2, double y2) {
   return (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
 }
 
+// One band area as planned: its band and its run of records in the plan.
+struct Area_Plan {
+  std::int32_t band = 0;
+  std::int32_t first = 0;
+  std::int32_t count = 0;
+};
+
+// Closes every band area over the records, then draws them all: nothing is
+// drawn for an element whose areas do not all close.
 void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
   ck_Contour_6Node_Work& w = W();
   const std::int32_t count = w.axes.curve_count;
+  // Each record is used at most once in each direction.
+  std::array<std::int32_t, 2 * ck_max_contours> step_record{};
+  std::array<bool, 2 * ck_max_contours> step_forward{};
+  std::array<Area_Plan, 2 * ck_max_contours> areas{};
+  std::int32_t steps = 0, area_count = 0;
+  const auto plan_step = [&](std::int32_t record, bool forward) {
+    step_record[static_cast<std::size_t>(steps)] = record;
+    step_forward[static_cast<std::size_t>(steps)] = forward;
+    ++steps;
+    ++areas[static_cast<std::size_t>(area_count - 1)].count;
+  };
   for (;;) {
     std::int32_t start = -1;
     bool forward = true;
@@ -214,15 +237,13 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
         band = backward_band(c);
       }
     }
-    if (start < 0) return;
+    if (start < 0) break;
     ck_Contour_Curve& first = w.curves[start];
     (forward ? first.forward_free : first.backward_free) = false;
-
-    DSet_Fill_by_Value(band_fill_value(band, ci, nonneg), ci, mid_value, low_blue);
+    areas[static_cast<std::size_t>(area_count++)] = Area_Plan{band, steps, 0};
+    plan_step(start, forward);
     const double x0 = forward ? first.x[0] : first.x[3];
     const double y0 = forward ? first.y[0] : first.y[3];
-    DNew_L3_Path(x0, y0);
-    draw_along(first, forward);
     double xe = forward ? first.x[3] : first.x[0];
     double ye = forward ? first.y[3] : first.y[0];
     for (std::int32_t n = 0; n < count; ++n) w.curves[n].candidate = n != start;
@@ -274,19 +295,46 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
           chosen = last;
           chosen_forward = c.forward_free;
         } else {
-          rt::write_record(" ERROR in DContour_6Node_Triangle_in_Plane:");
-          Traceback_With(" could not find curve(s) needed to close an area.");
+          throw ck_Unresolved_6Node_Element{"Could not find curve(s) needed to close an area."};
         }
       }
       ck_Contour_Curve& c = w.curves[chosen];
-      draw_along(c, chosen_forward);
+      plan_step(chosen, chosen_forward);
       (chosen_forward ? c.forward_free : c.backward_free) = false;
       c.candidate = false;
       xe = chosen_forward ? c.x[3] : c.x[0];
       ye = chosen_forward ? c.y[3] : c.y[0];
       last = chosen;
     }
+  }
+
+  for (std::int32_t a = 0; a < area_count; ++a) {
+    const Area_Plan& area = areas[static_cast<std::size_t>(a)];
+    DSet_Fill_by_Value(band_fill_value(area.band, ci, nonneg), ci, mid_value, low_blue);
+    for (std::int32_t k = area.first; k < area.first + area.count; ++k) {
+      const ck_Contour_Curve& c = w.curves[step_record[static_cast<std::size_t>(k)]];
+      const bool forward = step_forward[static_cast<std::size_t>(k)];
+      if (k == area.first) DNew_L3_Path(forward ? c.x[0] : c.x[3], forward ? c.y[0] : c.y[3]);
+      draw_along(c, forward);
+    }
     DEnd_L3_Path(true, false, true);
+  }
+}
+
+// The sides lying on a level (three values within 0.001 interval of it), each
+// stroked by one of the two elements sharing it.
+void stroke_level_sides(double ci, double mid_value, bool low_blue, bool nonneg) {
+  const ck_Contour_6Node_Work& w = W();
+  for (const auto& side : kSides) {
+    const double fi = w.f[side[0]], fm = w.f[side[1]], fj = w.f[side[2]];
+    const double spread = std::max({fi, fm, fj}) - std::min({fi, fm, fj});
+    const std::int32_t k = nint(fm / ci);
+    if (!(spread < 0.001 * ci && std::fabs(fm - k * ci) < 0.001 * ci && (k > 0 || !nonneg))) continue;
+    if (!Strokes_Level_Side(w.x[side[0]], w.y[side[0]], w.x[side[2]], w.y[side[2]])) continue;
+    DSet_Stroke_by_Value(fm, ci, mid_value, low_blue);
+    DNew_L3_Path(w.x[side[0]], w.y[side[0]]);
+    DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
+    DEnd_L3_Path(false, true, false);
   }
 }
 
@@ -302,17 +350,7 @@ void stroke_lines(double ci, double mid_value, bool low_blue, bool nonneg) {
     DCurve_To_L3(c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3]);
     DEnd_L3_Path(false, true, false);
   }
-  for (const auto& side : kSides) {
-    const double fi = w.f[side[0]], fm = w.f[side[1]], fj = w.f[side[2]];
-    const double spread = std::max({fi, fm, fj}) - std::min({fi, fm, fj});
-    const std::int32_t k = nint(fm / ci);
-    if (spread < 0.001 * ci && std::fabs(fm - k * ci) < 0.001 * ci && (k > 0 || !nonneg)) {
-      DSet_Stroke_by_Value(fm, ci, mid_value, low_blue);
-      DNew_L3_Path(w.x[side[0]], w.y[side[0]]);
-      DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
-      DEnd_L3_Path(false, true, false);
-    }
-  }
+  stroke_level_sides(ci, mid_value, low_blue, nonneg);
 }
 
 }  // namespace
@@ -389,20 +427,20 @@ void Draw_Constant_6Node_Element(double& low, double& high, const double& contou
   const double ci = contour_interval;
   const double f = w.f[0];
   const double v = nonneg ? std::max(f, 0.01 * ci) : f;
-  if (std::fmod(v, ci) == 0.0) {
-    if (group == 1) return;
-    DSet_Stroke_by_Value(v, ci, mid_value, low_blue);
-    const std::string stroke = ai_style().ai_stroke_color;
-    DSet_Fill_or_Pattern(false, stroke);
-  } else {
-    if (group == 2) return;
-    DSet_Fill_by_Value(v, ci, mid_value, low_blue);
+  // A plateau on a level lies in the band above the level, like any other
+  // value on a level; its sides are lines of the level.
+  const bool on_level = std::fmod(v, ci) == 0.0;
+  if (group == 2 && !on_level) return;
+  if (group != 2) {
+    const double fill = on_level ? band_fill_value(2 * nint(v / ci) + 1, ci, nonneg) : v;
+    DSet_Fill_by_Value(fill, ci, mid_value, low_blue);
+    DNew_L3_Path(w.x[0], w.y[0]);
+    for (const auto& side : kSides) {
+      DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
+    }
+    DEnd_L3_Path(true, false, true);
   }
-  DNew_L3_Path(w.x[0], w.y[0]);
-  for (const auto& side : kSides) {
-    DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
-  }
-  DEnd_L3_Path(true, false, true);
+  if (on_level && group != 1) stroke_level_sides(ci, mid_value, low_blue, nonneg);
   high = std::max(high, f);
   low = std::min(low, f);
 }

@@ -9,6 +9,7 @@
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
+#include "femaps/element_levels.hpp"
 #include "illustrator/ai_style.hpp"
 #include "overlays/value_colors.hpp"
 #include "projection/l3_paths.hpp"
@@ -32,6 +33,7 @@ struct Element_Drawer {
   bool on_sphere = false;
   Uvec normal, north, east;
   double d = 0.0;
+  const Uvec* nodes[3] = {nullptr, nullptr, nullptr};
 
   Uvec uvec_of(const Point& p) const {
     Uvec u;
@@ -66,6 +68,13 @@ struct Element_Drawer {
     to(*first);
     end(true, false, true);
   }
+  // Whether this element strokes its side from node a to node b when the side
+  // lies on a level: decided on the nodes themselves, which the element on
+  // the other side shares exactly.
+  bool strokes_side(const Point (&p)[3], int a, int b) const {
+    if (on_sphere) return Strokes_Level_Side(*nodes[a], *nodes[b]);
+    return Strokes_Level_Side(p[a].x, p[a].y, p[b].x, p[b].y);
+  }
   void line(const Point& a, const Point& b) const {
     start(a);
     to(b);
@@ -76,31 +85,43 @@ struct Element_Drawer {
 bool exact_multiple(double f, double interval) { return std::fmod(f, interval) == 0.0; }
 
 // The contouring shared by the plane and the sphere, on plane points.
-void contour_element(const Element_Drawer& draw, const Point (&p)[3], const double (&f)[3],
-                     double& low, double& high, double ci, double mid_value, bool low_blue,
-                     std::int32_t group, bool skip_zero) {
+void contour_element(const char* routine, const Element_Drawer& draw, const Point (&p)[3], const double (&f)[3],
+                     double& low, double& high, double ci, double mid_value, bool low_blue, std::int32_t group,
+                     bool skip_zero) {
   const bool bands = group != 2;
   const bool lines = group != 1;
   low = std::min({low, f[0], f[1], f[2]});
   high = std::max({high, f[0], f[1], f[2]});
 
-  if (f[0] == f[1] && f[1] == f[2]) {
-    const double v = f[0];
-    if (exact_multiple(v, ci)) {
-      if (!lines) return;
-      DSet_Stroke_by_Value(v, ci, mid_value, low_blue);
-      const std::string stroke = ai_style().ai_stroke_color;
-      DSet_Fill_or_Pattern(false, stroke);
-    } else {
-      if (!bands) return;
-      DSet_Fill_by_Value(v, ci, mid_value, low_blue);
+  // A side whose two values are equal and on a level is a contour line of its
+  // own; of the two elements sharing it, one strokes it.
+  const auto level_sides = [&] {
+    if (!lines) return;
+    for (int a = 0; a < 3; ++a) {
+      const int b = (a + 1) % 3;
+      if (f[a] != f[b] || !exact_multiple(f[a], ci) || (skip_zero && f[a] == 0.0)) continue;
+      if (!draw.strokes_side(p, a, b)) continue;
+      DSet_Stroke_by_Value(f[a], ci, mid_value, low_blue);
+      draw.line(p[a], p[b]);
     }
-    draw.polygon({p[0], p[1], p[2]});
+  };
+
+  if (f[0] == f[1] && f[1] == f[2]) {
+    // A plateau: on a level it lies in the band above the level, like any
+    // other value on a level, and its sides are lines of that level.
+    const double v = f[0];
+    const bool on_level = exact_multiple(v, ci);
+    if (bands) {
+      DSet_Fill_by_Value(on_level ? v + 0.5 * ci : v, ci, mid_value, low_blue);
+      draw.polygon({p[0], p[1], p[2]});
+    }
+    if (on_level) level_sides();
     return;
   }
 
   const double fmin = std::min({f[0], f[1], f[2]});
   const double fmax = std::max({f[0], f[1], f[2]});
+  Check_Element_Levels(routine, fmin, fmax, ci);
   std::int32_t klo = 0;
   std::int32_t khi = 0;
   if (draw.on_sphere) {
@@ -122,6 +143,7 @@ void contour_element(const Element_Drawer& draw, const Point (&p)[3], const doub
       DSet_Fill_by_Value((f[0] + f[1] + f[2]) / 3.0, ci, mid_value, low_blue);
       draw.polygon({p[0], p[1], p[2]});
     }
+    level_sides();
     return;
   }
 
@@ -188,10 +210,7 @@ void contour_element(const Element_Drawer& draw, const Point (&p)[3], const doub
     below_prev = below;
   }
 
-  if (fM == fmin && exact_multiple(fmin, ci) && lines && !(skip_zero && fmin == 0.0)) {
-    DSet_Stroke_by_Value(fmin, ci, mid_value, low_blue);
-    draw.line(PL, PM);
-  }
+  level_sides();
 }
 
 void check_arguments(const char* routine, double ci, std::int32_t group) {
@@ -250,7 +269,7 @@ void DContour_3Node_Scalar_in_Plane(const double& x1, const double& y1, const do
   const Element_Drawer draw;
   const Point p[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
   const double f[3] = {f1, f2, f3};
-  contour_element(draw, p, f, low, high, contour_interval, mid_value, low_blue, group,
+  contour_element("DContour_3Node_Scalar_in_Plane", draw, p, f, low, high, contour_interval, mid_value, low_blue, group,
                   skip_zero.value_or(false));
 }
 
@@ -266,9 +285,10 @@ void DContour_3Node_Scalar_on_Sphere(const Uvec& u1, const Uvec& u2, const Uvec&
   const Uvec* nodes[3] = {&u1, &u2, &u3};
   Point p[3];
   for (int k = 0; k < 3; ++k) {
+    draw.nodes[k] = nodes[k];
     DSphere_2_Plane(*nodes[k], draw.normal, draw.d, draw.north, draw.east, p[k].x, p[k].y);
   }
   const double f[3] = {f1, f2, f3};
-  contour_element(draw, p, f, low, high, contour_interval, mid_value, low_blue, group,
+  contour_element("DContour_3Node_Scalar_on_Sphere", draw, p, f, low, high, contour_interval, mid_value, low_blue, group,
                   skip_zero.value_or(false));
 }

@@ -8,6 +8,11 @@
 // filled with DSet_Fill_by_Value at the middle of the band, lines stroked with
 // DSet_Stroke_by_Value at their level.  group: 0 bands and lines, 1 bands
 // only, 2 lines only.  low and high are widened by the three node values.
+// A value on a level lies in the band above it, a constant element on a
+// level included; a side whose two values lie on a level is a line of that
+// level, stroked by one of the two elements sharing it (element_levels.hpp).
+// An element that would need more than ck_max_element_levels levels stops
+// the run.
 //
 // A spherical triangle is contoured in the plane through its three nodes,
 // reached by central projection from the centre of the sphere; plane

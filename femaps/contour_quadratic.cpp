@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "console/format.hpp"
 #include "console/numeric.hpp"
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 #include "femaps/bands_quadratic.hpp"
+#include "femaps/contour_linear.hpp"
+#include "femaps/element_levels.hpp"
 #include "illustrator/ai_geometry.hpp"
 
 namespace {
@@ -94,6 +98,7 @@ bool frame_inside(double u, double v) {
 std::int32_t& point_count() { return W().axes.point_count; }
 
 void add_point(double perimeter, double level, double dir, double scratch = 0.0) {
+  ck_Room_For_Contour_Point(W().axes);
   const std::int32_t n = Next_Contour_Point_Index(W().axes) - 1;
   W().point_perimeter[n] = perimeter;
   W().point_level[n] = level;
@@ -115,6 +120,7 @@ void remove_point(std::int32_t n) {
 // A contour piece in the frame.
 void add_curve(const std::array<double, 4>& u, const std::array<double, 4>& v, std::int32_t k,
                bool higher_left, bool backward_free = true) {
+  ck_Room_For_Contour(W().axes);
   const std::int32_t n = Next_Contour_Index(W().axes) - 1;
   ck_Contour_Curve& c = W().curves[n];
   c.x = u;
@@ -183,13 +189,37 @@ double travel_angle(const Level_Curve& c, double perimeter, double scratch) {
   return 0.0;
 }
 
-// Keeps a point at a corner only when the contour passes into the element
-// there rather than touching the corner from outside.
-bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch) {
+// The side of the level on which the field lies just inside side `side`
+// next to its corner `at_start` (the side's first corner) or its last: +1
+// above, -1 below, 0 when the side lies on the level to second order.  The
+// side's parabola is shared with the element across it.
+int side_sign_at_corner(int side, bool at_start) {
+  const ck_Contour_6Node_Work& w = W();
+  const double fi = w.f[side], fm = w.f[3 + side], fj = w.f[(side + 1) % 3];
+  const double q = 2.0 * (fi + fj) - 4.0 * fm, b = -3.0 * fi + 4.0 * fm - fj;
+  const double slope = at_start ? b : -(b + 2.0 * q);   // away from the corner
+  // A slope at the rounding level of the side's values is a tangent: the
+  // curvature decides.
+  const double noise = 1e-9 * (std::fabs(fi - fj) + std::fabs(fm - fi) + std::fabs(fm - fj));
+  const double d = std::fabs(slope) > noise ? slope : std::fabs(q) > noise ? q : 0.0;
+  return d > 0.0 ? 1 : d < 0.0 ? -1 : 0;
+}
+
+// Keeps a point at a corner whose value is the level only when the contour
+// passes into the element there rather than touching the corner from
+// outside.  This is read from the values along the corner's two sides (the
+// contour enters when they leave the corner on opposite sides of the level);
+// where a side lies on the level, from the contour's direction.
+bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level) {
   const double whole = std::round(perimeter);
   if (std::fabs(perimeter - whole) >= 0.0001) return true;
   const ck_Contour_6Node_Work& w = W();
   const int corner = nint(whole) % 3;
+  if (w.f[corner] == level) {
+    const int leaving = side_sign_at_corner(corner, true);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    if (leaving != 0 && arriving != 0) return leaving != arriving;
+  }
   const int next = (corner + 1) % 3, prev = (corner + 2) % 3;
   const double a1 = DAtan2_or_Zero(w.V[next] - w.V[corner], w.U[next] - w.U[corner]);
   const double a2 = DAtan2_or_Zero(w.V[prev] - w.V[corner], w.U[prev] - w.U[corner]);
@@ -203,17 +233,35 @@ bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch) {
   return d1 < span - 0.0001 || (0.0001 < d2 && d2 <= span);
 }
 
+// The corner (0 to 2) that a perimeter lies within 0.0001 of, or -1.
+int corner_near(double perimeter) {
+  const double whole = std::round(perimeter);
+  if (std::fabs(perimeter - whole) >= 0.0001) return -1;
+  return nint(whole) % 3;
+}
+
 // The common clean-up of one level's crossings (from `first` on): wrap the
 // perimeter, sort by it, drop near repeats and corner touches; an odd count
-// left is refused with the type's message.
-void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::string_view odd_message) {
+// left is refused with the type's message.  Only a corner whose value is the
+// level can be reported twice (once from each side) or be touched: the
+// nodal values near a level having been put on it, a crossing near any
+// other corner is a crossing of its own.
+void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, double ci, std::string_view odd_message) {
   ck_Contour_6Node_Work& w = W();
+  if (first >= w.axes.point_count) return;
+  const double level = w.point_level[first] * ci;
+  const auto on_level_corner = [&](double perimeter) {
+    const int corner = corner_near(perimeter);
+    return corner >= 0 && w.f[corner] == level;
+  };
   for (std::int32_t n = first; n < w.axes.point_count; ++n) {
-    if (w.point_perimeter[n] >= wrap_at) w.point_perimeter[n] = 0.0;
+    if (w.point_perimeter[n] >= wrap_at && w.f[0] == level) w.point_perimeter[n] = 0.0;
   }
   sort_tail(first, false);
   for (std::int32_t n = first + 1; n < w.axes.point_count;) {
-    if (std::fabs(w.point_perimeter[n] - w.point_perimeter[n - 1]) < 0.0001) {
+    const bool near = std::fabs(w.point_perimeter[n] - w.point_perimeter[n - 1]) < 0.0001;
+    const bool off_level_corner = corner_near(w.point_perimeter[n]) >= 0 && !on_level_corner(w.point_perimeter[n]);
+    if (near && !off_level_corner) {
       remove_point(n);
     } else {
       ++n;
@@ -233,13 +281,14 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, std::
     }
   }
   for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
-    if (cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, w.point_perimeter[n], w.point_scratch[n])) {
+    const double p = w.point_perimeter[n];
+    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, p, w.point_scratch[n], level)) {
       ++n;
     } else {
       remove_point(n);
     }
   }
-  if ((w.axes.point_count - first) % 2 != 0) Traceback_With(odd_message);
+  if ((w.axes.point_count - first) % 2 != 0) throw ck_Unresolved_6Node_Element{odd_message};
 }
 
 bool near_perimeter(double a, double b) {
@@ -247,14 +296,15 @@ bool near_perimeter(double a, double b) {
   return d < 0.0001 || std::fabs(d - 3.0) < 0.0001;
 }
 
-// Adds the corners whose value lies on the level (within rounding) and that
-// no crossing of the level found from `first` on already marks: a crossing
-// at a corner may be lost to rounding at the end of a side.
+// Adds the corners whose value lies on the level and that no crossing of the
+// level found from `first` on already marks: a crossing at a corner may be
+// lost to rounding at the end of a side.  The nodal values near a level have
+// been put on it, so every curve type sees the same corners on a level.
 template <class Keep>
 void add_level_corners(std::int32_t first, std::int32_t k, double ci, Keep keep) {
   ck_Contour_6Node_Work& w = W();
   for (int corner = 0; corner < 3; ++corner) {
-    if (!(std::fabs(w.f[corner] - k * ci) / ci < 1e-9)) continue;
+    if (w.f[corner] != k * ci) continue;
     bool marked = false;
     for (std::int32_t n = first; n < w.axes.point_count; ++n) {
       if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
@@ -386,12 +436,11 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
       if (n >= 1) add_point(i + s[0], k, 0.0, t[0]);
       if (n >= 2) add_point(i + s[1], k, 0.0, t[1]);
     }
-    for (int corner = 0; corner < 3; ++corner) {
-      if (std::fabs(w.f[corner] - k * ci) / ci < 0.001) {
-        add_point(corner, k, 0.0, std::clamp((w.V[corner] - half_width) / (-2.0 * half_width), 0.0, 1.0));
-      }
-    }
-    clean_level(first, kWrap, c, " ERROR: Odd number of intersections of parabolic contour with triangle.");
+    add_level_corners(first, k, ci, [&](double, double v, double& t) {
+      t = std::clamp((v - half_width) / (-2.0 * half_width), 0.0, 1.0);
+      return true;
+    });
+    clean_level(first, kWrap, c, ci, "Odd number of intersections of parabolic contour with triangle.");
     sort_tail(first, true);
     for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
       std::array<double, 4> pu{}, pv{};
@@ -453,12 +502,21 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       angle = DAtan2_or_Zero(v, u);
       return true;
     });
-    clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of circular contour with triangle.");
+    clean_level(first, kWrap, travel, ci, "Odd number of intersections of circular contour with triangle.");
     sort_tail(first, true);
     const std::int32_t count = point_count() - first;
     if (count >= 2) {
-      const double half = 0.5 * (w.point_scratch[first] + w.point_scratch[first + 1]);
-      if (!frame_inside(r * std::cos(half), r * std::sin(half))) {
+      // The arc between the first two points runs inside the triangle or
+      // outside it; its middle alone may lie on the boundary (the circle
+      // touching a side there, or passing through a corner outside), so
+      // its quarter points have a say too.
+      const double a0 = w.point_scratch[first], a1 = w.point_scratch[first + 1];
+      int inside = 0;
+      for (double q : {0.25, 0.5, 0.75}) {
+        const double a = a0 + q * (a1 - a0);
+        if (frame_inside(r * std::cos(a), r * std::sin(a))) ++inside;
+      }
+      if (inside < 2) {
         // The first arc runs through the angle 0: start with the second point.
         const double p0 = w.point_perimeter[first], l0 = w.point_level[first], a0 = w.point_scratch[first];
         for (std::int32_t n = first; n + 1 < point_count(); ++n) {
@@ -485,7 +543,7 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
 }
 
 // The saddle's own level: the two asymptotes v = +-u as four rays.
-void saddle_rays(std::int32_t ks) {
+void saddle_rays(std::int32_t ks, double ci) {
   ck_Contour_6Node_Work& w = W();
   const double s[3] = {w.axes.s1c, w.axes.s2c, 1.0 - w.axes.s1c - w.axes.s2c};
   if (s[0] <= 0.0001 || s[1] <= 0.0001 || s[2] <= 0.0001) {
@@ -499,6 +557,8 @@ void saddle_rays(std::int32_t ks) {
   const double reach[4] = {std::max(maxU, maxV) + 0.1, std::max(-minU, maxV) + 0.1,
                            std::max(-minU, -minV) + 0.1, std::max(maxU, -minV) + 0.1};
   const double su[4] = {1, -1, -1, 1}, sv[4] = {1, 1, -1, -1};
+  bool ray_found[4] = {false, false, false, false};
+  const std::int32_t first_point = point_count();
   for (int ray = 0; ray < 4; ++ray) {
     const double L = reach[ray];
     if (!(L > 0.0)) continue;
@@ -527,6 +587,7 @@ void saddle_rays(std::int32_t ks) {
         w.point_dir[index] = rise > 0.0 ? 1.0 : -1.0;
         // From the saddle: away from it, higher to the left on v = u.
         add_straight(0.0, 0.0, xa, ya, ks, diagonal);
+        ray_found[ray] = true;
         have_start = false;
         break;
       }
@@ -552,6 +613,25 @@ void saddle_rays(std::int32_t ks) {
     }
     if (have_start) remove_point(start_index);
   }
+  if (!inside) return;
+  // A corner on the saddle's level lies on an asymptote; a ray that runs
+  // exactly through it may have missed both sides there by rounding.
+  for (int corner = 0; corner < 3; ++corner) {
+    if (w.f[corner] != ks * ci) continue;
+    bool marked = false;
+    for (std::int32_t n = first_point; n < point_count(); ++n) {
+      if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
+    }
+    const double u = w.U[corner], v = w.V[corner];
+    const int ray = u >= 0.0 ? (v >= 0.0 ? 0 : 3) : (v >= 0.0 ? 1 : 2);
+    if (marked || ray_found[ray]) continue;
+    const int leaving = side_sign_at_corner(corner, true);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    if (leaving == 0 || leaving == arriving) continue;
+    add_point(corner, ks, leaving > 0 ? 1.0 : -1.0);
+    add_straight(0.0, 0.0, u, v, ks, ray == 0 || ray == 2);
+    ray_found[ray] = true;
+  }
 }
 
 // Levels other than the saddle's: the two branches of each hyperbola.
@@ -572,7 +652,9 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         const int j = (i + 1) % 3;
         std::int32_t n = 0;
         double t1 = 0, t2 = 0;
-        DParabola_Roots(w.f[i], w.f[mid_of_side[i]], w.f[j], level, n, t1, t2);
+        // Taken about the level, so that a constant added to the field
+        // changes nothing.
+        DParabola_Roots(w.f[i] - level, w.f[mid_of_side[i]] - level, w.f[j] - level, 0.0, n, t1, t2);
         if (n == 2 && std::fabs(t1 - t2) < 0.0001) continue;   // a double root
         const double roots[2] = {t1, t2};
         for (std::int32_t m = 0; m < n; ++m) {
@@ -584,7 +666,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
           if (on_branch) add_point(i + t, k, 0.0);
         }
       }
-      clean_level(first, kWrap, travel, " ERROR: Odd number of intersections of hyperbolic contour with triangle.");
+      clean_level(first, kWrap, travel, ci, "Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
       const double ru = above ? 0.0 : 2.0 * b * a, rv = above ? 2.0 * b * a : 0.0;
       for (std::int32_t n = first; n < point_count(); ++n) {
@@ -655,83 +737,21 @@ void map_curves_to_plane() {
   }
 }
 
-}  // namespace
-
-
-void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
-                        double& v) {
-  u = (axes.c11 * (x - axes.s1c) + axes.c12 * (y - axes.s2c)) * axes.su;
-  v = (axes.c21 * (x - axes.s1c) + axes.c22 * (y - axes.s2c)) * axes.sv;
+// A nodal value within 0.001 interval of a level is put on the level, once,
+// before anything is classified: every curve type, and every element sharing
+// the node, then sees it on the level.
+double on_level_if_near(double f, double ci) {
+  const double k = std::round(f / ci);
+  return std::fabs(f - k * ci) < 0.001 * ci ? k * ci : f;
 }
 
-void DRange_on_6Node_Sides(const std::array<double, 6>& f, double& low, double& high) {
-  low = high = f[0];
-  static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
-  for (const auto& side : sides) {
-    const double fi = f[side[0]], fj = f[side[1]], fm = f[side[2]];
-    const double q = 2.0 * (fi + fj) - 4.0 * fm;
-    const double l = -3.0 * fi + 4.0 * fm - fj;
-    low = std::min({low, fi, fj});
-    high = std::max({high, fi, fj});
-    if (q != 0.0) {
-      const double t = -l / (2.0 * q);
-      if (t > 0.0 && t < 1.0) {
-        const double e = (q * t + l) * t + fi;
-        low = std::min(low, e);
-        high = std::max(high, e);
-      }
-    }
-  }
-}
-
-double DMod_2pi(const double& a) { return std::fmod(a + 2.0 * kTwoPi, kTwoPi); }
-
-std::int32_t Next_Contour_Point_Index(ck_Principal_Axes& axes) {
-  if (axes.point_count >= ck_max_contour_points) {
-    rt::write_record(" ERROR: Contour interval is too small, causing too many contour points,");
-    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
-  }
-  return ++axes.point_count;
-}
-
-std::int32_t Next_Contour_Index(ck_Principal_Axes& axes) {
-  if (axes.curve_count >= ck_max_contours) {
-    rt::write_record(" ERROR: Contour interval is too small, causing too many contours,");
-    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
-  }
-  return ++axes.curve_count;
-}
-
-void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& xy,
-                                    const std::array<double, 6>& f, double& low, double& high,
-                                    const double& contour_interval, const double& mid_value,
-                                    const bool& low_blue, const bool& nonneg,
-                                    const std::int32_t& group) {
-  const double ci = contour_interval;
-  if (!(ci > 0.0)) {
-    rt::write_record(" ERROR: Input parameter contour_interval must be positive");
-    Traceback_With("        in DContour_6Node_Scalar_in_Plane");
-  }
+// Builds the contour curves of the element in w (values on or near a level
+// put on it, not constant) and maps them to the map plane.  The range of the
+// field is measured by fmax - fmin and by the interval, so that a constant
+// added to the field changes neither the type nor the curves.
+void contour_element(double ci, double side_lo, double side_hi) {
   ck_Contour_6Node_Work& w = W();
-  w.axes = ck_Principal_Axes{};
-  for (int k = 0; k < 6; ++k) {
-    w.x[k] = xy[k][0];
-    w.y[k] = xy[k][1];
-    w.f[k] = f[k];
-  }
-  double longest = 0.0;
-  for (int i = 0; i < 3; ++i) {
-    const int j = (i + 1) % 3;
-    longest = std::max(longest, std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]));
-  }
-  w.tolxy2 = (0.0001 * longest) * (0.0001 * longest);
-  w.fmax = *std::max_element(w.f.begin(), w.f.end());
-  w.fmin = *std::min_element(w.f.begin(), w.f.end());
-  const double tol_f = 0.0001 * std::max(std::fabs(w.fmax), std::fabs(w.fmin));
-  if (w.fmax == w.fmin) {
-    Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
-    return;
-  }
+  const double tol_f = 0.0001 * std::min(w.fmax - w.fmin, ci);
   w.corner_flag = {false, false, false};
   static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
   for (const auto& side : sides) {
@@ -754,9 +774,6 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
   DEigen_2x2_Symmetric(2.0 * a11, a12, 2.0 * a22, l1, l2, e1x, e1y, e2x, e2y);
   const double axis_angle = DAtan2_or_Zero(e1y, e1x);
   const bool small1 = std::fabs(l1) <= tol_f, small2 = std::fabs(l2) <= tol_f;
-
-  double side_lo = 0, side_hi = 0;
-  DRange_on_6Node_Sides(w.f, side_lo, side_hi);
 
   if (small1 && small2) {
     set_axes(DAtan2_or_Zero(a2, a1) - kHalfPi, 0.0, 0.0, 1.0, 1.0);
@@ -817,11 +834,121 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
       level_range(side_lo, side_hi, ci, k1, k2);
       const std::int32_t ks = nint(f_c / ci);
       const bool saddle_level = std::fabs(ks * ci - f_c) / ci < 0.001;
-      if (saddle_level) saddle_rays(ks);
+      if (saddle_level) saddle_rays(ks, ci);
       hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks);
     }
   }
 
   map_curves_to_plane();
-  Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+}
+
+// The fallback for an element whose curves do not fit together: a warning
+// naming the element by its corners, then its four linear sub-triangles
+// (corner triangles first, the middle one last) through the linear
+// contouring, on the nodal values as put on the levels.
+void contour_as_linear_triangles(std::string_view reason, double& low, double& high, double ci, double mid_value,
+                                 bool low_blue, bool nonneg, std::int32_t group) {
+  const ck_Contour_6Node_Work& w = W();
+  rt::write_record(" WARNING: " + std::string(reason));
+  rt::write_record("          DContour_6Node_Scalar_in_Plane draws the element with corners");
+  rt::write_record(ff::format("('          (',1PE14.6,',',1PE14.6,'), (',1PE14.6,',',1PE14.6,'), (',1PE14.6,',',1PE14.6,')')",
+                              {w.x[0], w.y[0], w.x[1], w.y[1], w.x[2], w.y[2]}));
+  rt::write_record("          as four linear triangles.");
+  const std::int32_t linear_group = group == 1 || group == 2 ? group : 0;
+  std::array<double, 6> f = w.f;
+  if (nonneg) {
+    for (double& v : f) v = std::max(v, 0.0);
+  }
+  static constexpr int triangles[4][3] = {{0, 3, 5}, {3, 1, 4}, {5, 4, 2}, {3, 4, 5}};
+  for (const auto& t : triangles) {
+    DContour_3Node_Scalar_in_Plane(w.x[t[0]], w.y[t[0]], w.x[t[1]], w.y[t[1]], w.x[t[2]], w.y[t[2]], f[t[0]],
+                                   f[t[1]], f[t[2]], low, high, ci, mid_value, low_blue, linear_group, nonneg);
+  }
+  if (nonneg) low = std::max(low, 0.0);
+}
+
+}  // namespace
+
+void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
+                        double& v) {
+  u = (axes.c11 * (x - axes.s1c) + axes.c12 * (y - axes.s2c)) * axes.su;
+  v = (axes.c21 * (x - axes.s1c) + axes.c22 * (y - axes.s2c)) * axes.sv;
+}
+
+void DRange_on_6Node_Sides(const std::array<double, 6>& f, double& low, double& high) {
+  low = high = f[0];
+  static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
+  for (const auto& side : sides) {
+    const double fi = f[side[0]], fj = f[side[1]], fm = f[side[2]];
+    const double q = 2.0 * (fi + fj) - 4.0 * fm;
+    const double l = -3.0 * fi + 4.0 * fm - fj;
+    low = std::min({low, fi, fj});
+    high = std::max({high, fi, fj});
+    if (q != 0.0) {
+      const double t = -l / (2.0 * q);
+      if (t > 0.0 && t < 1.0) {
+        const double e = (q * t + l) * t + fi;
+        low = std::min(low, e);
+        high = std::max(high, e);
+      }
+    }
+  }
+}
+
+double DMod_2pi(const double& a) { return std::fmod(a + 2.0 * kTwoPi, kTwoPi); }
+
+std::int32_t Next_Contour_Point_Index(ck_Principal_Axes& axes) {
+  if (axes.point_count >= ck_max_contour_points) {
+    rt::write_record(" ERROR: Contour interval is too small, causing too many contour points,");
+    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+  }
+  return ++axes.point_count;
+}
+
+std::int32_t Next_Contour_Index(ck_Principal_Axes& axes) {
+  if (axes.curve_count >= ck_max_contours) {
+    rt::write_record(" ERROR: Contour interval is too small, causing too many contours,");
+    Traceback_With(" exhausting the working storage in DContour_6Node_Scalar_in_Plane.");
+  }
+  return ++axes.curve_count;
+}
+
+void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& xy,
+                                    const std::array<double, 6>& f, double& low, double& high,
+                                    const double& contour_interval, const double& mid_value,
+                                    const bool& low_blue, const bool& nonneg,
+                                    const std::int32_t& group) {
+  const double ci = contour_interval;
+  if (!(ci > 0.0)) {
+    rt::write_record(" ERROR: Input parameter contour_interval must be positive");
+    Traceback_With("        in DContour_6Node_Scalar_in_Plane");
+  }
+  ck_Contour_6Node_Work& w = W();
+  w.axes = ck_Principal_Axes{};
+  for (int k = 0; k < 6; ++k) {
+    w.x[k] = xy[k][0];
+    w.y[k] = xy[k][1];
+    w.f[k] = on_level_if_near(f[k], ci);
+  }
+  double longest = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    longest = std::max(longest, std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]));
+  }
+  w.tolxy2 = (0.0001 * longest) * (0.0001 * longest);
+  w.fmax = *std::max_element(w.f.begin(), w.f.end());
+  w.fmin = *std::min_element(w.f.begin(), w.f.end());
+  if (w.fmax == w.fmin) {
+    Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
+    return;
+  }
+  double side_lo = 0, side_hi = 0;
+  DRange_on_6Node_Sides(w.f, side_lo, side_hi);
+  Check_Element_Levels("DContour_6Node_Scalar_in_Plane", std::min(w.fmin, side_lo), std::max(w.fmax, side_hi), ci);
+  try {
+    contour_element(ci, side_lo, side_hi);
+    Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+  } catch (const ck_Unresolved_6Node_Element& unresolved) {
+    contour_as_linear_triangles(unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
+  }
 }

@@ -10,6 +10,11 @@
 // the boundary.  The pieces are then mapped to map-plane metres and drawn
 // (bands_quadratic.hpp) as band areas and contour lines on level 3.
 //
+// Nodal values within 0.001 interval of a level are put on it first, so that
+// every curve type and both elements sharing a side see the same values on
+// levels.  An element whose curves still do not fit together is drawn as its
+// four linear sub-triangles, with a console warning naming its corners.
+//
 // The perimeter parameter p runs from 0 to 3 counter-clockwise: side 1 (node 1
 // to node 2) at (s1, s2) = (1 - p, p), side 2 (node 2 to node 3) at (0, 2 - p),
 // side 3 (node 3 to node 1) at (p - 2, 0).
@@ -17,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // ------------------------------------------------------- work storage --
 
@@ -76,6 +82,30 @@ struct ck_Contour_6Node_Work {
   double fmin = 0.0, fmax = 0.0;
 };
 ck_Contour_6Node_Work& ck_contour_6node_work();
+
+// Raised inside DContour_6Node_Scalar_in_Plane, always before anything of the
+// element is drawn, when its contour curves and boundary pieces do not fit
+// together (an odd number of crossings of one level, conflicting bands on a
+// boundary piece, an area that does not close).  The routine then contours
+// the element as its four linear sub-triangles.  reason: the finding, as a
+// sentence.
+struct ck_Unresolved_6Node_Element {
+  std::string_view reason;
+};
+
+// The element's own additions to the point and curve lists: a full list
+// leaves the element unresolved (the contour levels of one element being
+// limited, the linear triangles can still draw it).
+inline void ck_Room_For_Contour_Point(const ck_Principal_Axes& axes) {
+  if (axes.point_count >= ck_max_contour_points) {
+    throw ck_Unresolved_6Node_Element{"Too many contour points for the working storage of 210."};
+  }
+}
+inline void ck_Room_For_Contour(const ck_Principal_Axes& axes) {
+  if (axes.curve_count >= ck_max_contours) {
+    throw ck_Unresolved_6Node_Element{"Too many contours for the working storage of 312."};
+  }
+}
 
 // ----------------------------------------------------------- routines --
 

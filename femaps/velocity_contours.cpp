@@ -10,6 +10,7 @@
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 #include "femaps/contour_linear.hpp"
+#include "femaps/element_levels.hpp"
 #include "femaps/sphere_element.hpp"
 #include "illustrator/ai_geometry.hpp"
 #include "overlays/value_colors.hpp"
@@ -24,6 +25,17 @@ constexpr double kTwoPi = 6.28318530717959;
 constexpr std::int32_t kMaxClosedSteps = 100000;
 
 ck_Velocity_Work& W() { return ck_velocity_work(); }
+
+// Raised by the element's own additions to a full work list.  Before
+// anything is drawn the element is then coloured by its node speeds; in the
+// search for closed contours about an interior extremum, what does not fit
+// is left out.
+struct Space_Exhausted {};
+
+std::int32_t next_index(std::int32_t& count) {
+  if (count >= ck_velocity_workspace) throw Space_Exhausted{};
+  return ++count;
+}
 
 // The element being drawn and the speed with its gradient at a point.
 struct Element {
@@ -74,7 +86,7 @@ double chord2(const Uvec& a, const Uvec& b) {
 
 std::int32_t add_entry(const Uvec& p, double level, double direction, bool usable) {
   ck_Velocity_Work& w = W();
-  const std::int32_t n = Next_WorkSpace_Index(w.entry_count) - 1;
+  const std::int32_t n = next_index(w.entry_count) - 1;
   w.entry_point[n] = p;
   w.entry_level[n] = level;
   w.entry_direction[n] = direction;
@@ -85,7 +97,7 @@ std::int32_t add_entry(const Uvec& p, double level, double direction, bool usabl
 std::int32_t add_piece(double value, bool on_level, std::int32_t uses, const Uvec& start, const Uvec& end,
                        const Uvec& pole, bool higher_left, std::int32_t previous = 0) {
   ck_Velocity_Work& w = W();
-  const std::int32_t n = Next_WorkSpace_Index(w.piece_count) - 1;
+  const std::int32_t n = next_index(w.piece_count) - 1;
   w.piece_value[n] = value;
   w.piece_on_level[n] = on_level;
   w.piece_uses[n] = uses;
@@ -175,7 +187,7 @@ void sample_sides(const Element& e, double& smin, double& smax) {
         std::array<double, 3> roots{};
         DSolve_Cubic(0.0, 0.5 * (b - a), a, s_prev - L, nroots, roots);
         for (std::int32_t r = 0; r < nroots; ++r) {
-          const std::int32_t idx = Next_WorkSpace_Index(w.root_count) - 1;
+          const std::int32_t idx = next_index(w.root_count) - 1;
           w.root_parameter[idx] = roots[r];
           w.root_level[idx] = L;
         }
@@ -216,8 +228,20 @@ void sample_sides(const Element& e, double& smin, double& smax) {
   }
 }
 
+// One step along the contour of level L: h along dir from P, then one
+// correction along the gradient back onto the level; sq is the speed there.
+Uvec contour_step(const Element& e, const Uvec& P, double dir, double h, double L, Element::Sample& sq) {
+  Uvec Q = travel(dir, P, h);
+  sq = e.at(Q);
+  if (sq.s != L && sq.gradient_length() != 0.0) {
+    Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
+    sq = e.at(Q);
+  }
+  return Q;
+}
+
 // Traces the contours from the side entries; false when one does not leave
-// the element within 1001 steps.
+// the element within 1001 steps.  Nothing is drawn here.
 bool trace_open_contours(const Element& e, double h) {
   ck_Velocity_Work& w = W();
   for (std::int32_t n = 0; n < w.entry_count; ++n) w.entry_usable[n] = true;
@@ -233,12 +257,8 @@ bool trace_open_contours(const Element& e, double h) {
     std::int32_t last_arc = 0;
     bool left = false;
     for (int step = 1; step <= 1001 && !left; ++step) {
-      Uvec Q = travel(dir, P, h);
-      Element::Sample sq = e.at(Q);
-      if (sq.s != L && sq.gradient_length() != 0.0) {
-        Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
-        sq = e.at(Q);
-      }
+      Element::Sample sq;
+      Uvec Q = contour_step(e, P, dir, h, L, sq);
       double new_s[3];
       const char code = e.code(Q, new_s);
       if (code == 'O') {
@@ -293,16 +313,7 @@ bool trace_open_contours(const Element& e, double h) {
       dir = psi;
       for (int k = 0; k < 3; ++k) old_s[k] = new_s[k];
     }
-    if (!left) {
-      rt::write_record("");
-      rt::write_record(ff::format("(' ERROR: Integration of contour failed in element ',I6)", {w.ck_velocity_element}));
-      rt::write_record(" This element will not be colored/shaded/contoured.");
-      rt::write_record(" This is not a problem unless the element is in the map window.");
-      rt::write_record(" If it is, and there is a hole in the map, I suggest");
-      rt::write_record(" that next time you use the bitmap option for this mosaic.");
-      Press_Enter();
-      return false;
-    }
+    if (!left) return false;
   }
   return true;
 }
@@ -360,10 +371,24 @@ void draw_bands(double ci, double smin, double smax, double mid_value, bool low_
   }
 }
 
-void draw_lines(double ci, double mid_value, bool low_blue) {
+// One path per contour piece.  A piece running along a whole side of the
+// element lies on a level shared with the element across it; only one of the
+// two strokes it.
+void draw_lines(double ci, double mid_value, bool low_blue, const Element* element = nullptr) {
   ck_Velocity_Work& w = W();
   for (std::int32_t n = 0; n < w.piece_count; ++n) {
     if (!w.piece_on_level[n]) continue;
+    if (element != nullptr) {
+      bool neighbours = false;
+      for (int i = 0; i < 3; ++i) {
+        const Uvec& a = element->n[i];
+        const Uvec& b = element->n[(i + 1) % 3];
+        const bool on_side = (w.piece_start[n] == a && w.piece_end[n] == b) ||
+                             (w.piece_start[n] == b && w.piece_end[n] == a);
+        if (on_side && !Strokes_Level_Side(a, b)) neighbours = true;
+      }
+      if (neighbours) continue;
+    }
     DSet_Stroke_by_Value(w.piece_value[n], ci, mid_value, low_blue);
     DNew_L45_Path(5, w.piece_start[n]);
     DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
@@ -375,7 +400,7 @@ void draw_lines(double ci, double mid_value, bool low_blue) {
 // for an interior extremum, adding an entry per level passed beyond the
 // levels the sides reach.  Returns false, with the walk's entries dropped,
 // when it leaves the element.
-bool walk_to_extremum(const Element& e, int sign, double h, double& smin, double& smax, Uvec& centre) {
+bool walk_from_pieces(const Element& e, int sign, double h, double& smin, double& smax, Uvec& centre) {
   ck_Velocity_Work& w = W();
   const double ci = e.ci;
   const std::int32_t first_entry = w.entry_count;
@@ -435,6 +460,19 @@ bool walk_to_extremum(const Element& e, int sign, double h, double& smin, double
   return true;
 }
 
+bool walk_to_extremum(const Element& e, int sign, double h, double& smin, double& smax, Uvec& centre,
+                      bool& exhausted) {
+  ck_Velocity_Work& w = W();
+  const std::int32_t first_entry = w.entry_count;
+  try {
+    return walk_from_pieces(e, sign, h, smin, smax, centre);
+  } catch (const Space_Exhausted&) {
+    w.entry_count = first_entry;
+    exhausted = true;
+    return false;
+  }
+}
+
 double wrap_pi(double a) {
   if (a > kPi) return a - kTwoPi;
   if (a < -kPi) return a + kTwoPi;
@@ -443,7 +481,7 @@ double wrap_pi(double a) {
 
 // Traces the closed contours about the interior extrema and draws them.
 void closed_contours(const Element& e, double h, const Uvec& min_centre, const Uvec& max_centre, bool bands,
-                     bool lines, double mid_value, bool low_blue) {
+                     bool lines, double mid_value, bool low_blue, bool& exhausted) {
   ck_Velocity_Work& w = W();
   const double ci = e.ci;
   w.piece_count = 0;
@@ -462,28 +500,31 @@ void closed_contours(const Element& e, double h, const Uvec& min_centre, const U
     std::int32_t last_arc = 0;
     double sweep = 0.0;
     bool complete = false;
-    for (std::int32_t step = 0; step < kMaxClosedSteps && !complete; ++step) {
-      Uvec Q = travel(dir, P, h);
-      Element::Sample sq = e.at(Q);
-      if (sq.s != L && sq.gradient_length() != 0.0) {
-        Q = travel(sq.gradient_azimuth(), Q, (L - sq.s) / sq.gradient_length());
-        sq = e.at(Q);
+    try {
+      for (std::int32_t step = 0; step < kMaxClosedSteps && !complete; ++step) {
+        Element::Sample sq;
+        Uvec Q = contour_step(e, P, dir, h, L, sq);
+        double new_s[3];
+        if (e.code(Q, new_s) == 'O') break;
+        double psi = sq.contour_azimuth();
+        if (std::cos(psi - d_A) < 0.0) psi += kPi;
+        const double turn = std::cos(psi - d_A);
+        sweep += std::fabs(wrap_pi(compass(centre, P) - compass(centre, Q)));
+        if ((turn <= 0.939 || sweep >= kTwoPi) && !(Q == A)) {
+          last_arc = add_piece(L, true, 1, A, Q, tangent_pole(A, d_A, Q), !at_minimum, last_arc);
+          A = Q;
+          d_A = psi;
+        }
+        complete = sweep >= kTwoPi;
+        P = Q;
+        dir = psi;
+        for (int k = 0; k < 3; ++k) old_s[k] = new_s[k];
       }
-      double new_s[3];
-      if (e.code(Q, new_s) == 'O') break;
-      double psi = sq.contour_azimuth();
-      if (std::cos(psi - d_A) < 0.0) psi += kPi;
-      const double turn = std::cos(psi - d_A);
-      sweep += std::fabs(wrap_pi(compass(centre, P) - compass(centre, Q)));
-      if ((turn <= 0.939 || sweep >= kTwoPi) && !(Q == A)) {
-        last_arc = add_piece(L, true, 1, A, Q, tangent_pole(A, d_A, Q), !at_minimum, last_arc);
-        A = Q;
-        d_A = psi;
-      }
-      complete = sweep >= kTwoPi;
-      P = Q;
-      dir = psi;
-      for (int k = 0; k < 3; ++k) old_s[k] = new_s[k];
+    } catch (const Space_Exhausted&) {
+      // This contour and the ones inside it are left out.
+      w.piece_count = first_piece;
+      exhausted = true;
+      break;
     }
     if (!complete) {
       w.piece_count = first_piece;   // it left the element, or never closed
@@ -505,6 +546,20 @@ void closed_contours(const Element& e, double h, const Uvec& min_centre, const U
     }
   }
   if (lines) draw_lines(ci, mid_value, low_blue);
+}
+
+// The element coloured and contoured linearly between its three node speeds
+// (all 0 for an element without velocity).  Another group than 0, 1 or 2
+// draws nothing, yet the range still widens.
+void node_speeds_instead(const Uvec& u1, const Uvec& u2, const Uvec& u3, const double (&speeds)[3], double& low,
+                         double& high, double ci, double mid_value, bool low_blue, std::int32_t group) {
+  if (group < 0 || group > 2) {
+    low = std::min({low, speeds[0], speeds[1], speeds[2]});
+    high = std::max({high, speeds[0], speeds[1], speeds[2]});
+    return;
+  }
+  DContour_3Node_Scalar_on_Sphere(u1, u2, u3, speeds[0], speeds[1], speeds[2], low, high, ci, mid_value, low_blue,
+                                  group);
 }
 
 }  // namespace
@@ -544,21 +599,10 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
   const bool all_zero =
       south1 == 0.0 && east1 == 0.0 && south2 == 0.0 && east2 == 0.0 && south3 == 0.0 && east3 == 0.0;
   if (all_zero || ci >= smax) {
-    if (group < 0 || group > 2) {
-      // Nothing is drawn for such a group; the range still widens.
-      low = std::min(low, smin);
-      high = std::max(high, smax);
-      return;
-    }
-    const double zero = 0.0;
-    if (all_zero) {
-      DContour_3Node_Scalar_on_Sphere(u1, u2, u3, zero, zero, zero, low, high, ci, mid_value, low_blue, group);
-    } else {
-      DContour_3Node_Scalar_on_Sphere(u1, u2, u3, speeds[0], speeds[1], speeds[2], low, high, ci, mid_value,
-                                      low_blue, group);
-    }
+    node_speeds_instead(u1, u2, u3, speeds, low, high, ci, mid_value, low_blue, group);
     return;
   }
+  Check_Element_Levels("Contour_3Node_Sphere_Velocity", smin, smax, ci);
   const bool bands = group == 0 || group == 1;
   const bool lines = group == 0 || group == 2;
 
@@ -573,17 +617,37 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
   w.entry_count = 0;
   w.piece_count = 0;
   w.root_count = 0;
-  sample_sides(e, smin, smax);
   const double h = 0.05 * DArc_Distance(u3, u1);
-  if (!trace_open_contours(e, h)) return;
+  const char* failure = nullptr;
+  try {
+    sample_sides(e, smin, smax);
+    if (!trace_open_contours(e, h)) failure = " WARNING: Integration of contour failed in element ";
+  } catch (const Space_Exhausted&) {
+    failure = " WARNING: Space exhausted in Contour_3Node_Sphere_Velocity in element ";
+  }
+  if (failure != nullptr) {
+    // Nothing is drawn yet: the element is coloured from its node speeds.
+    rt::write_record("");
+    rt::write_record(failure + ff::I(w.ck_velocity_element, 6));
+    rt::write_record("          This element is colored/contoured by its three node speeds.");
+    node_speeds_instead(u1, u2, u3, speeds, low, high, ci, mid_value, low_blue, group);
+    return;
+  }
   if (bands) draw_bands(ci, smin, smax, mid_value, low_blue);
-  if (lines) draw_lines(ci, mid_value, low_blue);
+  if (lines) draw_lines(ci, mid_value, low_blue, &e);
 
   w.entry_count = 0;
   Uvec min_centre, max_centre;
-  walk_to_extremum(e, -1, h, smin, smax, min_centre);
-  walk_to_extremum(e, +1, h, smin, smax, max_centre);
-  closed_contours(e, h, min_centre, max_centre, bands, lines, mid_value, low_blue);
+  bool exhausted = false;
+  walk_to_extremum(e, -1, h, smin, smax, min_centre, exhausted);
+  walk_to_extremum(e, +1, h, smin, smax, max_centre, exhausted);
+  closed_contours(e, h, min_centre, max_centre, bands, lines, mid_value, low_blue, exhausted);
+  if (exhausted) {
+    rt::write_record("");
+    rt::write_record(" WARNING: Space exhausted in Contour_3Node_Sphere_Velocity in element " +
+                     ff::I(w.ck_velocity_element, 6));
+    rt::write_record("          Closed contours about its interior extremum are left out.");
+  }
 
   low = std::min(low, smin);
   high = std::max(high, smax);

@@ -8,7 +8,10 @@
 // steps as a chain of small-circle arcs, walks downhill and uphill for an
 // interior minimum and maximum and traces their closed contours, and joins
 // contour arcs and side pieces into band areas.  A caller colours a grid by
-// calling once per element.
+// calling once per element.  An element whose contours cannot be traced
+// across it, or do not fit the work lists, is coloured from its three node
+// speeds instead, with a console warning; closed contours about an interior
+// extremum that do not fit are left out, with a warning.
 #pragma once
 
 #include <array>

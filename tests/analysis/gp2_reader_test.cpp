@@ -6,12 +6,13 @@
 #include <unistd.h>
 
 #include "analysis/gp2_reader.hpp"
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
 // The process id keeps builds that run the same test at once apart.
 std::string write_temp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+  const std::string path = rt_test::temp_path(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -6,6 +6,7 @@
 #include "analysis/input_readers.hpp"
 #include "analysis/run_log.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/temp_files.hpp"
 
 TEST(ParameterToken, Table) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -27,8 +28,8 @@ TEST(ParameterToken, Table) {
 namespace {
 
 std::string temp_file(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "/" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  const std::string path =
+      rt_test::temp_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -6,12 +6,13 @@
 #include "analysis/perturbations.hpp"
 #include "analysis/run_log.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
 std::string temp_log(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "/" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_log.txt";
+  const std::string path =
+      rt_test::temp_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_log.txt");
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

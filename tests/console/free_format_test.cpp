@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ using rt::FreeStatus;
 
 // A file holding exactly `text`, in the test's temporary folder.
 std::string write_file(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
+  std::string path = rt_test::temp_path(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ class TempFile {
  public:
   explicit TempFile(const std::string& text) {
     static int serial = 0;
-    path_ = ::testing::TempDir() + "record_reader_" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+    path_ = rt_test::temp_path("record_reader_" + std::to_string(serial++));
     std::ofstream(path_, std::ios::binary) << text;
   }
   ~TempFile() { std::remove(path_.c_str()); }

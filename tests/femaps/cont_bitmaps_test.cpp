@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +178,90 @@ TEST(BumpyBitmap, ShingledBrightness) {
   const Bitmap_Run run = bitmap("3\nN\nY\n", {true, true, false, false}, {2.25, -0.5, 0, 0}, 0.0, 1.0, 3);
   EXPECT_EQ(run.pixel[0], (rt_test::Rgb{100, 230, 110}));
   EXPECT_LT(run.pixel[1].r + run.pixel[1].g + run.pixel[1].b, 100 + 255 + 255 - 150);
+}
+
+TEST(BumpyBitmap, ShadedReliefOverALargerGridWithVaryingSlopes) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // A planar grid of 6 columns by 4 rows whose east-west slopes differ from
+  // cell to cell and from row to row, under a bitmap of 4 rows by 7 columns
+  // (one point per metre: the window is 744 x 557.5 metres about the
+  // origin).  Pixels without a value are grey trunc(127.5 b); the brightness
+  // b is worked out here from the grid, the pixel centres and the blending
+  // of each cell's slope with its neighbour's, and compared pixel by pixel.
+  // Pixels (1, 2) and (3, 6) carry the value 0 in mode 0: the background.
+  constexpr int rows = 4, columns = 7, nx = 6, ny = 4;
+  const double x_min = -400, dx = 160, y_max = 300, dy = 200;
+  double e[ny][nx];
+  for (int r = 0; r < ny; ++r) {
+    for (int c = 0; c < nx; ++c) e[r][c] = 3.0 * c * c + 7.0 * r * c - 11.0 * r + (c % 2 == 0 ? 0.0 : 40.0 * r);
+  }
+  std::ostringstream grd;
+  grd << "-400 160 400\n-300 200 300\n";
+  for (const auto& row : e) {
+    for (double v : row) grd << v << " ";
+    grd << "\n";
+  }
+  const double intensity = 1.5;
+  double sum = 0;
+  for (const auto& row : e) {
+    for (int c = 0; c + 1 < nx; ++c) sum += std::pow((row[c + 1] - row[c]) / dx, 2);
+  }
+  const double rms = std::sqrt(sum / (nx * ny));
+  const auto brightness = [&](double X, double Y) {
+    const double q = (y_max - Y) / dy + 1, p = (X - x_min) / dx + 1;
+    const int r1 = std::clamp(static_cast<int>(q), 1, ny - 1), c1 = std::clamp(static_cast<int>(p), 1, nx - 1);
+    const double fy = q - r1, fx = p - c1, w = std::fabs(fx - 0.5);
+    const auto slope = [&](int r, int c) { return (e[r - 1][c] - e[r - 1][c - 1]) / dx; };   // cell c .. c + 1
+    const auto blended = [&](int r) {
+      const double S = slope(r, c1);
+      const double N = fx > 0.5 ? (c1 + 1 < nx ? slope(r, c1 + 1) : S) : (c1 >= 2 ? slope(r, c1 - 1) : S);
+      return (1 - w) * S + w * N;
+    };
+    const double s = (1 - fy) * blended(r1) + fy * blended(r1 + 1);
+    return std::clamp(1.0 + 0.5 * intensity * s / rms, 0.0, 2.0);
+  };
+
+  rt_test::TempDir dir;
+  std::ofstream(dir.path() / "slopes.grd") << grd.str();
+  ConsoleCapture con("0\n\n\nY\nslopes.grd\nN\n\n");
+  geom_test::Page page("bitmap.ai", cont_test::model());
+  ASSERT_TRUE(page.ok());
+  DSet_Zoom(2834.645688, 0.0, 0.0);
+  // Column-major: pixel (j, k) at (j - 1) + rows (k - 1).
+  bool mask[rows * columns] = {};
+  mask[(1 - 1) + rows * (2 - 1)] = true;
+  mask[(3 - 1) + rows * (6 - 1)] = true;
+  const std::vector<double> values(rows * columns, 0.0);
+  std::int32_t mode = 0;
+  double ci = 0, mid = 0, blue = 0, red = 0, light = intensity;
+  bool low_blue = false, shaded = true;
+  std::string file = "slopes.grd";
+  DBumpy_Bitmap(rows, columns, std::span<const bool>(mask, rows * columns), values, -1.0, 1.0, mode, ci, mid, low_blue,
+                blue, red, shaded, dir.path().string() + "/", file, light);
+  page.finish();
+  const rt_test::Rendered image = rt_test::render_ai(page.file());
+  ASSERT_TRUE(rt_test::rendered_cleanly(image));
+  const ai_Page& p = ai_page();
+  int distinct = 0;
+  int previous = -1;
+  for (int j = 1; j <= rows; ++j) {
+    for (int k = 1; k <= columns; ++k) {
+      SCOPED_TRACE(testing::Message() << "pixel " << j << ", " << k);
+      const double t = (j - 0.5) / rows, s = (k - 0.5) / columns;
+      const double px = p.ai_window_left * (1 - s) + p.ai_window_right * s;
+      const double py = p.ai_window_bottom * t + p.ai_window_top * (1 - t);
+      const rt_test::Rgb got = image.at(px, py);
+      if (mask[(j - 1) + rows * (k - 1)]) {
+        EXPECT_EQ(got, (rt_test::Rgb{255, 255, 255}));
+        continue;
+      }
+      const int grey = static_cast<int>(std::trunc(127.5 * brightness(px - 397.5, py - 304.25)));
+      EXPECT_EQ(got, (rt_test::Rgb{grey, grey, grey}));
+      if (grey != previous) ++distinct;
+      previous = grey;
+    }
+  }
+  EXPECT_GT(distinct, 15);   // the slopes really vary across the bitmap
 }
 
 TEST(BumpyBitmap, BlackAndWhiteIsRefused) {

@@ -89,8 +89,11 @@ TEST(ContourLinearPlane, LevelThroughTheMiddleNode) {
 
 TEST(ContourLinearPlane, NoLevelIsOneBandAtTheMean) {
   EXPECT_EQ(plane(0.2, 0.4, 0.6, 0), fill_triangle("yellowgree"));
-  // The side between the two zero nodes is not drawn without a level.
-  EXPECT_EQ(plane(0, 0, 0.5, 0), fill_triangle("yellowgree"));
+  // The side between the two zero nodes lies on the level 0: drawn even
+  // though no level crosses the element.
+  Lines with_side = fill_triangle("yellowgree");
+  with_side.insert(with_side.end(), {"stroke black_____", p(0, 0, "m"), p(100, 0, "l"), "S"});
+  EXPECT_EQ(plane(0, 0, 0.5, 0), with_side);
   // Node values on levels at both ends only: -1 and 0 are the extremes.
   EXPECT_EQ(plane(-1, 0, -0.5, 2), Lines{});
   EXPECT_EQ(plane(-1, 0, -0.5, 1), fill_triangle("yellow____"));
@@ -123,26 +126,84 @@ TEST(ContourLinearPlane, SkipZeroDropsOnlyTheZeroLine) {
 }
 
 TEST(ContourLinearPlane, ConstantElements) {
+  // On a level: the plateau lies in the band above the level (as every value
+  // on a level does), and its sides are lines of the level, each stroked by
+  // one of the two elements sharing it: here the side from node 1 to node 2.
+  const Lines outline = {"stroke black_____", p(0, 0, "m"), p(100, 0, "l"), "S"};
+  Lines both = fill_triangle("blue_green");
+  both.insert(both.end(), outline.begin(), outline.end());
   struct Case {
     double f;
     std::int32_t group;
     Lines want;
   } cases[] = {
-      {2.0, 0, {"stroke black_____", "fill black_____", p(0, 0, "m"), p(100, 0, "l"), p(0, 100, "l"), p(0, 0, "l"), "f"}},
-      {2.0, 2, {"stroke black_____", "fill black_____", p(0, 0, "m"), p(100, 0, "l"), p(0, 100, "l"), p(0, 0, "l"), "f"}},
-      {2.0, 1, {}},
+      {2.0, 0, both},
+      {2.0, 1, fill_triangle("blue_green")},
+      {2.0, 2, outline},
+      {0.0, 1, fill_triangle("yellowgree")},   // sea level: the band [0, 1)
+      {-3.0, 1, fill_triangle("brown_____")},   // the band [-3, -2)
       {2.5, 0, fill_triangle("blue_green")},
       {2.5, 1, fill_triangle("blue_green")},
       {2.5, 2, {}},
   };
-  for (Case& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.f << " group " << c.group);
-    Lines got = plane(c.f, c.f, c.f, c.group);
-    // The stroke colour is set but written only with a stroked path.
-    std::erase(got, std::string("stroke black_____"));
-    std::erase(c.want, std::string("stroke black_____"));
-    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(plane(c.f, c.f, c.f, c.group), c.want);
   }
+  // No black fill, which no band or legend has.
+  EXPECT_EQ(count_of(plane(0, 0, 0, 0), "fill black_____"), 0u);
+}
+
+// Two elements sharing the side from (100, 0) to (0, 100), whose two nodes
+// hold the level value s: the element (0, 0), (100, 0), (0, 100) with a at
+// its third node and the element (100, 0), (100, 100), (0, 100) with b.
+// Returns how often the shared side is stroked by the pair.
+template <class Draw>
+std::size_t shared_side_strokes(Draw draw) {
+  const Lines got = drawn(unit_zoom, draw);
+  std::size_t n = 0;
+  for (std::size_t k = 0; k + 1 < got.size(); ++k) {
+    const bool forth = got[k] == p(100, 0, "m") && got[k + 1] == p(0, 100, "l");
+    const bool back = got[k] == p(0, 100, "m") && got[k + 1] == p(100, 0, "l");
+    if ((forth || back) && k + 2 < got.size() && got[k + 2] == "S") ++n;
+  }
+  return n;
+}
+
+TEST(ContourLinearPlane, ASharedSideOnALevelIsStrokedOnce) {
+  // A level between the two third nodes, a valley and a ridge on the level,
+  // a plateau beside a slope and two plateaus: always one stroke.
+  const double pairs[][3] = {{3, 2, 1.5}, {1.5, 2, 3}, {3.5, 2, 3}, {1, 2, 1.5}, {2, 2, 3}, {1.5, 2, 2},
+                             {2, 2, 2}, {3, 2, 3.5}};
+  for (const auto& q : pairs) {
+    const double a = q[0], s = q[1], b = q[2];
+    SCOPED_TRACE(testing::Message() << a << " | " << s << " | " << b);
+    for (std::int32_t group : {0, 2}) {
+      EXPECT_EQ(shared_side_strokes([&] {
+                  double low = 1e30, high = -1e30;
+                  DContour_3Node_Scalar_in_Plane(0, 0, 100, 0, 0, 100, a, s, s, low, high, 1.0, 0.0, false, group);
+                  DContour_3Node_Scalar_in_Plane(100, 0, 100, 100, 0, 100, s, b, s, low, high, 1.0, 0.0, false, group);
+                }),
+                1u);
+    }
+  }
+}
+
+TEST(ContourLinearPlane, TooManyLevelsStop) {
+  // Values 0..1 with the interval 2^-17 (about 1e-5) would need 131 073
+  // levels, 0 and 1 included.
+  stops_with(unit_zoom,
+             [] {
+               double low = 0, high = 0;
+               DContour_3Node_Scalar_in_Plane(0, 0, 100, 0, 0, 100, 0, 0.5, 1, low, high, std::ldexp(1.0, -17), 0.0,
+                                              false, 0);
+             },
+             {" ERROR: Contour interval is too small in DContour_3Node_Scalar_in_Plane:",
+              "        contour_interval = 7.629E-06 gives 131073 levels in one element;",
+              "        at most 500 are drawn."});
+  // 500 levels, both ends included, are drawn: the 498 strictly inside and
+  // the side at 0.
+  EXPECT_EQ(count_of(plane(0, 0, 499.0 / 512, 2, false, 1.0 / 512), "S"), 498u + 1u);
 }
 
 TEST(ContourLinearPlane, RunningRangeIsWidened) {
@@ -276,6 +337,21 @@ TEST(ContourLinearSphere, SameBandsAsThePlaneOfTheTriangle) {
   DUvec_to_L3(ll(10, 45), x, y);
   DL3_to_Page(x, y, px, py);
   EXPECT_EQ(s[1], ff::format("(F6.1,1X,F6.1,1X,A)", {px, py, std::string("m")}));
+}
+
+TEST(ContourLinearSphere, ASharedSideOnALevelIsStrokedOnce) {
+  // The side from (12E, 45N) to (11E, 47N) at the level 2, with the third
+  // nodes on one side of the level and on both: one stroke.
+  const double pairs[][2] = {{1.5, 3}, {3, 3}, {1.5, 1}, {3, 1.5}};
+  for (const auto& q : pairs) {
+    SCOPED_TRACE(testing::Message() << q[0] << " | " << q[1]);
+    const Lines got = drawn(stereographic, [&] {
+      double low = 1e30, high = -1e30;
+      DContour_3Node_Scalar_on_Sphere(ll(10, 45), ll(12, 45), ll(11, 47), q[0], 2, 2, low, high, 1.0, 0.0, false, 2);
+      DContour_3Node_Scalar_on_Sphere(ll(12, 45), ll(13, 47), ll(11, 47), 2, q[1], 2, low, high, 1.0, 0.0, false, 2);
+    });
+    EXPECT_EQ(count_of(got, "S"), 1u);
+  }
 }
 
 TEST(ContourLinearSphere, Refusals) {

@@ -6,7 +6,10 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "femaps/bands_quadratic.hpp"
@@ -205,6 +208,12 @@ TEST(ContourQuadratic, ConstantElements) {
     out.insert(out.end(), outline.begin(), outline.end());
     return out;
   };
+  // On a level the plateau lies in the band above the level, as every value
+  // on a level does, and its sides are lines of the level, each stroked by
+  // one of the two elements sharing it: here side 1.
+  const Lines side1 = {"stroke black_____", p(0, 0, "m"), c(33.33333, -13.33333, 66.66667, -13.33333, 100, 0), "S"};
+  Lines both = with("blue_green");
+  both.insert(both.end(), side1.begin(), side1.end());
   struct Case {
     double f;
     std::int32_t group;
@@ -212,14 +221,15 @@ TEST(ContourQuadratic, ConstantElements) {
     Lines want;
     double low, high;   // after low = 10, high = 10
   } cases[] = {
-      {2.0, 0, false, with("black_____"), 2, 10},   // on a level: the line's colour
-      {2.0, 2, false, with("black_____"), 2, 10},
-      {2.0, 1, false, {}, 10, 10},
+      {2.0, 0, false, both, 2, 10},
+      {2.0, 2, false, side1, 2, 10},
+      {2.0, 1, false, with("blue_green"), 2, 10},
+      {0.0, 1, false, with("yellowgree"), 0, 10},   // sea level: the band [0, 1)
       {2.5, 0, false, with("blue_green"), 2.5, 10},
       {2.5, 1, false, with("blue_green"), 2.5, 10},
       {2.5, 2, false, {}, 10, 10},
       {-3.0, 0, true, with("yellowgree"), -3, 10},   // raised to 0.01 interval for the colour only
-      {12.0, 1, false, {}, 10, 10},
+      {12.0, 1, false, with("gray______"), 10, 12},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.f << " group " << k.group);
@@ -235,21 +245,64 @@ TEST(ContourQuadratic, ConstantElements) {
   }
 }
 
-TEST(ContourQuadratic, LinearFieldBandsLinesAndALevelSide) {
+TEST(ContourQuadratic, LinearFieldBandsAndLines) {
   // f = x / 50 on the straight element: the level 1 runs from node 4 to node
-  // 5; side 3 (x = 0) lies on the level 0 and is stroked.
+  // 5.  Side 3 (x = 0) lies on the level 0; the element on its other side,
+  // which runs along it from (0, 0), strokes it.
   const Values f = sampled(kStraight, [](double x, double) { return x / 50; });
   const Lines bands = {"fill yellowgree", p(0, 100, "m"), p(0, 0, "l"), p(50, 0, "l"), p(50, 50, "l"),
                        p(0, 100, "l"), "f",
                        "fill green_____", p(100, 0, "m"), p(50, 50, "l"), p(50, 0, "l"), p(100, 0, "l"), "f"};
-  const Lines lines = {"stroke black_____", p(50, 0, "m"), p(50, 50, "l"), "S", p(0, 100, "m"), p(0, 0, "l"), "S"};
+  const Lines lines = {"stroke black_____", p(50, 0, "m"), p(50, 50, "l"), "S"};
   Lines both = bands;
   both.insert(both.end(), lines.begin(), lines.end());
   EXPECT_EQ(element(kStraight, f, 0), both);
   EXPECT_EQ(element(kStraight, f, 1), bands);
   EXPECT_EQ(element(kStraight, f, 2), lines);
-  // Not negative: no line at the level 0.
-  EXPECT_EQ(element(kStraight, f, 2, 1.0, true), (Lines{lines[0], lines[1], lines[2], lines[3]}));
+}
+
+// The element across side 2 of the straight element: it shares the side
+// from (100, 0) through (50, 50) to (0, 100) and runs along it the other way.
+const Nodes kAcross = {{{100, 0}, {100, 100}, {0, 100}, {100, 50}, {50, 100}, {50, 50}}};
+
+TEST(ContourQuadratic, ASharedSideOnALevelIsStrokedOnce) {
+  // Fields whose level 0 runs along the shared side: a slope through it, a
+  // valley and a ridge on it, a plateau beside a slope; and each element of
+  // the pair alone (its other sides off the levels).
+  const auto d = [](double x, double y) { return (x + y - 100) / 50; };
+  struct Case {
+    const char* name;
+    std::function<double(double, double)> field;
+  } cases[] = {
+      {"slope", [&](double x, double y) { return d(x, y) + 0.25; }},
+      {"valley", [&](double x, double y) { return d(x, y) * d(x, y) + 0.25; }},
+      {"ridge", [&](double x, double y) { return 0.25 - d(x, y) * d(x, y); }},
+      {"plateau beside a slope", [&](double x, double y) { return std::max(d(x, y), 0.0) + 0.25; }},
+  };
+  // The writer gives the straight side as a line.
+  const std::string forth = p(0, 100, "l");
+  const std::string back = p(100, 0, "l");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // The field less 0.25 at the nodes: the shared side's nodes lie on 0.
+    auto values = [&](const Nodes& xy) {
+      Values f = sampled(xy, k.field);
+      for (double& v : f) v -= 0.25;
+      return f;
+    };
+    const Lines got = drawn(unit_zoom, [&] {
+      double low = 1e30, high = -1e30;
+      DContour_6Node_Scalar_in_Plane(kStraight, values(kStraight), low, high, 1.0, 0.0, false, false, 2);
+      DContour_6Node_Scalar_in_Plane(kAcross, values(kAcross), low, high, 1.0, 0.0, false, false, 2);
+    });
+    std::size_t strokes = 0;
+    for (std::size_t n = 0; n + 2 < got.size(); ++n) {
+      const bool along = (got[n] == p(100, 0, "m") && got[n + 1] == forth) ||
+                         (got[n] == p(0, 100, "m") && got[n + 1] == back);
+      if (along && got[n + 2] == "S") ++strokes;
+    }
+    EXPECT_EQ(strokes, 1u) << testing::PrintToString(got);
+  }
 }
 
 TEST(ContourQuadratic, NonNegativeFieldRaisesLowBandsAndLow) {
@@ -338,17 +391,44 @@ TEST(ContourQuadratic, Refusals) {
   };
   stops_with(unit_zoom, call(linear, 0.0),
              {" ERROR: Input parameter contour_interval must be positive", "        in DContour_6Node_Scalar_in_Plane"});
-  // 119 levels of two crossings each.
-  stops_with(unit_zoom, call(linear, 2.0 / 120),
+  // The work lists themselves refuse a 211th point and a 313th curve.
+  stops_with(unit_zoom,
+             [] {
+               ck_Principal_Axes axes;
+               axes.point_count = ck_max_contour_points;
+               Next_Contour_Point_Index(axes);
+             },
              {" ERROR: Contour interval is too small, causing too many contour points,",
               " exhausting the working storage in DContour_6Node_Scalar_in_Plane."});
-  // 79 whole circles of four arcs each.
-  stops_with(unit_zoom, call(bowl, 0.1),
+  stops_with(unit_zoom,
+             [] {
+               ck_Principal_Axes axes;
+               axes.curve_count = ck_max_contours;
+               Next_Contour_Index(axes);
+             },
              {" ERROR: Contour interval is too small, causing too many contours,",
               " exhausting the working storage in DContour_6Node_Scalar_in_Plane."});
-  // Well inside the limits: 52 levels and the side at 0.
+  // Nodal values 8 to 58 at the interval 0.1 would need 501 levels.
+  stops_with(unit_zoom, call(bowl, 0.1),
+             {" ERROR: Contour interval is too small in DContour_6Node_Scalar_in_Plane:",
+              "        contour_interval = 1.000E-01 gives 501 levels in one element;",
+              "        at most 500 are drawn."});
+  // An element that fills them (119 levels of two crossings each, 53 whole
+  // circles of four arcs each) is drawn as four linear triangles instead.
+  for (const auto& [values, ci, reason] :
+       {std::tuple{linear, 2.0 / 120, "Too many contour points for the working storage of 210."},
+        std::tuple{bowl, 0.15, "Too many contours for the working storage of 312."}}) {
+    std::string console;
+    const Lines got = drawn(unit_zoom, [&] {
+      double low = 1e30, high = -1e30;
+      DContour_6Node_Scalar_in_Plane(kStraight, values, low, high, ci, 0.0, false, false, 2);
+    }, &console);
+    EXPECT_EQ(console.rfind(std::string("\nWARNING: ") + reason + "\n", 0), 0u) << console;
+    EXPECT_GT(count_of(got, "S"), 100u);
+  }
+  // Well inside the limits: 52 levels (the side at 0 is its neighbour's).
   const Lines many = element(kStraight, linear, 2, 2.0 / 53);
-  EXPECT_EQ(count_of(many, "S"), 52u + 1u);
+  EXPECT_EQ(count_of(many, "S"), 52u);
 }
 
 }  // namespace
@@ -431,7 +511,7 @@ TEST(ContourQuadratic, ContoursNearCornersAndLevelsThroughCorners) {
 
 TEST(ContourQuadratic, RandomElementsAllClose) {
   // Curved elements with random nodal values, intervals, groups and the
-  // non-negative option: every element draws (work storage aside).
+  // non-negative option: every element draws.
   std::mt19937 gen(12345);
   std::uniform_real_distribution<double> U(-1, 1);
   int drawn_count = 0;
@@ -455,10 +535,132 @@ TEST(ContourQuadratic, RandomElementsAllClose) {
     if (draws(xy, f, ci, nonneg, trial % 4 == 3 ? 1 : 0, &message)) {
       ++drawn_count;
     } else {
-      EXPECT_NE(message.find("too small"), std::string::npos) << "trial " << trial << ": " << message;
+      ADD_FAILURE() << "trial " << trial << ": " << message;
     }
   }
-  EXPECT_GT(drawn_count, 2900);
+  EXPECT_EQ(drawn_count, 3000);
+}
+
+}  // namespace
+
+namespace {
+
+// The elements of six values on or near levels that used to stop the run.
+struct Level_Fixture {
+  const char* name;
+  Values f;
+  double ci;
+};
+const Level_Fixture kLevelFixtures[] = {
+    {"conflicting bands", {3, -1, 3, -5, -5, 0}, 1.0},
+    {"circular, odd crossings", {3, -4, -1, 3, 5, 2}, 1.0},
+    {"parabolic, odd crossings", {0, 4, -4, 2, 1, -1}, 1.0},
+    {"areas that did not close", {4, -3, -1, 4, 4, 1}, 1.0},
+    {"hyperbolic, odd crossings", {-0.3, -0.1, 0.5, 0.0, -0.1, -0.5}, 0.1},
+};
+
+TEST(ContourQuadratic, ElementsWithValuesOnLevelsDraw) {
+  // Each alone and with 10 000 added (mid value too).
+  for (const Level_Fixture& k : kLevelFixtures) {
+    SCOPED_TRACE(k.name);
+    for (double shift : {0.0, 1e4}) {
+      Values f = k.f;
+      for (double& v : f) v += shift;
+      std::string console;
+      const Lines got = drawn(unit_zoom, [&] {
+        double low = 1e30, high = -1e30;
+        DContour_6Node_Scalar_in_Plane(kStraight, f, low, high, k.ci, shift, false, false, 0);
+      }, &console);
+      // Drawn as the quadratic it is, not as linear triangles.
+      EXPECT_EQ(console, "");
+      EXPECT_GE(count_of(got, "f"), 2u);
+      EXPECT_GE(count_of(got, "S"), 1u);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The value of the quadratic field of six nodal values at internal
+// coordinates (s1, s2), from the 6-node shape functions.
+double quadratic_value(const Values& f, double s1, double s2) {
+  const double s3 = 1.0 - s1 - s2;
+  return f[0] * s1 * (2 * s1 - 1) + f[1] * s2 * (2 * s2 - 1) + f[2] * s3 * (2 * s3 - 1) +
+         4 * (f[3] * s1 * s2 + f[4] * s2 * s3 + f[5] * s3 * s1);
+}
+
+TEST(ContourQuadraticRender, BandAreasMatchAFineSamplingOfTheField) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // The element drawn at 5 points per metre and rendered at 216 dpi (15
+  // pixels per metre, about 1.1 million pixels inside it): the area of each
+  // band, counted in pixels of its colour, against the area where the
+  // quadratic field, sampled at the same pixel centres, lies in that band.
+  // Tolerance: 0.5 % of the element's area per band (pixels along the
+  // contour lines go either way), 1.5 % where hyperbolas cross the element
+  // away from their vertex: one cubic per branch, its arms set by their
+  // turning angle, stays within about 1 %.
+  struct Case {
+    const char* name;
+    Values f;
+    double ci;
+    double tolerance;
+  } cases[] = {
+      {"circular minimum inside", sampled(kStraight, [](double x, double y) {
+         return ((x - 30) * (x - 30) + (y - 30) * (y - 30)) / 100;
+       }), 7.0, 0.005},
+      {"parabolic with slope", sampled(kStraight, [](double x, double y) { return (x - 30) * (x - 30) / 100 + y / 5; }),
+       5.0, 0.005},
+      {"saddle on a level inside", sampled(kStraight, [](double x, double y) {
+         return ((x - 30) * (x - 30) - (y - 30) * (y - 30)) / 100;
+       }), 4.0, 0.015},
+      {"values on levels, circular", {3, -4, -1, 3, 5, 2}, 1.0, 0.005},
+      {"values on levels, hyperbolic", {4, -3, -1, 4, 4, 1}, 1.0, 0.005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleCapture con;
+    geom_test::Page page("areas.ai", cont_test::model());
+    ASSERT_TRUE(page.ok());
+    DSet_Zoom(2834.645688 / 5.0, 50.0, 50.0);
+    double low = 1e30, high = -1e30;
+    DContour_6Node_Scalar_in_Plane(kStraight, c.f, low, high, c.ci, 0.0, false, false, 1);
+    page.finish();
+    const rt_test::Rendered image = rt_test::render_ai(page.file(), 216.0);
+    ASSERT_TRUE(rt_test::rendered_cleanly(image));
+    // Per band (the colour index, bands beyond the 14 colours sharing the end
+    // ones): pixels where the field lies in it, and pixels of each colour.
+    std::map<int, long> sampled_pixels;
+    std::map<int, std::map<std::tuple<int, int, int>, long>> colours_in_band;
+    std::map<std::tuple<int, int, int>, long> drawn_pixels;
+    long inside = 0;
+    for (int row = 0; row < image.height; ++row) {
+      for (int col = 0; col < image.width; ++col) {
+        const double px = image.llx + (col + 0.5) * 72.0 / image.dpi;
+        const double py = image.lly + (image.height - row - 0.5) * 72.0 / image.dpi;
+        const double x = 50.0 + (px - 397.5) / 5.0, y = 50.0 + (py - 304.25) / 5.0;
+        if (x < 0 || y < 0 || x + y > 100) continue;
+        ++inside;
+        const int band = std::clamp(static_cast<int>(std::floor(quadratic_value(c.f, 1 - x / 100 - y / 100, x / 100) / c.ci)) + 7, 0, 13);
+        const rt_test::Rgb rgb = image.pixel(col, row);
+        const std::tuple<int, int, int> key{rgb.r, rgb.g, rgb.b};
+        ++sampled_pixels[band];
+        ++colours_in_band[band][key];
+        ++drawn_pixels[key];
+      }
+    }
+    ASSERT_GT(inside, 1000000);
+    for (const auto& [band, count] : sampled_pixels) {
+      // The band's colour: the one most of its pixels show.
+      const auto& seen = colours_in_band[band];
+      const auto colour = std::max_element(seen.begin(), seen.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+      EXPECT_NEAR(static_cast<double>(drawn_pixels[colour->first]) / inside, static_cast<double>(count) / inside,
+                  c.tolerance)
+          << "band " << band;
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "illustrator/ai_text.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
@@ -142,9 +143,7 @@ void trap_with_page_open(const std::filesystem::path& file) {
 // The floating-point trap report ends the process at once; the file keeps
 // what was written before it.
 TEST(LevelTwoInputDeathTest, TrapReportKeepsTheFile) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() /
-      ("rt_trap_" + std::to_string(std::hash<std::string>{}(RT_TESTS_DIR)) + ".ai");
+  const std::filesystem::path file = rt_test::temp_path("trap_with_page_open.ai");
   std::filesystem::remove(file);
   EXPECT_EXIT(trap_with_page_open(file), ::testing::ExitedWithCode(2),
               "floating-point exception: division by zero");
