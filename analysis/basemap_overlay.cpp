@@ -64,26 +64,30 @@ Grid read_grid(rt::TextFile& file, const std::string& name, Class_Map& map) {
   if (file.next(title, 132) != rt::TextFile::Status::Ok) bad_grid(name, file);
   Add_Title_Suggestion(map, title);
   Grid g;
+  // The arrays grow as the records are read: a count the file does not
+  // fulfil ends at the read error, never in an allocation sized to it.
   std::int32_t numnod = 0;
   if (rt::read_free(file, {numnod}) != rt::FreeStatus::Ok || numnod < 0) bad_grid(name, file);
-  g.grid_node_uvec.resize(static_cast<std::size_t>(numnod));
-  for (Uvec& u : g.grid_node_uvec) {
+  for (std::int32_t i = 0; i < numnod; ++i) {
     std::int32_t number = 0;
     double lon = 0.0, lat = 0.0;
     if (rt::read_free(file, {number, lon, lat}) != rt::FreeStatus::Ok) bad_grid(name, file);
+    Uvec u;
     DLonLat_to_Uvec(lon, lat, u);
+    g.grid_node_uvec.push_back(u);
   }
   std::int32_t numel = 0;
   if (rt::read_free(file, {numel}) != rt::FreeStatus::Ok || numel < 0) bad_grid(name, file);
-  g.grid_element_nodes.resize(3 * static_cast<std::size_t>(numel));
   for (std::int32_t e = 0; e < numel; ++e) {
     std::int32_t number = 0;
-    std::int32_t* n = &g.grid_element_nodes[3 * static_cast<std::size_t>(e)];
+    std::int32_t n[3] = {0, 0, 0};
     if (rt::read_free(file, {number, n[0], n[1], n[2]}) != rt::FreeStatus::Ok) bad_grid(name, file);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
       if (n[k] < 1 || n[k] > numnod)
         rt::runtime_error("element " + std::to_string(e + 1) + " of " + name + " names node " +
                           std::to_string(n[k]) + ", which the grid does not have");
+      g.grid_element_nodes.push_back(n[k]);
+    }
   }
   std::int32_t n_fault = 0;
   if (rt::read_free(file, {n_fault}) != rt::FreeStatus::Ok) bad_grid(name, file);

@@ -138,6 +138,15 @@ void measures_header() {
 
 }  // namespace
 
+void Refuse_More_Perturbations_Than_Modes(std::size_t P, std::size_t n) {
+  if (P <= n) return;
+  both(" ERROR: There are " + std::to_string(P) + " perturbations but only n = " + std::to_string(n) +
+       " eigen-modes;");
+  both("        each perturbation needs an eigen-mode of its own.",
+       "       each perturbation needs an eigen-mode of its own.");
+  error_stop();
+}
+
 void Classify_Modes(Triage_Run& run) {
   const std::size_t n = run.n();
   std::size_t P = static_cast<std::size_t>(run.n_perturb);
@@ -206,13 +215,7 @@ void Classify_Modes(Triage_Run& run) {
     both(" If this IS the right log-file, then you cannot use Resid_Triage.");
     error_stop();
   }
-  if (P > n) {
-    both(" ERROR: There are " + std::to_string(P) + " perturbations but only n = " + std::to_string(n) +
-         " eigen-modes;");
-    both("        each perturbation needs an eigen-mode of its own.",
-         "       each perturbation needs an eigen-mode of its own.");
-    error_stop();
-  }
+  Refuse_More_Perturbations_Than_Modes(P, n);
 
   run.pert_eigen = assign_modes(run.pert_vectors, P, run.eigenvectors, run.eigenvalues);
   run.eigen_class.assign(n, 3);

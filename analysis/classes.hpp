@@ -34,6 +34,10 @@ std::vector<std::int32_t> assign_modes(const std::vector<double>& pert_vectors, 
 std::vector<double> modal_sum(const std::vector<double>& V, const std::vector<double>& coef,
                               const std::vector<std::int32_t>& eigen_class, bool classes_1_and_2);
 
+// Stops the run when there are more perturbations than eigen-modes: each
+// perturbation needs a mode of its own.
+void Refuse_More_Perturbations_Than_Modes(std::size_t P, std::size_t n);
+
 // Null perturbations dropped, the assignment, the classes, the split and the
 // first table of measures.
 void Classify_Modes(Triage_Run& run);

@@ -361,7 +361,7 @@ void Fault_Trace_Overlay(const Triage_Run& run, Graphics_Settings& settings, Cla
     (void)rt::read_console_line();
     map.use_run_files = false;
   }
-  Prompt_Real("How large are the dip ticks (in points)?", settings.dip_tick_points, settings.dip_tick_points);
+  Prompt_Symbol_Points("How large are the dip ticks (in points)?", settings.dip_tick_points, true);
   Working_On("fault traces");
   Plot_Fault_Traces(settings);
   Working_Done("fault traces");

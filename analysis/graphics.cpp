@@ -113,6 +113,27 @@ void Working_Done(std::string_view what) { rt::write_record("+Working on " + std
 
 void Layer_Beep() { rt::beep(440, 250); }
 
+void Prompt_Real_Within(std::string_view prompt, const double& def, double& answer, bool zero_allowed, double most,
+                        std::string_view unit) {
+  double value = def;
+  for (;;) {
+    Prompt_Real(prompt, def, value);
+    const bool low_ok = zero_allowed ? value >= 0.0 : value > 0.0;
+    if (low_ok && value <= most) break;
+    const std::string number = ff::format("(F12.1)", {most});
+    const std::string bound = number.substr(number.find_first_not_of(' ')) + " " + std::string(unit);
+    rt::write_record(zero_allowed ? " ERROR: Enter a number from 0 to " + bound + "."
+                                  : " ERROR: Enter a number greater than 0 and at most " + bound + ".");
+    flashby_off();
+  }
+  answer = value;
+}
+
+void Prompt_Symbol_Points(std::string_view prompt, double& points, bool zero_allowed) {
+  const double shorter = std::min(ai_page().ai_paper_width, ai_page().ai_paper_height);
+  Prompt_Real_Within(prompt, points, points, zero_allowed, shorter, "points");
+}
+
 void Overlay_Loop(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map) {
   const bool yes = true;
   for (;;) {

@@ -88,6 +88,14 @@ void Working_Done(std::string_view what);
 // The tone that ends every layer.
 void Layer_Beep();
 
+// Prompt_Real asked again (flash-by off) until the answer lies in
+// (0, most], or [0, most] when zero_allowed; `unit` follows the bound in the
+// message.  def and answer may be one variable.
+void Prompt_Real_Within(std::string_view prompt, const double& def, double& answer, bool zero_allowed, double most,
+                        std::string_view unit);
+// A symbol size in page points: at most the page's shorter side.
+void Prompt_Symbol_Points(std::string_view prompt, double& points, bool zero_allowed);
+
 // The layers of one open page, from the misfit-vector layer through the
 // overlay loop, the graticule or mesh and the title step (not DEnd_Page).
 void Draw_Map_Layers(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map);

@@ -241,10 +241,12 @@ void Misfit_Vector_Layer(const Triage_Run& run, Graphics_Settings& settings, Cla
   rt::write_record(" Here is the distribution of visible misfit velocities (in mm/a):");
   for (const std::string& line : Speed_Histogram(visible_speed)) rt::write_record(line);
 
-  Prompt_Real("For how many Ma should velocity misfits be projected?", settings.projection_Ma,
-              settings.projection_Ma);
-  Prompt_Real("How large (in points) should benchmark locations be plotted?", settings.benchmark_points,
-              settings.benchmark_points);
+  // Up to the age of the Earth: longer times only wrap the vectors round the
+  // globe, and would overflow the legend's arithmetic.
+  Prompt_Real_Within("For how many Ma should velocity misfits be projected?", settings.projection_Ma,
+                     settings.projection_Ma, true, 4600.0, "Ma");
+  Prompt_Symbol_Points("How large (in points) should benchmark locations be plotted?", settings.benchmark_points,
+                       true);
   Working_On("benchmark velocity vectors");
 
   const mp_State& mp = mp_state();

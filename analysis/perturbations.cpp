@@ -1,7 +1,9 @@
 #include "analysis/perturbations.hpp"
 
+#include <new>
 #include <string>
 
+#include "analysis/classes.hpp"
 #include "analysis/covariance.hpp"
 #include "analysis/input_readers.hpp"
 #include "analysis/run_log.hpp"
@@ -76,6 +78,8 @@ void Read_Perturbation_Log(Triage_Run& run) {
     both(" If this IS the right log-file, then you cannot use Resid_Triage.");
     Pause_Until_Enter();
   }
+  // Before any array is sized to the count.
+  Refuse_More_Perturbations_Than_Modes(static_cast<std::size_t>(P), run.n());
 
   bool confirmed = true;
   Prompt_Logical("Can you confirm that this is the RIGHT log file?", true, confirmed);
@@ -88,11 +92,15 @@ void Read_Perturbation_Log(Triage_Run& run) {
 
   const std::size_t n = run.n();
   const std::size_t np = static_cast<std::size_t>(P);
-  run.pert_class.assign(np, 0);
-  run.pert_kind.assign(np, std::string(15, ' '));
-  run.pert_text1.assign(np, std::string(132, ' '));
-  run.pert_text2.assign(np, std::string(132, ' '));
-  run.pert_vectors.assign(n * np, 0.0);
+  try {
+    run.pert_class.assign(np, 0);
+    run.pert_kind.assign(np, std::string(15, ' '));
+    run.pert_text1.assign(np, std::string(132, ' '));
+    run.pert_text2.assign(np, std::string(132, ' '));
+    run.pert_vectors.assign(n * np, 0.0);
+  } catch (const std::bad_alloc&) {
+    rt::out_of_memory("the " + std::to_string(P) + " velocity-perturbation vectors");
+  }
   if (P == 0) return;   // nothing to place; the classification step stops the run
 
   // Pass 2, by position: four header lines, then per perturbation its kind

@@ -71,7 +71,7 @@ void Volcano_Overlay(Graphics_Settings& settings, Class_Map& map) {
   Add_Title_Suggestion(map, "Volcanoes");
   if (name == "Volcanoes.dat") Add_Title_Suggestion(map, "Smithsonian Institution, Global Volcanism Project");
   rt::write_record(" ");
-  Prompt_Real("How many points high shall symbols be?", settings.volcano_points, settings.volcano_points);
+  Prompt_Symbol_Points("How many points high shall symbols be?", settings.volcano_points, false);
 
   const std::string fill = ai_page().ai_using_color ? "background" : "gray______";
   DSet_Fill_or_Pattern(false, fill);

@@ -96,6 +96,10 @@ void keep_on_disk_at_stop(void (*flush)()) { disk_flush = flush; }
   throw RunStop{2, "", false};
 }
 
+[[noreturn]] void out_of_memory(std::string_view what) {
+  runtime_error("Not enough memory for " + std::string(what) + ".");
+}
+
 void write_stop(const RunStop& stop) {
   if (stop.write_closing) write_record(" " + stop.closing);
 }

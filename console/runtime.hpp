@@ -48,6 +48,9 @@ struct RunStop {
 [[noreturn]] void stop_silently();     // an empty stop line, status 0 (Traceback)
 // Run-time support failure: writes " RUNTIME ERROR: " + what and stops with status 2.
 [[noreturn]] void runtime_error(std::string_view what);
+// Memory that cannot be allocated: " RUNTIME ERROR: Not enough memory for "
+// + what + ".", status 2.
+[[noreturn]] void out_of_memory(std::string_view what);
 
 // Writes the closing of a stop to the console; used by main and by tests.
 void write_stop(const RunStop& stop);

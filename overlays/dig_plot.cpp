@@ -1,5 +1,6 @@
 #include "overlays/dig_plot.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ constexpr std::size_t kTitleWidth = 26;   // characters of a title line kept
 constexpr std::size_t kTextColumns = 24;  // columns searched for T, t, F, f
 constexpr std::size_t kMostTitles = 3;
 constexpr std::int32_t kTitleSize = 10;
+// Beyond this the map-plane arithmetic of a path (projection, zoom, page
+// points) would overflow.
+constexpr double kMostMapMeters = 1.0e15;
+
+// Stops the run when a point is beyond what its level can draw: longitude
+// beyond +-360 or latitude beyond +-90 degrees on level 7, or x or y (before
+// the unit is applied) of more than kMostMapMeters on level 3.
+void check_point(std::int32_t level, double a, double b, const rt::TextFile& file) {
+  const double most = level == 7 ? 360.0 : kMostMapMeters / ck_xy_meters_per_unit();
+  const double most_b = level == 7 ? 90.0 : most;
+  if (std::islessequal(std::fabs(a), most) && std::islessequal(std::fabs(b), most_b)) return;
+  Traceback_With(" ERROR in input .dig file " + file.path() + ", line " + std::to_string(file.line_number()) +
+                 (level == 7 ? ": longitude beyond +-360 or latitude beyond +-90 degrees."
+                             : ": x or y beyond 1.0E+15 m on the map plane."));
+}
 
 std::string title_of(std::string_view line) {
   std::string_view t = line.substr(0, kTitleWidth);
@@ -161,6 +177,7 @@ void DPlot_Dig(const std::int32_t& level, std::string_view file_name, const bool
     const bool point = !lettered && !line.empty() && line[0] == ' ' &&
                        rt::read_free(line, {a, b}) == rt::FreeStatus::Ok;
     if (point) {
+      check_point(level, a, b, file);
       if (level == 3) {
         a *= ck_xy_meters_per_unit();
         b *= ck_xy_meters_per_unit();

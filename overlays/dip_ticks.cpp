@@ -32,6 +32,7 @@ void DDipTick_in_Plane(const std::int32_t& level, const double& x, const double&
   if (level < 1 || level > 3) {
     Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DDipTick_in_Plane.')", {level}));
   }
+  sym::require_finite("DDipTick_in_Plane", {x, y, angle, size, offset});
   double S = size;
   double O = offset;
   if (level == 3) {
@@ -89,6 +90,7 @@ void DDipTick_on_Sphere(const Uvec& point, const double& azimuth, const char& st
                         const double& size, const double& offset) {
   using sym::great_path;
   using sym::travel;
+  sym::require_finite("DDipTick_on_Sphere", {point.x, point.y, point.z, azimuth, size, offset});
   const double k = sym::radians_per_point(point);
   const double S = size * k;
   const double O = offset * k;
@@ -140,6 +142,7 @@ void DVector_in_Plane(const std::int32_t& level, const double& x1, const double&
   if (level < 1 || level > 3) {
     Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DVector_in_Plane.')", {level}));
   }
+  sym::require_finite("DVector_in_Plane", {x1, y1, x2, y2});
   const sym::PlanePath path{level};
   DBegin_Group();
   plane_path(path, {{x1, y1}, {x2, y2}}, false, true, false);
@@ -208,6 +211,7 @@ void DVector_on_Sphere(const Uvec& from, const Uvec& to, const std::int32_t& kin
 
 void DLocal_Vector_on_Sphere(const Uvec& point, const double& south, const double& east,
                              const double& scale, const bool& use_inverse_scale_factor) {
+  sym::require_finite("DLocal_Vector_on_Sphere", {point.x, point.y, point.z, south, east, scale});
   double s = scale;
   if (use_inverse_scale_factor) s *= DInverse_Scale_Factor(point);
   if (s == 0.0 || (south == 0.0 && east == 0.0)) return;

@@ -128,6 +128,7 @@ void DStrain_in_Plane(const std::int32_t& level, const double& x, const double& 
                       const double& ref_e3_minus_e1_SI, const double& size,
                       const std::int32_t& mode012) {
   check_strain_arguments(mode012, ref_e3_minus_e1_SI, "DStrain_in_Plane", "0.");
+  sym::require_finite("DStrain_in_Plane", {x, y, exx, exy, eyy, ref_e3_minus_e1_SI, size});
   if (level < 1 || level > 3) {
     Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DStrain_in_Plane.')", {level}));
   }
@@ -181,6 +182,7 @@ void DStrain_on_Sphere(const Uvec& point, const double& e_ss, const double& e_se
                        const std::int32_t& mode012) {
   using sym::great_path;
   check_strain_arguments(mode012, ref_e3_minus_e1_SI, "DStrain_on_Sphere", "0.D0");
+  sym::require_finite("DStrain_on_Sphere", {point.x, point.y, point.z, e_ss, e_se, e_ee, ref_e3_minus_e1_SI, size});
   Rates r;
   if (!strain_rates(e_ss, e_se, e_ee, r)) return;
   const double H = unit_length(r, size * sym::radians_per_point(point), ref_e3_minus_e1_SI, mode012);
@@ -222,6 +224,7 @@ void DStress_in_Plane(const std::int32_t& level, const double& x, const double& 
   if (level < 1 || level > 3) {
     Traceback_With(ff::format("(' ERROR: Illegal level = ',I2,' for DStress_in_Plane.')", {level}));
   }
+  sym::require_finite("DStress_in_Plane", {x, y, sxx, sxy, syy, isotropic, reference, size});
   check_reference(reference, "DStress_in_Plane");
   const double unit = level == 3 ? sym::plane_meters_per_point() : 1.0;
   const double half = 0.5 * size * unit / std::fabs(reference);   // length per unit stress
@@ -261,6 +264,7 @@ void DStress_on_Sphere(const Uvec& point, const double& azimuth, const double& s
                        const double& s2, const double& isotropic, const double& reference,
                        const double& size) {
   check_reference(reference, "DStress_on_Sphere");
+  sym::require_finite("DStress_on_Sphere", {point.x, point.y, point.z, azimuth, s1, s2, isotropic, reference, size});
   const double k = sym::radians_per_point(point);
   auto T = [&](double az, double d) { return sym::travel(az, point, d); };
   DBegin_Group();

@@ -2,9 +2,12 @@
 // the sphere, and one path interface over the plane levels 1 to 3.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
+#include "console/stops.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "projection/forward.hpp"
 #include "projection/l3_paths.hpp"
@@ -13,6 +16,14 @@
 #include "projection/uvec.hpp"
 
 namespace sym {
+
+// Stops the run, naming the routine, when one of its arguments is not a
+// finite number: no symbol is drawn from an infinity or a NaN.
+inline void require_finite(const char* routine, std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!std::isfinite(v)) Traceback_With(std::string(" ERROR: Non-finite argument to ") + routine + ".");
+  }
+}
 
 // Metres of paper per typographic point.
 inline constexpr double kMetersPerPoint = 0.0003527777;

@@ -87,11 +87,22 @@ int band_index(double value, double contour_interval, double mid_value, bool low
   return static_cast<int>(limit(low_blue ? 6.0 - k : k + 7.0, 0.0, 13.0));
 }
 
+// A value, interval and mid value that place a band; a non-finite one places
+// none, and the caller takes its no-band colour.
+bool band_defined(double value, double contour_interval, double mid_value) {
+  return std::isfinite(value) && std::isfinite(contour_interval) && std::isfinite(mid_value);
+}
+
 }  // namespace
 
 void DSet_Fill_by_Value(const double& value, const double& contour_interval, const double& mid_value,
                         const bool& low_blue) {
-  if (!(contour_interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in DSet_Fill_by_Value.");
+  if (!std::isgreater(contour_interval, 0.0))
+    Traceback_With(" ERROR: Non-positive contour interval in DSet_Fill_by_Value.");
+  if (!band_defined(value, contour_interval, mid_value)) {
+    DSet_Fill_or_Pattern(false, "foreground");
+    return;
+  }
   if (std::fmod(value, contour_interval) == 0.0) {
     rt::write_record(" WARNING: Value " + ff::ES(value, 12, 5) + " is exact multiple of contour interval " +
                      ff::ES(contour_interval, 12, 5));
@@ -110,7 +121,12 @@ void DSet_Fill_by_Value(const double& value, const double& contour_interval, con
 
 void DSet_Stroke_by_Value(const double& value, const double& contour_interval, const double& mid_value,
                           const bool& low_blue) {
-  if (!(contour_interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in DSet_Stroke_by_Value.");
+  if (!std::isgreater(contour_interval, 0.0))
+    Traceback_With(" ERROR: Non-positive contour interval in DSet_Stroke_by_Value.");
+  if (!band_defined(value, contour_interval, mid_value)) {
+    DSet_Stroke_Color("black_____");
+    return;
+  }
   // Contour lines lie on band boundaries: the nearest one, not the floor.
   const double j = std::round(band_position(value, contour_interval, mid_value));
   const double index = low_blue ? 6.0 - j : j + 6.0;
@@ -119,14 +135,16 @@ void DSet_Stroke_by_Value(const double& value, const double& contour_interval, c
 
 RGB_code DRGB_AI(const double& value, const double& contour_interval, const double& mid_value,
                  const bool& low_blue, const double& brightness) {
-  if (!(contour_interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in DRGB_AI.");
+  if (!std::isgreater(contour_interval, 0.0)) Traceback_With(" ERROR: Non-positive contour interval in DRGB_AI.");
+  if (!band_defined(value, contour_interval, mid_value)) return shade(0.9, 0.9, 0.9, brightness);
   const ai_Color& c = ai_color_table[band_index(value, contour_interval, mid_value, low_blue)];
   return shade(Rgb{c.red, c.green, c.blue}, brightness);
 }
 
 RGB_code DRGB_UNAVCO(const double& elevation_m, const double& brightness) {
+  if (!std::isfinite(elevation_m)) return shade(0.9, 0.9, 0.9, brightness);   // no threshold holds it
   for (const Threshold& t : unavco) {
-    if (t.top > elevation_m) return shade(t.rgb, brightness);
+    if (std::isgreater(t.top, elevation_m)) return shade(t.rgb, brightness);
   }
   return shade(0.9, 0.9, 0.9, brightness);
 }

@@ -172,14 +172,15 @@ Fetch fetch_lines(const std::string& path, std::string& bytes, std::vector<std::
 }
 
 // Values that read but that the set-up cannot use: it would stop on them
-// (paper, margins, projection) or divide by zero (scale, radius, gap).
+// (paper, margins, projection), divide by zero (scale, radius, gap) or, with a
+// planet smaller than a metre, overflow in the symbol sizes.
 bool usable(const ck_Settings& s) {
   const auto latitude = [](double lat) { return lat >= -90.0 && lat <= 90.0; };
   const bool margins = s.top_margin_points >= 0.0 && s.left_margin_points >= 0.0 &&
                        s.right_margin_points >= 0.0 && s.bottom_margin_points >= 0.0 &&
                        s.paper_height_points > s.top_margin_points + s.bottom_margin_points &&
                        s.paper_width_points > s.left_margin_points + s.right_margin_points;
-  return s.scale_denominator >= 1.0 && s.radius_meters > 0.0 && s.standard_parallel_gap_radians >= 0.0 &&
+  return s.scale_denominator >= 1.0 && s.radius_meters >= 1.0 && s.standard_parallel_gap_radians >= 0.0 &&
          s.projection_choice >= 0 && s.projection_choice <= 10 && !(s.projection_choice == 0 && s.default_xy) &&
          latitude(s.lat) && latitude(s.cone_lat) && s.paper_width_points >= 72.0 &&
          s.paper_height_points >= 72.0 && margins;

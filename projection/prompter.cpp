@@ -473,16 +473,17 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
   ask_projection_number(s, lonlat_ok);
   if (s.projection_choice == 0) return;
 
-  // A planet without size would divide by zero in every projection.
+  // A planet without size would divide by zero in every projection, and one
+  // smaller than a metre would overflow the symbol sizes.
   for (;;) {
     write_record(" ");
     double radius = s.radius_meters;
     ask_real("Radius of planet, in meters?", radius, radius);
-    if (radius > 0.0) {
+    if (radius >= 1.0) {
       s.radius_meters = radius;
       break;
     }
-    write_record(" ERROR: Enter a positive number.");
+    write_record(radius > 0.0 ? " ERROR: Enter a radius of at least 1 meter." : " ERROR: Enter a positive number.");
   }
   about_the_projection_point();
 

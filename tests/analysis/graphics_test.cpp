@@ -136,6 +136,27 @@ TEST(GraticuleStep, SpacingBelowOneIsAskedAgainWithFlashByOff) {
   page.finish();
 }
 
+// A kept size the page of a later map cannot hold is not taken by flash-by:
+// the answer is asked again from the console.
+TEST(SymbolSizes, SizeBeyondTheShorterSideIsAskedAgainWithFlashByOff) {
+  ai_page().ai_paper_width = 300.0;
+  ai_page().ai_paper_height = 200.0;
+  ConsoleCapture con("0\n200\n");
+  ck_flashby_state().ck_flashby = true;
+  double points = 250.0;
+  Prompt_Symbol_Points("How many points high shall symbols be?", points, false);
+  EXPECT_EQ(points, 200.0);
+  EXPECT_FALSE(ck_flashby_state().ck_flashby);
+  EXPECT_EQ(count_of(con.text(), "\nERROR: Enter a number greater than 0 and at most 200.0 points.\n"), 2u)
+      << con.text();
+  // Zero where it draws nothing, negative never.
+  ConsoleCapture zero("-1\n0\n");
+  points = 6.0;
+  Prompt_Symbol_Points("How large are the dip ticks (in points)?", points, true);
+  EXPECT_EQ(points, 0.0);
+  EXPECT_EQ(count_of(zero.text(), "\nERROR: Enter a number from 0 to 200.0 points.\n"), 1u) << zero.text();
+}
+
 TEST(GraticuleStep, MapsOfPlaneDataAskForKilometres) {
   Map_Page page;
   ASSERT_TRUE(page.ok());

@@ -2,18 +2,21 @@
 """Deterministic mutation fuzzing of the files resid_triage reads.
 
 Each round takes one end-to-end case (its run folder and its console
-answers), changes one input file in a scratch copy, runs the program with a
-time limit and checks that the run ends cleanly: exit status 0 or 2, no
+answers), changes one input file in a scratch copy (or one typed answer of
+the map dialogues), runs the program with a time limit and a limit on its
+address space, and checks that the run ends cleanly: exit status 0 or 2, no
 signal, no sanitizer report, no hang, and every file it was given left as it
-was.  The same seed gives the same rounds.
+was.  The limit turns an allocation sized from a hostile count into a failure
+the program must report.  The same seed gives the same rounds.
 
-    fuzz_inputs.py --program build/analysis/resid_triage [--seed 1] [--count 150]
+    fuzz_inputs.py --program build/analysis/resid_triage [--seed 1] [--count 150] [--memory-mb 3072]
 """
 import argparse
 import hashlib
 import os
 import random
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -21,6 +24,12 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = ["analytic", "class_maps", "example"]
+# The inputs of the map overlays (basemap, grid, fault traces, volcanoes) and
+# the settings file: the case that draws every overlay mutates them in most
+# of its rounds, and its typed answers in some.
+OVERLAY_CASE = "class_maps"
+OVERLAY_INPUTS = ["coast.dig", "grid.feg", "faults.trc", "Volcanoes.dat", "Chart_Kit.ini"]
+ANSWERS = "answers.txt"
 
 # Files a run writes by design (the settings file is rewritten on purpose),
 # and files of the example folder the program never reads.
@@ -29,27 +38,41 @@ NOT_READ = {"answers.txt", "make_example.py", ".gitignore"}
 
 
 def prepare(case, run):
-    """Copies the case's files into run, the way run_case.cmake does."""
+    """Copies the case's files into run, the way run_case.cmake does: the
+    chain of base folders first, the farthest first, then the case's input."""
     cdir = os.path.join(HERE, "cases", case)
-    base = os.path.join(cdir, "base")
-    if os.path.exists(base):
-        with open(base) as f:
-            bdir = os.path.normpath(os.path.join(cdir, f.read().strip()))
-        src = os.path.join(bdir, "input") if os.path.isdir(os.path.join(bdir, "input")) else bdir
-        for name in os.listdir(src):
-            if name in NOT_READ or WRITTEN.match(name) and name != "Chart_Kit.ini":
-                continue
-            shutil.copy(os.path.join(src, name), run)
-    inp = os.path.join(cdir, "input")
-    if os.path.isdir(inp):
-        for name in os.listdir(inp):
-            shutil.copy(os.path.join(inp, name), run)
+    layers = [cdir]
+    while os.path.exists(os.path.join(layers[0], "base")):
+        with open(os.path.join(layers[0], "base")) as f:
+            layers.insert(0, os.path.normpath(os.path.join(layers[0], f.read().strip())))
+    for layer in layers:
+        inp = os.path.join(layer, "input")
+        if os.path.isdir(inp):
+            for name in os.listdir(inp):
+                shutil.copy(os.path.join(inp, name), run)
+        elif layer != cdir:
+            for name in os.listdir(layer):
+                if name in NOT_READ or WRITTEN.match(name) and name != "Chart_Kit.ini":
+                    continue
+                shutil.copy(os.path.join(layer, name), run)
     return os.path.join(cdir, "answers.txt")
 
 
 NUMBER = re.compile(rb"[-+]?\d+(\.\d*)?([eEdD][-+]?\d+)?")
+COUNT = re.compile(rb"^\s*\d+\s*$")
 WILD = [b"1e308", b"-1e308", b"9e999", b"1d-320", b"NaN", b"nan", b"Inf", b"-Infinity", b"0", b"-0.0",
-        b"99999999999", b"-2147483648", b"2147483648", b"1e-300", b"-1", b"1.5", b"++1", b"1.2.3", b"."]
+        b"99999999999", b"999999999", b"-2147483648", b"2147483648", b"1e-300", b"-1", b"1.5", b"++1", b"1.2.3",
+        b".", b"1e160", b"95", b"600", b"1e300"]
+
+
+def mutate_answers(rng, data):
+    """One typed answer replaced by a wild number, or a wild answer put before it."""
+    lines = lines_of(data)
+    i = rng.randrange(len(lines))
+    wild = rng.choice(WILD) + b"\n"
+    if rng.random() < 0.5:
+        return "answer", b"".join(lines[:i] + [wild] + lines[i + 1:])
+    return "extra_answer", b"".join(lines[:i] + [wild] + lines[i:])
 
 
 def lines_of(data):
@@ -59,7 +82,7 @@ def lines_of(data):
 def mutate(rng, data):
     """One change of one kind; returns (description, new bytes or None to delete)."""
     kinds = ["truncate", "delete_line", "duplicate_line", "swap_lines", "letter", "number", "number",
-             "number", "long_line", "crlf", "empty", "binary", "remove_file", "blank_line"]
+             "number", "long_line", "crlf", "empty", "binary", "remove_file", "blank_line", "huge_count"]
     kind = rng.choice(kinds)
     lines = lines_of(data)
     i = rng.randrange(len(lines))
@@ -97,6 +120,15 @@ def mutate(rng, data):
         k = rng.randrange(len(data) + 1)
         junk = bytes(rng.choice([0, 9, 12, 26, 127, 128, 255, rng.randrange(256)]) for _ in range(rng.randrange(1, 9)))
         return kind, data[:k] + junk + data[k:]
+    if kind == "huge_count":
+        # A line that holds one whole number (a count) made far larger than
+        # the file could fulfil.
+        counts = [k for k, l in enumerate(lines) if COUNT.match(l)]
+        if not counts:
+            return kind, data
+        k = rng.choice(counts)
+        lines[k] = rng.choice([b"999999999", b"2147483647", b"99999999"]) + b"\n"
+        return kind, b"".join(lines)
     if kind == "blank_line":
         return kind, b"".join(lines[:i] + [b"\n"] + lines[i:])
     return kind, None  # remove_file
@@ -117,27 +149,48 @@ def digest(run):
 SANITIZER = re.compile(r"(Sanitizer|runtime error:|SUMMARY:|floating-point exception)")
 
 
-def one_round(program, case, rng, scratch, timeout, verbose):
+def limit_memory(memory_mb):
+    """The child's address-space limit (none for 0: sanitizers reserve far more)."""
+    if not memory_mb:
+        return None
+    limit = memory_mb * 1024 * 1024
+
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return apply
+
+
+def one_round(program, case, rng, scratch, timeout, memory_mb, verbose):
     run = os.path.join(scratch, "run")
     shutil.rmtree(run, ignore_errors=True)
     os.makedirs(run)
     answers = prepare(case, run)
     candidates = sorted(n for n in os.listdir(run) if n not in NOT_READ)
-    target = rng.choice(candidates)
-    path = os.path.join(run, target)
-    with open(path, "rb") as f:
-        kind, new = mutate(rng, f.read())
-    if new is None:
-        os.remove(path)
+    if case == OVERLAY_CASE and rng.random() < 0.7:
+        target = rng.choice(OVERLAY_INPUTS + [ANSWERS])
     else:
-        with open(path, "wb") as f:
+        target = rng.choice(candidates)
+    if target == ANSWERS:
+        with open(answers, "rb") as f:
+            kind, new = mutate_answers(rng, f.read())
+        answers = os.path.join(run, ANSWERS)
+        with open(answers, "wb") as f:
             f.write(new)
+    else:
+        path = os.path.join(run, target)
+        with open(path, "rb") as f:
+            kind, new = mutate(rng, f.read())
+        if new is None:
+            os.remove(path)
+        else:
+            with open(path, "wb") as f:
+                f.write(new)
     before = digest(run)
     env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
     with open(answers, "rb") as stdin:
         try:
             p = subprocess.run([program], cwd=run, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               timeout=timeout, env=env)
+                               timeout=timeout, env=env, preexec_fn=limit_memory(memory_mb))
         except subprocess.TimeoutExpired:
             return f"{case}/{target} {kind}: hang (over {timeout} s)", run
     problems = []
@@ -168,6 +221,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=150)
     ap.add_argument("--timeout", type=float, default=20.0)
+    ap.add_argument("--memory-mb", type=int, default=3072, help="address-space limit of the program; 0 for none")
     ap.add_argument("--verbose", action="store_true", help="one line for every round")
     ap.add_argument("--keep", help="folder where the run folders of failing rounds are kept")
     args = ap.parse_args()
@@ -176,7 +230,8 @@ def main():
         for n in range(args.count):
             rng = random.Random(args.seed * 1000003 + n)
             case = rng.choice(CASES)
-            problem, run = one_round(os.path.abspath(args.program), case, rng, scratch, args.timeout, args.verbose)
+            problem, run = one_round(os.path.abspath(args.program), case, rng, scratch, args.timeout,
+                                     args.memory_mb, args.verbose)
             if problem:
                 failures += 1
                 print(f"round {n}: {problem}")

@@ -98,6 +98,42 @@ TEST(DigPlot, FormatErrorsAndBadLevel) {
   }, " ERROR: Incorrect title_mode  3 in CALL DPlot_Dig.");
 }
 
+TEST(DigPlot, PointsBeyondTheLevelsRangeStopNamingFileAndLine) {
+  // Degrees beyond the globe on level 7; on level 3 more than 1.0E+15 m once
+  // the unit is applied: 2.0E12 km is too far, 2.0E12 m is not, and 1E308 km
+  // would overflow the unit's product.
+  struct Case {
+    const char* file;
+    std::int32_t level;
+    double meters_per_unit;
+    std::int32_t line;
+  };
+  for (const Case& c : {Case{"beyond_pole.dig", 7, 1.0, 3}, Case{"beyond_date_line.dig", 7, 1.0, 2},
+                        Case{"beyond_map_plane.dig", 3, 1000.0, 2}, Case{"beyond_map_plane.dig", 3, 1.0, 3}}) {
+    SCOPED_TRACE(c.file);
+    const std::string what = c.level == 7 ? ": longitude beyond +-360 or latitude beyond +-90 degrees."
+                                          : ": x or y beyond 1.0E+15 m on the map plane.";
+    stops_with(c.level == 3 ? plane_zoom : globe, [&] {
+      ck_xy_meters_per_unit() = c.meters_per_unit;
+      bool done = false;
+      DPlot_Dig(c.level, dig(c.file), false, 11, done);
+    }, " ERROR in input .dig file " + dig(c.file) + ", line " + std::to_string(c.line) + what);
+    // The title modes place titles from the same points.
+    stops_with(c.level == 3 ? plane_zoom : globe, [&] {
+      ck_xy_meters_per_unit() = c.meters_per_unit;
+      bool done = false;
+      DPlot_Dig(c.level, dig(c.file), false, 11, done, 1);
+    }, " ERROR in input .dig file " + dig(c.file) + ", line " + std::to_string(c.line) + what);
+  }
+}
+
+TEST(DigPlot, PointsAtTheEdgeOfTheMapPlaneAreClippedToTheWindow) {
+  Lines body = plot("edge_of_map_plane.dig", 3, false);
+  ASSERT_GE(body.size(), 4u);
+  EXPECT_EQ(body[2], xy(397.5, 304.25, "m"));
+  EXPECT_EQ(paths_test::count_of(body, "S"), 1u);
+}
+
 TEST(DigPlot, TitlesCentredOnTheMeanOfThePoints) {
   // "Fault zone" and "1.0 2.0" (no blank in column 1) are titles; they stay
   // over an end line with no points; "Third" joins them and a fourth title

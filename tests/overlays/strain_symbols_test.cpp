@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "console/format.hpp"
@@ -108,6 +110,41 @@ TEST(Strain, Refusals) {
              " ERROR: Illegal mode012 = -1 for DStrain_on_Sphere.");
   stops_with(globe, [] { DStrain_on_Sphere(ll(0, 0), 1, 0, 0, 0, 20, 2); },
              " ERROR: ref_e3_minus_e1_SI = 0.D0 in DStrain_on_Sphere.");
+}
+
+// An infinity or a NaN in any argument of a symbol routine stops the run
+// with the routine's name before anything is drawn (traps are on here).
+TEST(Symbols, NonFiniteArgumentsStopNamingTheRoutine) {
+  struct Case {
+    const char* routine;
+    bool sphere;
+    std::function<void(double)> draw;
+  };
+  const Case cases[] = {
+      {"DStrain_in_Plane", false, [](double v) { DStrain_in_Plane(1, 100, 100, v, 0, 0, 1, 20, 0); }},
+      {"DStrain_in_Plane", false, [](double v) { DStrain_in_Plane(1, 100, 100, 1, 0, 0, 1, v, 0); }},
+      {"DStrain_on_Sphere", true, [](double v) { DStrain_on_Sphere(ll(0, 0), 1, v, 0, 1, 20, 0); }},
+      {"DStress_in_Plane", false, [](double v) { DStress_in_Plane(1, v, 100, 1, 0, 0, 0, 1, 20); }},
+      {"DStress_in_Plane", false, [](double v) { DStress_in_Plane(1, 100, 100, 1, 0, 0, v, 1, 20); }},
+      {"DStress_on_Sphere", true, [](double v) { DStress_on_Sphere(ll(0, 0), v, 1, 0, 0, 1, 20); }},
+      {"DDipTick_in_Plane", false, [](double v) { DDipTick_in_Plane(1, 100, 100, v, 'N', 10, 0); }},
+      {"DDipTick_on_Sphere", true, [](double v) { DDipTick_on_Sphere(ll(0, 0), 0.0, 'T', v, 0.8); }},
+      {"DDipTick_on_Sphere", true, [](double v) { DDipTick_on_Sphere(Uvec{v, 0, 0}, 0.0, 'T', 6, 0.8); }},
+      {"DVector_in_Plane", false, [](double v) { DVector_in_Plane(1, 100, 100, v, 200); }},
+      {"DLocal_Vector_on_Sphere", true, [](double v) { DLocal_Vector_on_Sphere(ll(0, 0), v, 1e-9, 1e14, true); }},
+      {"DLocal_Vector_on_Sphere", true, [](double v) { DLocal_Vector_on_Sphere(ll(0, 0), 1e-9, 1e-9, v, false); }},
+  };
+  for (const Case& c : cases) {
+    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE(std::string(c.routine) + " " + std::to_string(v));
+      if (c.sphere) {
+        stops_with(globe, [&] { c.draw(v); }, std::string(" ERROR: Non-finite argument to ") + c.routine + ".");
+      } else {
+        stops_with(plane_zoom, [&] { c.draw(v); }, std::string(" ERROR: Non-finite argument to ") + c.routine + ".");
+      }
+    }
+  }
 }
 
 TEST(Strain, SphereMarks) {

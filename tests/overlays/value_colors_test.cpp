@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "illustrator/ai_page.hpp"
@@ -92,6 +93,41 @@ TEST(ValueColors, NonPositiveIntervalStops) {
   expect_error([] { DSet_Stroke_by_Value(1.0, -1.0, 0.0, false); },
                " ERROR: Non-positive contour interval in DSet_Stroke_by_Value.");
   expect_error([] { DRGB_AI(1.0, 0.0, 0.0, false, 1.0); }, " ERROR: Non-positive contour interval in DRGB_AI.");
+}
+
+// A value that is not a number or infinite lies in no band: the fill takes
+// "foreground", the line black and the scales their colour above every
+// threshold, with no trap (the tests run with traps on).
+TEST(ValueColors, NonFiniteValuesTakeTheNoBandColour) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (bool color : {true, false}) {
+    ai_page().ai_using_color = color;
+    for (double v : {nan, inf, -inf}) {
+      DSet_Fill_or_Pattern(false, "red_______");
+      DSet_Fill_by_Value(v, 10.0, 3.0, false);
+      EXPECT_EQ(ai_style().ai_fill_color, "foreground") << v;
+      EXPECT_FALSE(ai_style().ai_fill_pattern) << v;
+      DSet_Fill_or_Pattern(false, "red_______");
+      DSet_Fill_by_Value(5.0, 10.0, v, true);
+      EXPECT_EQ(ai_style().ai_fill_color, "foreground") << "mid " << v;
+      DSet_Stroke_Color("white_____");
+      DSet_Stroke_by_Value(v, 10.0, 0.0, false);
+      EXPECT_EQ(ai_style().ai_stroke_color, "black_____") << v;
+      for (const RGB_code& c :
+           {DRGB_UNAVCO(v, 1.0), DRGB_AI(v, 10.0, 3.0, false, 1.0), DRGB_AI(5.0, inf, v, false, 1.0)}) {
+        EXPECT_EQ(c.red, 230) << v;
+        EXPECT_EQ(c.green, 230) << v;
+        EXPECT_EQ(c.blue, 230) << v;
+      }
+      // Fractions and brightness are clamped; not a number clamps low.
+      EXPECT_EQ(DRGB_Kansas(nan, 1.0).red, 16);
+      EXPECT_EQ(DRGB_Munsell(0.5, nan).red, 0);
+    }
+  }
+  // A contour interval that is not a number is no positive interval.
+  expect_error([&] { DSet_Fill_by_Value(1.0, nan, 0.0, false); },
+               " ERROR: Non-positive contour interval in DSet_Fill_by_Value.");
 }
 
 struct RgbCase {

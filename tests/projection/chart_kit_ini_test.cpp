@@ -111,6 +111,7 @@ TEST(ChartKitIni, UnreadableFiles) {
       {"a scale below 1", with_line(good, 15, "0.5 = scale_denominator")},
       {"a negative zero radius", with_line(good, 22, "-0.0 = radius_meters")},
       {"a negative radius", with_line(good, 22, "-1.0 = radius_meters")},
+      {"a radius below a metre", with_line(good, 22, " 1.00000-300 = radius_meters")},
       {"a negative gap", with_line(good, 28, "-0.1 = standard_parallel_gap_radians")},
       {"projection 11", with_line(good, 21, "11 = projection_choice")},
       {"projection -1", with_line(good, 21, "-1 = projection_choice")},
@@ -218,7 +219,7 @@ TEST(ChartKitIni, RandomAcceptedSettingsReadBack) {
     s.y_center_meters = anything();
     s.xy_wrt_page_radians = uniform(-two_pi, two_pi);
     s.projection_choice = pick(s.default_xy ? 1 : 0, 10);
-    s.radius_meters = std::pow(10.0, uniform(-300.0, 300.0));
+    s.radius_meters = std::pow(10.0, uniform(0.0, 300.0));   // at least a metre
     s.lon = pick(0, 9) == 0 ? 180.0 : uniform(-180.0, 180.0);
     s.lat = pick(0, 9) == 0 ? -90.0 : uniform(-90.0, 90.0);
     s.belt_azimuth_radians = uniform(-two_pi, two_pi);

@@ -727,8 +727,8 @@ TEST(Prompter, RoundEarthOnly) {
   EXPECT_EQ(mp_state().mp_projection_number, mp_Projection::stereographic);
 }
 
-// Answers that no unit conversion could carry, and a planet without size,
-// are asked again.
+// Answers that no unit conversion could carry, and a planet without size
+// or smaller than a metre, are asked again.
 TEST(Prompter, HugeAndZeroAnswersAreAskedAgain) {
   folder_with_model();
   ConsoleCapture con(
@@ -737,7 +737,7 @@ TEST(Prompter, HugeAndZeroAnswersAreAskedAgain) {
       "\n\n\n\n\n\n\n\n\n\n\n\n"
       "\n"                 // page accepted
       "n\n\n\n\n"          // projection not acceptable; round-Earth, scale, Mercator
-      "0\n\n"             // radius 0 refused, then the default
+      "0\n1e-300\n\n"      // radius 0 and one below a metre refused, then the default
       "\n\n\n\n"            // lon, lat, rotation, belt
       "\n");               // accepted
   RUN_DIALOGUE(con, DPrompter(true, true));
@@ -750,6 +750,9 @@ TEST(Prompter, HugeAndZeroAnswersAreAskedAgain) {
       << t;
   EXPECT_NE(t.find("\nRadius of planet, in meters? [6371000.]: "
                    "\nERROR: Enter a positive number."
+                   "\n"
+                   "\nRadius of planet, in meters? [6371000.]: "
+                   "\nERROR: Enter a radius of at least 1 meter."
                    "\n"
                    "\nRadius of planet, in meters? [6371000.]: "),
             std::string::npos)
