@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/format.hpp"
@@ -57,6 +60,13 @@ bool read_grid(const std::string& file, bool geographic, Elevation_Grid& g) {
   g.nx = nint(cols) + 1;
   g.ny = nint(rows) + 1;
   if (g.nx < 2 || g.ny < 2) return false;
+  // Every elevation takes at least a digit and a separator, so a header that
+  // promises more values than the file can hold is a truncated file, found
+  // before the memory for them is taken.
+  std::error_code size_error;
+  const std::uintmax_t bytes = std::filesystem::file_size(file, size_error);
+  if (size_error || static_cast<double>(g.nx) * static_cast<double>(g.ny) > (static_cast<double>(bytes) + 1.0) / 2.0)
+    return false;
   g.e.assign(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny), 0.0);
   if (rt::read_free(f, std::span<double>(g.e)) != rt::FreeStatus::Ok) return false;
   if (geographic) g.width = std::fabs(g.x_max - 360.0 - g.x_min) < 0.01 ? 360.0 : DMod_360(g.x_max - g.x_min);

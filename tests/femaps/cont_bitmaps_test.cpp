@@ -76,6 +76,8 @@ Bitmap_Run bitmap(const std::string& answers, std::vector<bool> mask, std::vecto
   if (!grd.empty()) {
     std::ofstream(dir.path() / "good.grd") << grd;
     std::ofstream(dir.path() / "bad.grd") << "0 1 1\n0 1 0\n5 6\n";
+    // A header promising 81 million elevations in a file of a few bytes.
+    std::ofstream(dir.path() / "huge.grd") << "0 1 8999\n0 1 8999\n5 6\n";
   }
   ConsoleCapture con(answers);
   geom_test::Page page("bitmap.ai", cont_test::model());
@@ -146,10 +148,12 @@ TEST(BumpyBitmap, ShadedReliefFromAPlanarGridAndADefectiveGrid) {
   // A planar grid rising steadily eastward over the whole window, 0.01 per
   // metre; the rms is sqrt(6 x 0.01^2 / 9), so b = 1 + 0.5 sqrt(1.5) and a
   // pixel without a value is grey trunc(127.5 b) = 205.  The defective grid
-  // (two elevations for a 2 x 1 grid) first.
+  // (two elevations for a 2 x 1 grid) first, and before it one whose
+  // header asks for more values than its file could hold.
   const std::string grd = "-1000 1000 1000\n-1000 1000 1000\n0 10 20\n0 10 20\n0 10 20\n";
-  const Bitmap_Run run = bitmap("3\nY\nbad.grd\nN\n\ngood.grd\nN\n\n", {false, true, false, false}, {0, 100, 0, 0}, 0.0,
-                                1.0, 3, grd);
+  const Bitmap_Run run = bitmap("3\nY\nhuge.grd\nN\n\nbad.grd\nN\n\ngood.grd\nN\n\n", {false, true, false, false},
+                                {0, 100, 0, 0}, 0.0, 1.0, 3, grd);
+  EXPECT_TRUE(contains(run.console, "\nERROR: huge.grd defective in structure or truncated.\nPress [Enter]..."));
   EXPECT_TRUE(contains(run.console, "\nERROR: bad.grd defective in structure or truncated.\nPress [Enter]..."));
   EXPECT_TRUE(contains(run.console, "\nHere are the first 5 lines of the file with the topography:\n" +
                                         std::string(62, '-') + "\n-1000 1000 1000\n-1000 1000 1000\n0 10 20\n"));

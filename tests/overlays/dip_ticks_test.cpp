@@ -271,7 +271,7 @@ TEST_F(SphereSymbols, SphereArrowsOfEachKindRunTheirWayRound) {
     double arc;            // the arrow's length
   } cases[] = {
       {1, "--+--", true, true, 20.0 * geo_test::kDeg},
-      {2, "++ ++", false, false, 340.0 * geo_test::kDeg},
+      {2, "++-++", false, false, 340.0 * geo_test::kDeg},
       {3, "+++++", true, true, 380.0 * geo_test::kDeg},
       {4, "+++++", false, false, 700.0 * geo_test::kDeg},
   };
