@@ -454,24 +454,6 @@ TEST(GridOutline, OutlineFileNames) {
   }
 }
 
-// A grid named with its folder gets its outline beside it.
-TEST(GridOutline, AGridInAFolder) {
-  Map_Page page;
-  ASSERT_TRUE(page.ok());
-  std::filesystem::create_directory(page.dir() / "sub");
-  write_all(page.dir() / "sub" / "grid.feg", "One triangle\n3\n1 10 40\n2 12 40\n3 11 41\n1\n1 1 2 3\n0\n");
-  Triage_Run run = gfx_test::three_benchmarks();
-  run.run_grid_file = "sub/grid.feg";
-  ConsoleCapture con;
-  Graphics_Settings settings;
-  Class_Map map = New_Class_Map(3);
-  Grid_Outline_Overlay(run, settings, map);
-  page.finish();
-  const std::string outline = read_all(page.dir() / "sub" / "outline_of_grid.feg.dig");
-  EXPECT_EQ(outline.substr(0, outline.find('\n')), "outline of sub/grid.feg");
-  EXPECT_EQ(count_of(outline, "\n"), 6u);
-}
-
 TEST(GridOutline, PointLineLayout) {
   EXPECT_EQ(Outline_Point_Line(-118.25, 34.052), " -1.18250E+02,+3.40520E+01");
   EXPECT_EQ(Outline_Point_Line(0.0, -5.0), " +0.00000E+00,-5.00000E+00");
@@ -479,14 +461,15 @@ TEST(GridOutline, PointLineLayout) {
 
 namespace {
 
-// Runs the grid-outline overlay on the grid text (named by the run) and
-// returns the outline file.
-std::string outline_of(const std::string& grid, std::string* console = nullptr) {
+// Runs the grid-outline overlay on the grid text, named by the run as
+// `folder` + "g.feg", and returns the outline file, which goes beside it.
+std::string outline_of(const std::string& grid, std::string* console = nullptr, const std::string& folder = "") {
   Map_Page page;
   EXPECT_TRUE(page.ok());
-  write_all(page.dir() / "g.feg", grid);
+  if (!folder.empty()) std::filesystem::create_directory(page.dir() / folder);
+  write_all(page.dir() / folder / "g.feg", grid);
   Triage_Run run = gfx_test::three_benchmarks();
-  run.run_grid_file = "g.feg";
+  run.run_grid_file = folder + "g.feg";
   ConsoleCapture con;
   Graphics_Settings settings;
   Class_Map map = New_Class_Map(3);
@@ -494,10 +477,17 @@ std::string outline_of(const std::string& grid, std::string* console = nullptr) 
   EXPECT_EQ(map.title_options[0], "Outline of Finite Element Grid");
   if (console != nullptr) *console = con.text();
   page.finish();
-  return read_all(page.dir() / "outline_of_g.feg.dig");
+  return read_all(page.dir() / folder / "outline_of_g.feg.dig");
 }
 
 }  // namespace
+
+// A grid named with its folder gets its outline beside it.
+TEST(GridOutline, AGridInAFolder) {
+  const std::string outline = outline_of("One triangle\n3\n1 10 40\n2 12 40\n3 11 41\n1\n1 1 2 3\n0\n", nullptr, "sub/");
+  EXPECT_EQ(outline.substr(0, outline.find('\n')), "outline of sub/g.feg");
+  EXPECT_EQ(count_of(outline, "\n"), 6u);
+}
 
 TEST(GridOutline, OneTriangle) {
   std::string text;
