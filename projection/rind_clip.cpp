@@ -95,20 +95,22 @@ struct StepCircle {
   }
 };
 
-StepCircle step_circle(const Uvec& S, const Uvec& E, bool small, const Uvec& small_pole) {
+// The pole of the circle that a step from S to E lies on.
+Uvec step_pole(const Uvec& S, const Uvec& E, bool small, const Uvec& small_pole) {
+  if (small) return small_pole;
+  const Uvec n = cross(S, E);
+  if (!is_zero(n)) return unit(n);
+  const Uvec X = std::fabs(E.z) > 0.999 ? Uvec{1.0, 0.0, 0.0} : Uvec{0.0, 0.0, 1.0};
+  return unit(cross(X, E));
+}
+
+StepCircle step_circle(const Uvec& S, const Uvec& E, bool small, const Uvec& pole) {
   StepCircle c;
+  c.pole = pole;
   if (small) {
-    c.pole = small_pole;
-    c.r = DArc_Distance(small_pole, E);
+    c.r = DArc_Distance(pole, E);
     c.full_turn = E == S;
   } else {
-    const Uvec n = cross(S, E);
-    if (!is_zero(n)) {
-      c.pole = unit(n);
-    } else {
-      const Uvec X = std::fabs(E.z) > 0.999 ? Uvec{1.0, 0.0, 0.0} : Uvec{0.0, 0.0, 1.0};
-      c.pole = unit(cross(X, E));
-    }
     c.r = kPiOver2;
   }
   c.gs = c.angle(S);
@@ -171,7 +173,7 @@ bool region_holds(const ai_Paths& a, std::int32_t s, bool clockwise, const Uvec&
     const std::array<double, 6>& v = a.ai_points[s][k];
     const bool small = a.ai_curve[s][k];
     const Uvec E = small ? second_of(v) : first_of(v);
-    const StepCircle circle = step_circle(C, E, small, first_of(v));
+    const StepCircle circle = step_circle(C, E, small, step_pole(C, E, small, first_of(v)));
     const Uvec& K = circle.pole;
     // The travel direction at a point X of the circle (counter-clockwise about K).
     auto travel = [&](const Uvec& X) { return cross(K, X); };
@@ -493,24 +495,45 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     work.push_back(step);
   };
 
+  // The walls between their corners, where crossings are looked for.
+  std::array<ArcCap, 4> wall_arc;
+  for (std::int32_t side = 1; side <= 4; ++side) {
+    const mp_Rind_Wall& wall = m.wall(side);
+    if (!wall.used) continue;
+    wall_arc[side - 1] = arc_cap(wall.A, wall.maxdot, mp_state().corner(side, 2), mp_state().corner(side, 1));
+  }
+
   Uvec S = start;
   for (std::int32_t k = 1; k <= n; ++k) {
     const std::array<double, 6> v = a.ai_points[s][k];
     const bool small = a.ai_curve[s][k];
     const Uvec E = small ? second_of(v) : first_of(v);
-    const StepCircle circle = step_circle(S, E, small, first_of(v));
+    const Uvec pole = step_pole(S, E, small, first_of(v));
     const char s_code = work.back().vc;
     const char e_code = DRind_InOut(E);
     if (s_code == 'O' || e_code == 'O') all_in = false;
 
-    found.clear();
+    // Most steps lie clear of every wall: they are passed over cheaply, and
+    // the angles along a step are only worked out when it comes near one.
+    const ArcCap cap = arc_cap(pole, small ? dot(pole, E) : 0.0, S, E);
+    std::array<bool, 4> near{};
     for (std::int32_t side = 1; side <= 4; ++side) {
       const mp_Rind_Wall& wall = m.wall(side);
-      if (!wall.used) continue;
+      near[side - 1] = wall.used && !arc_clear_of_circle(cap, wall.A, wall.maxdot) &&
+                       !arcs_apart(cap, wall_arc[side - 1]);
+    }
+    found.clear();
+    const bool near_any = near[0] || near[1] || near[2] || near[3];
+    StepCircle circle;
+    if (near_any) circle = step_circle(S, E, small, pole);
+    const double cos_r = near_any ? std::cos(circle.r) : 0.0;
+    for (std::int32_t side = 1; side <= 4; ++side) {
+      if (!near[side - 1]) continue;
+      const mp_Rind_Wall& wall = m.wall(side);
       bool overlap = false;
       std::int32_t count = 0;
       Uvec p1, p2;
-      DCircles_Intersect(circle.pole, std::cos(circle.r), S, E, wall.A, wall.maxdot,
+      DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot,
                          mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1, p2);
       for (std::int32_t i = 0; i < count; ++i) {
         const Uvec& p = i == 0 ? p1 : p2;
@@ -539,7 +562,7 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
       if (as_region && ((s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I'))) {
         stop_segment(S, s_code, E, e_code);
       }
-      append(small, circle.pole, E, {e_code, e_code, 0.0});
+      append(small, pole, E, {e_code, e_code, 0.0});
     } else {
       // A crossing exactly at the vertex before it (a vertex on a wall)
       // marks that vertex instead of adding a step of no length, which a

@@ -1,5 +1,6 @@
 #include "projection/uvec.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "projection/mp_constants.hpp"
@@ -340,4 +341,76 @@ void DCircles_Intersect(const Uvec& pole1, const double& cos1, const Uvec& start
     count = 1;
     point1 = cand2;
   }
+}
+
+namespace {
+
+// The slack about an arc before it is compared with a circle, 1e-5 radians
+// (64 m on the Earth): the crossings DCircles_Intersect reports lie within
+// about 1e-7 of both circles, even where their poles count as one.
+constexpr double kClearSin = 1e-5;
+constexpr double kClearCos = 0.99999999995;   // sqrt(1 - kClearSin^2)
+// Below this a length (of the arc's circle, or of an end off the pole) is
+// too short to give the arc's midpoint to well within the slack.
+constexpr double kWellDefined = 1e-6;
+// How far from no turn, half a turn or a whole turn, in the sine of the
+// turn times the shorter distance of an end from the pole, the sense of the
+// turn is taken as certain.
+constexpr double kSenseMargin = 1e-10;
+
+// Sine of an angle in [0, pi] from its cosine; 0 outside (-1, 1).
+double sine_of(double c) { return c > -1.0 && c < 1.0 ? std::sqrt((1.0 - c) * (1.0 + c)) : 0.0; }
+
+}  // namespace
+
+ArcCap arc_cap(const Uvec& pole, double cos_radius, const Uvec& start, const Uvec& end) {
+  const double sr = sine_of(cos_radius);
+  // The whole circle lies in the cap about its pole.
+  Uvec centre = pole;
+  double cb = cos_radius, sb = sr;
+  // The arc lies in the cap about its midpoint that reaches its ends: along
+  // a circle the distance from a point grows with the turn away from it, up
+  // to half a turn.  The ends are taken onto the circle along their azimuths
+  // about the pole, as DCircles_Intersect takes them, and the sense of the
+  // turn from the one to the other gives the side of the midpoint.  Near no
+  // turn, half a turn or a whole turn that sense is uncertain (the rounded
+  // azimuths decide it), and the cap of the whole circle serves.
+  const Uvec s = start - dot(start, pole) * pole;
+  const Uvec e = end - dot(end, pole) * pole;
+  const double ls = DVec_Length(s), le = DVec_Length(e);
+  if (!(start == end) && sr > kWellDefined && ls > kWellDefined && le > kWellDefined) {
+    const Uvec us = (1.0 / ls) * s, ue = (1.0 / le) * e;
+    const double sine = dot(cross(us, ue), pole);   // of the turn; below 0 beyond half a turn
+    // The azimuths of the ends are rounded by about 1e-16 / min(ls, le).
+    if (std::fabs(sine) * std::min(ls, le) > kSenseMargin) {
+      const Uvec bisector = us + ue;   // toward the midpoint of the shorter way round
+      const Uvec mid = cos_radius * pole + ((sine > 0.0 ? sr : -sr) / DVec_Length(bisector)) * bisector;
+      const Uvec s_on = cos_radius * pole + sr * us;
+      const double c = dot(mid, s_on);
+      if (c > cb) {
+        centre = mid;
+        cb = c;
+        sb = DVec_Length(cross(mid, s_on));
+      }
+    }
+  }
+  return {centre, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
+}
+
+bool arc_clear_of_circle(const ArcCap& cap, const Uvec& pole, double cos_radius) {
+  const double c = cos_radius;
+  if (!(c > -1.0 && c < 1.0)) return true;   // no circle: DCircles_Intersect finds nothing
+  if (!(cap.cos_reach > 0.0)) return false;
+  const double s = sine_of(c);
+  const double d = dot(cap.centre, pole);   // cosine of the distance of the cap centre
+  // Farther: centre beyond radius + reach, which stays below pi.
+  if (s * cap.cos_reach + c * cap.sin_reach > 0.0 && d < c * cap.cos_reach - s * cap.sin_reach) return true;
+  // Nearer: centre within radius - reach, which stays above 0.
+  return s * cap.cos_reach - c * cap.sin_reach > 0.0 && d > c * cap.cos_reach + s * cap.sin_reach;
+}
+
+bool arcs_apart(const ArcCap& a, const ArcCap& b) {
+  // Both reaches below a quarter turn: centres farther apart than their sum.
+  return a.cos_reach > 0.0 && b.cos_reach > 0.0 &&
+         dot(a.centre, b.centre) < a.cos_reach * b.cos_reach - a.sin_reach * b.sin_reach;
 }

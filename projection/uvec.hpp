@@ -94,3 +94,22 @@ void DCircles_Intersect(const Uvec& pole1, const double& cos1, const Uvec& start
                         const Uvec& end1, const Uvec& pole2, const double& cos2,
                         const Uvec& start2, const Uvec& end2, bool& overlap,
                         std::int32_t& count, Uvec& point1, Uvec& point2);
+
+// Cheap, conservative tests before DCircles_Intersect.  ArcCap is a
+// spherical cap that holds the arc of the circle (pole, cos_radius) from
+// start to end, counter-clockwise about the pole as DCircles_Intersect takes
+// it (a whole turn when start equals end), widened by a slack far beyond the
+// rounding of the intersection.  Each test is true only when the arc cannot
+// meet the other, so that DCircles_Intersect would find nothing:
+// arc_clear_of_circle when every point of the cap lies clearly farther from
+// the circle's pole, or clearly nearer, than the circle itself; arcs_apart
+// when the caps of two arcs lie clearly apart.  Cosines, sines and square
+// roots only.
+struct ArcCap {
+  Uvec centre;
+  double cos_reach = -1.0;   // of the widened angular radius; not above 0: no test
+  double sin_reach = 0.0;
+};
+ArcCap arc_cap(const Uvec& pole, double cos_radius, const Uvec& start, const Uvec& end);
+bool arc_clear_of_circle(const ArcCap& cap, const Uvec& pole, double cos_radius);
+bool arcs_apart(const ArcCap& a, const ArcCap& b);

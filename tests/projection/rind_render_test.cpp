@@ -353,4 +353,98 @@ TEST(RindRendered, RandomRegionsAreFilledExactlyInsideOnEveryProjection) {
   EXPECT_GT(probes, 1000 * kPerProjection);
 }
 
+// The cheap test that lets the clipper pass over a wall never passes over
+// one that the exact intersection finds a crossing on: random great and
+// small steps on and near every wall of every projection (and a few other
+// circles, down to radii of 1e-7), at their corners, across them, along
+// them and about their poles, each taken as the clipper takes it.
+TEST(RindWalls, ClearStepsNeverCrossAWall) {
+  std::mt19937_64 g(20261227);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  // Sizes from 1e-15 to about 1 radian, evenly in their logarithm.
+  auto size = [&] { return std::pow(10.0, uni(-15.0, 0.2)); };
+  auto any_point = [&] { return ll(uni(-180, 180), std::asin(uni(-1, 1)) / kDeg); };
+  int cleared = 0, crossed = 0;
+  auto check = [&](const Uvec& A, double maxdot, const Uvec& corner1, const Uvec& corner2, int projection) {
+    const double rho = std::acos(maxdot);
+    // A point at distance rho + off from A, or near one of the corners.
+    auto near_wall = [&](double off) {
+      const double pick = uni(0, 1);
+      if (pick < 0.15) return from_centre(corner1, uni(0, 2 * M_PI), std::fabs(off));
+      if (pick < 0.3) return from_centre(corner2, uni(0, 2 * M_PI), std::fabs(off));
+      return from_centre(A, uni(0, 2 * M_PI), std::clamp(rho + off, 0.0, M_PI));
+    };
+    // A step taken as the clipper takes it (the cap from the cosine of its
+    // end's distance, or 0 for a great circle): when the cheap tests clear
+    // it, the exact one must find no crossing with the wall (between its
+    // corners, as the clipper has it), nor with its whole circle when the
+    // step is clear of that.
+    const ArcCap wall_arc = arc_cap(A, maxdot, corner2, corner1);
+    auto expect_none_when_clear = [&](const Uvec& K, double cos_r, const Uvec& start, const Uvec& E, bool small) {
+      const ArcCap step = arc_cap(K, small ? dot(K, E) : 0.0, start, E);
+      const bool off_circle = arc_clear_of_circle(step, A, maxdot);
+      if (!off_circle && !arcs_apart(step, wall_arc)) return false;
+      for (const bool whole : {false, true}) {
+        if (whole && !off_circle) continue;
+        bool overlap = false;
+        std::int32_t count = 0;
+        Uvec p1, p2;
+        DCircles_Intersect(K, cos_r, start, E, A, maxdot, whole ? A : corner2, whole ? A : corner1, overlap,
+                           count, p1, p2);
+        EXPECT_EQ(count, 0) << "projection " << projection << ": a step about (" << K.x << ", " << K.y << ", " << K.z
+                            << ") from (" << start.x << ", " << start.y << ", " << start.z << ") to (" << E.x << ", "
+                            << E.y << ", " << E.z << ") was passed over a wall it meets";
+      }
+      return true;
+    };
+    for (int i = 0; i < 4000; ++i) {
+      const double sign = uni(0, 1) < 0.5 ? -1.0 : 1.0;
+      const Uvec S = uni(0, 1) < 0.1 ? any_point() : near_wall(sign * size());
+      if (uni(0, 1) < 0.5) {
+        // Great: short, or across the wall to a point near it.
+        const Uvec E = uni(0, 1) < 0.3 ? near_wall(-sign * size()) : from_centre(S, uni(0, 2 * M_PI), size());
+        if (E == S || is_zero(cross(S, E))) continue;
+        cleared += expect_none_when_clear(unit(cross(S, E)), std::cos(1.5707963267949), S, E, false);
+        continue;
+      }
+      // Small: about the wall's pole (along the wall itself, or near it),
+      // nearly about it, about its antipode, or about any point; part of a
+      // turn, tiny, or whole.
+      const double pick = uni(0, 1);
+      const Uvec K = pick < 0.3 ? A : pick < 0.5 ? unit(A + 1e-9 * any_point()) : pick < 0.6 ? -A : any_point();
+      const bool along = (pick < 0.3 || (pick >= 0.5 && pick < 0.6)) && uni(0, 1) < 0.5;
+      const Uvec start = along ? from_centre(A, uni(0, 2 * M_PI), rho) : S;
+      if (start == K || start == -K) continue;
+      const double turn = uni(0, 1) < 0.05 ? 2 * M_PI : uni(0, 1) < 0.5 ? size() : uni(0, 2 * M_PI);
+      Uvec pole, E = start;
+      if (turn < 2 * M_PI) DTravel_Uvec(DRelative_Compass(K, start) - turn, K, DArc_Distance(K, start), pole, E);
+      if (E == -start) continue;
+      double cos_r = std::cos(DArc_Distance(K, E));
+      if (along) cos_r = pick < 0.3 ? maxdot : -maxdot;
+      cleared += expect_none_when_clear(K, cos_r, start, E, true);
+    }
+    // The exact test still sees the steps that do cross.
+    for (int i = 0; i < 200; ++i) {
+      const Uvec S = near_wall(-size()), E = from_centre(A, uni(0, 2 * M_PI), std::min(rho + size(), M_PI - 0.1));
+      if (S == E || is_zero(cross(S, E))) continue;
+      crossed += !arc_clear_of_circle(arc_cap(unit(cross(S, E)), 0.0, S, E), A, maxdot);
+    }
+  };
+  for (int projection = 1; projection <= 10; ++projection) {
+    for (int i = 0; i < 3; ++i) {
+      random_projection(projection, g);
+      mp_State& m = mp_state();
+      for (int side = 1; side <= 4; ++side) {
+        if (m.wall(side).used) check(m.wall(side).A, m.wall(side).maxdot, m.corner(side, 1), m.corner(side, 2), projection);
+      }
+    }
+  }
+  for (const double maxdot : {0.0, 0.5, 0.999, 1.0 - 1e-14, -0.3, -0.9}) {
+    const Uvec A = any_point();
+    check(A, maxdot, A, A, 0);
+  }
+  EXPECT_GT(cleared, 50000);
+  EXPECT_GT(crossed, 5000);
+}
+
 }  // namespace
