@@ -209,16 +209,22 @@ int side_sign_at_corner(int side, bool at_start) {
   return d > 0.0 ? 1 : d < 0.0 ? -1 : 0;
 }
 
+// The corner (0 to 2) that a perimeter lies within 0.0001 of, or -1.
+int corner_near(double perimeter) {
+  const double whole = std::round(perimeter);
+  if (std::fabs(perimeter - whole) >= 0.0001) return -1;
+  return nint(whole) % 3;
+}
+
 // Keeps a point at a corner whose value is the level only when the contour
 // passes into the element there rather than touching the corner from
 // outside.  This is read from the values along the corner's two sides (the
 // contour enters when they leave the corner on opposite sides of the level);
 // where a side lies on the level, from the contour's direction.
 bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level) {
-  const double whole = std::round(perimeter);
-  if (std::fabs(perimeter - whole) >= 0.0001) return true;
+  const int corner = corner_near(perimeter);
+  if (corner < 0) return true;
   const ck_Contour_6Node_Work& w = W();
-  const int corner = nint(whole) % 3;
   if (w.f[corner] == level) {
     const int leaving = side_sign_at_corner(corner, true);
     const int arriving = side_sign_at_corner((corner + 2) % 3, false);
@@ -235,13 +241,6 @@ bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, dou
   if (d1 > kTwoPi - 0.0001) d1 -= kTwoPi;
   const double d2 = DMod_2pi(t + kPi - a1);
   return d1 < span - 0.0001 || (0.0001 < d2 && d2 <= span);
-}
-
-// The corner (0 to 2) that a perimeter lies within 0.0001 of, or -1.
-int corner_near(double perimeter) {
-  const double whole = std::round(perimeter);
-  if (std::fabs(perimeter - whole) >= 0.0001) return -1;
-  return nint(whole) % 3;
 }
 
 // The common clean-up of one level's crossings (from `first` on): wrap the
@@ -300,6 +299,15 @@ bool near_perimeter(double a, double b) {
   return d < 0.0001 || std::fabs(d - 3.0) < 0.0001;
 }
 
+// Whether a crossing found from `first` on already marks the corner.
+bool corner_marked(std::int32_t first, int corner) {
+  const ck_Contour_6Node_Work& w = W();
+  for (std::int32_t n = first; n < w.axes.point_count; ++n) {
+    if (near_perimeter(w.point_perimeter[n], corner)) return true;
+  }
+  return false;
+}
+
 // Adds the corners whose value lies on the level and that no crossing of the
 // level found from `first` on already marks: a crossing at a corner may be
 // lost to rounding at the end of a side.  The nodal values near a level have
@@ -309,12 +317,8 @@ void add_level_corners(std::int32_t first, std::int32_t k, double ci, Keep keep)
   ck_Contour_6Node_Work& w = W();
   for (int corner = 0; corner < 3; ++corner) {
     if (w.f[corner] != k * ci) continue;
-    bool marked = false;
-    for (std::int32_t n = first; n < w.axes.point_count; ++n) {
-      if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
-    }
     double scratch = 0.0;
-    if (!marked && keep(w.U[corner], w.V[corner], scratch)) add_point(corner, k, 0.0, scratch);
+    if (!corner_marked(first, corner) && keep(w.U[corner], w.V[corner], scratch)) add_point(corner, k, 0.0, scratch);
   }
 }
 
@@ -622,13 +626,9 @@ void saddle_rays(std::int32_t ks, double ci) {
   // exactly through it may have missed both sides there by rounding.
   for (int corner = 0; corner < 3; ++corner) {
     if (w.f[corner] != ks * ci) continue;
-    bool marked = false;
-    for (std::int32_t n = first_point; n < point_count(); ++n) {
-      if (near_perimeter(w.point_perimeter[n], corner)) marked = true;
-    }
     const double u = w.U[corner], v = w.V[corner];
     const int ray = u >= 0.0 ? (v >= 0.0 ? 0 : 3) : (v >= 0.0 ? 1 : 2);
-    if (marked || ray_found[ray]) continue;
+    if (ray_found[ray] || corner_marked(first_point, corner)) continue;
     const int leaving = side_sign_at_corner(corner, true);
     const int arriving = side_sign_at_corner((corner + 2) % 3, false);
     if (leaving == 0 || leaving == arriving) continue;
