@@ -321,15 +321,14 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
   }
 }
 
-// The sides lying on a level (three values within 0.001 interval of it), each
-// stroked by one of the two elements sharing it.
+// The sides lying on a level (three values on it; values near a level have
+// been put on it), each stroked by one of the two elements sharing it.
 void stroke_level_sides(double ci, double mid_value, bool low_blue, bool nonneg) {
   const ck_Contour_6Node_Work& w = W();
   for (const auto& side : kSides) {
     const double fi = w.f[side[0]], fm = w.f[side[1]], fj = w.f[side[2]];
-    const double spread = std::max({fi, fm, fj}) - std::min({fi, fm, fj});
     const std::int32_t k = nint(fm / ci);
-    if (!(spread < 0.001 * ci && std::fabs(fm - k * ci) < 0.001 * ci && (k > 0 || !nonneg))) continue;
+    if (!(fi == fm && fj == fm && fm == k * ci && (k > 0 || !nonneg))) continue;
     if (!Strokes_Level_Side(w.x[side[0]], w.y[side[0]], w.x[side[2]], w.y[side[2]])) continue;
     DSet_Stroke_by_Value(fm, ci, mid_value, low_blue);
     DNew_L3_Path(w.x[side[0]], w.y[side[0]]);
