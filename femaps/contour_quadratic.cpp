@@ -526,7 +526,7 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       }
       if (inside < 2) {
         // The first arc runs through the angle 0: start with the second point.
-        const double p0 = w.point_perimeter[first], l0 = w.point_level[first], a0 = w.point_scratch[first];
+        const double p0 = w.point_perimeter[first], l0 = w.point_level[first];
         for (std::int32_t n = first; n + 1 < point_count(); ++n) {
           w.point_perimeter[n] = w.point_perimeter[n + 1];
           w.point_level[n] = w.point_level[n + 1];
