@@ -201,20 +201,23 @@ struct Area_Plan {
   std::int32_t count = 0;
 };
 
+// One step of a planned area: a record and the direction it is run in.
+struct Area_Step {
+  std::int32_t record = 0;
+  bool forward = true;
+};
+
 // Closes every band area over the records, then draws them all: nothing is
 // drawn for an element whose areas do not all close.
 void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
   ck_Contour_6Node_Work& w = W();
   const std::int32_t count = w.axes.curve_count;
   // Each record is used at most once in each direction.
-  std::array<std::int32_t, 2 * ck_max_contours> step_record{};
-  std::array<bool, 2 * ck_max_contours> step_forward{};
+  std::array<Area_Step, 2 * ck_max_contours> plan{};
   std::array<Area_Plan, 2 * ck_max_contours> areas{};
   std::int32_t steps = 0, area_count = 0;
   const auto plan_step = [&](std::int32_t record, bool forward) {
-    step_record[static_cast<std::size_t>(steps)] = record;
-    step_forward[static_cast<std::size_t>(steps)] = forward;
-    ++steps;
+    plan[static_cast<std::size_t>(steps++)] = Area_Step{record, forward};
     ++areas[static_cast<std::size_t>(area_count - 1)].count;
   };
   for (;;) {
@@ -312,8 +315,9 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
     const Area_Plan& area = areas[static_cast<std::size_t>(a)];
     DSet_Fill_by_Value(band_fill_value(area.band, ci, nonneg), ci, mid_value, low_blue);
     for (std::int32_t k = area.first; k < area.first + area.count; ++k) {
-      const ck_Contour_Curve& c = w.curves[step_record[static_cast<std::size_t>(k)]];
-      const bool forward = step_forward[static_cast<std::size_t>(k)];
+      const Area_Step& step = plan[static_cast<std::size_t>(k)];
+      const ck_Contour_Curve& c = w.curves[step.record];
+      const bool forward = step.forward;
       if (k == area.first) DNew_L3_Path(forward ? c.x[0] : c.x[3], forward ? c.y[0] : c.y[3]);
       draw_along(c, forward);
     }
