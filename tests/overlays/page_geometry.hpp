@@ -81,10 +81,6 @@ inline std::vector<DrawnText> texts_of(const Lines& body) {
   return texts;
 }
 
-// Tests that draw: each starts with nothing left open from a test that
-// stopped halfway (the test entry resets every library before each test).
-class DrawingTest : public ::testing::Test {};
-
 // A point of the sphere in degrees.
 struct LonLat {
   double lon, lat;
