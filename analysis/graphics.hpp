@@ -70,7 +70,6 @@ void Choose_Legend_Side(const Class_Map& map, bool& use_bottom, bool& use_right)
 // text of n characters at size s is 0.5 x s x n points wide, rises 0.75 x s
 // above its baseline and falls 0.21 x s below it.
 double Legend_Text_Width(std::string_view text, double size);
-inline constexpr double legend_ascent = 0.75;
 inline constexpr double legend_descent = 0.21;
 // True when the bottom strip still holds an item of the given width from its
 // cursor on, or the right strip one of the given width and height below its

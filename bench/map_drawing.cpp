@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "console/angles.hpp"
 #include "console/runtime.hpp"
 #include "illustrator/ai_page.hpp"
 #include "overlays/graticule.hpp"
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr double kRadius = 6371000.0;
-constexpr double kDeg = 0.0174532925199433;
+constexpr double kDeg = angle::kDegToRad;
 constexpr int kCoasts = 200;
 constexpr int kCoastPoints = 5000;
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   const std::vector<std::vector<LonLat>> coasts = coastlines(20261227);
   const Uvec north = ll(0, 90);
   const std::vector<Projection> projections = {
-      {"Mercator", [] { DSet_Mercator(kRadius, ll(10, 0), 1.5707963267949); DSet_Zoom(1.5e8); }},
+      {"Mercator", [] { DSet_Mercator(kRadius, ll(10, 0), angle::kHalfPi); DSet_Zoom(1.5e8); }},
       {"Lambert conformal conic", [&] { DSet_Lambert_Conformal_Conic(kRadius, ll(10, 45), north, 10 * kDeg); DSet_Zoom(1.5e8); }},
       {"Stereographic", [] { DSet_Stereographic(kRadius, ll(-20, 50)); DSet_Zoom(1.2e8); }},
       {"Orthographic", [] { DSet_Orthographic(kRadius, ll(100, -30)); DSet_Zoom(8e7); }},

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,17 +20,11 @@
 #include "projection/setup.hpp"
 #include "projection/uvec.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/temp_files.hpp"
 
 namespace gfx_test {
 
-inline std::filesystem::path scratch() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("rt_gfx_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                               std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+inline std::filesystem::path scratch() { return rt_test::test_folder("rt_gfx"); }
 
 inline std::string read_all(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -24,6 +24,7 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
+#include "tests/support/ai_lines.hpp"
 #include "tests/support/console_capture.hpp"
 
 namespace {
@@ -233,17 +234,15 @@ std::vector<Polygon> written_polygons(const Lines& lines) {
   std::vector<Polygon> polys;
   std::vector<Pt> pts;
   for (const std::string& line : lines) {
-    std::istringstream in(line);
-    std::vector<double> v;
-    double d = 0.0;
-    while (in >> d) v.push_back(d);
-    const char op = line.empty() ? ' ' : line.back();
-    if (op == 'm' && v.size() == 2) {
-      pts = {{v[0], v[1]}};
-    } else if (op == 'l' && v.size() == 2) {
-      pts.push_back({v[0], v[1]});
-    } else if (op == 'c' && v.size() == 6) {
-      flatten(pts.back(), {v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, pts);
+    if (const auto step = rt_test::path_step(line)) {
+      const std::vector<double>& v = step->v;
+      if (step->op == 'm') {
+        pts = {{v[0], v[1]}};
+      } else if (step->op == 'l') {
+        pts.push_back({v[0], v[1]});
+      } else {
+        flatten(pts.back(), {v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, pts);
+      }
     } else if (line == "f" || line == "b" || line == "F" || line == "B") {
       Shape s{pts[0], {}};
       for (std::size_t i = 1; i < pts.size(); ++i) s.steps.push_back({false, {pts[i].x, pts[i].y, 0, 0, 0, 0}});

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,20 +13,14 @@
 #include <vector>
 
 #include "illustrator/ai_page.hpp"
+#include "tests/support/temp_files.hpp"
 #include "tests/support/test_models.hpp"
 
 namespace geom_test {
 
 inline std::string model_path() { return rt_test::render_model_ai(); }
 
-inline std::filesystem::path scratch_dir() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("rt_geom_" + std::string(info->test_suite_name()) + "_" +
-                               info->name() + "_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+inline std::filesystem::path scratch_dir() { return rt_test::test_folder("rt_geom"); }
 
 // Letter landscape with the printable box 14..781 x 14..596: the map window
 // is 25.5..769.5 x 25.5..583.0.

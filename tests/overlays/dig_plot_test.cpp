@@ -231,7 +231,7 @@ TEST(DigPlot, RegionOptionFillsSegmentsOnTheSphere) {
 
 namespace {
 
-class DigTitles : public geo_test::DrawingTest {};
+class DigTitles : public ::testing::Test {};
 
 TEST_F(DigTitles, AlongTheFirstLegOnTheSphere) {
   // Each segment starts at the centre of the globe, where a great circle is

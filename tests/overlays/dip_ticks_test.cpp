@@ -209,7 +209,7 @@ using geo_test::P2;
 
 constexpr double kHeadCap = 3.14159;   // longest arc that sizes a head
 
-class SphereSymbols : public geo_test::DrawingTest {};
+class SphereSymbols : public ::testing::Test {};
 
 // Metres on the ground per unit of a vector of these components whose arrow
 // is `arc` radians long.

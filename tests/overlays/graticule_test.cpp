@@ -254,7 +254,7 @@ using geo_test::kCy;
 using geo_test::kDeg;
 using geo_test::P2;
 
-class PolarMaps : public geo_test::DrawingTest {};
+class PolarMaps : public ::testing::Test {};
 
 struct Pole {
   const char* name;

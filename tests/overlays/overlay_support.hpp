@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,20 +19,14 @@
 #include "illustrator/ai_state.hpp"
 #include "illustrator/ai_style.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/temp_files.hpp"
 #include "tests/support/test_models.hpp"
 
 namespace ov_test {
 
 using Lines = std::vector<std::string>;
 
-inline std::filesystem::path scratch_dir() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("rt_ov_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                               std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+inline std::filesystem::path scratch_dir() { return rt_test::test_folder("rt_ov"); }
 
 // After a stop in the middle of a page: the file closed, no page, path or
 // group open, so that the next case can begin a page.

@@ -17,6 +17,7 @@
 #include "illustrator/ai_style.hpp"
 #include "projection/mp_state.hpp"
 #include "tests/overlays/symbols_support.hpp"
+#include "tests/support/ai_lines.hpp"
 
 namespace geo_test {
 
@@ -47,25 +48,14 @@ struct DrawnPath {
   std::string paint;
 };
 
-inline bool ends_with_op(const std::string& line, const char* op) {
-  const std::string tail = std::string(" ") + op;
-  return line.size() > tail.size() && line.ends_with(tail);
-}
-
 // The paths of the body lines, in drawing order.
 inline std::vector<DrawnPath> paths_of(const Lines& body) {
   std::vector<DrawnPath> paths;
   DrawnPath open;
   for (const std::string& line : body) {
-    double v[6];
-    if (ends_with_op(line, "m") && std::sscanf(line.c_str(), "%lf %lf", &v[0], &v[1]) == 2) {
-      open = DrawnPath{{{v[0], v[1]}}, ""};
-    } else if (ends_with_op(line, "l") && std::sscanf(line.c_str(), "%lf %lf", &v[0], &v[1]) == 2) {
-      open.points.push_back({v[0], v[1]});
-    } else if (ends_with_op(line, "c") &&
-               std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) ==
-                   6) {
-      open.points.push_back({v[4], v[5]});
+    if (const auto step = rt_test::path_step(line)) {
+      if (step->op == 'm') open = DrawnPath{};
+      open.points.push_back({step->end_x(), step->end_y()});
     } else if (line == "S" || line == "s" || line == "F" || line == "f" || line == "B" || line == "b") {
       open.paint = line;
       paths.push_back(open);
@@ -86,16 +76,10 @@ inline std::vector<DrawnText> texts_of(const Lines& body) {
   for (const std::string& line : body) {
     double c = 0, s = 0;
     if (line.ends_with(" 0 Tp") && std::sscanf(line.c_str(), "%lf %lf", &c, &s) == 2) direction = {c, s};
-    if (line.size() > 5 && line.front() == '(' && line.ends_with(") Tx")) {
-      texts.push_back({direction, line.substr(1, line.size() - 5)});
-    }
+    if (rt_test::is_text_line(line)) texts.push_back({direction, rt_test::written_text(line)});
   }
   return texts;
 }
-
-// Tests that draw: each starts with nothing left open from a test that
-// stopped halfway (the test entry resets every library before each test).
-class DrawingTest : public ::testing::Test {};
 
 // A point of the sphere in degrees.
 struct LonLat {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "projection/rind.hpp"
 #include "projection/uvec.hpp"
 #include "tests/projection/paths_support.hpp"
+#include "tests/support/ai_lines.hpp"
 #include "tests/support/render_ai.hpp"
 
 namespace rendered_test {
@@ -80,15 +80,10 @@ inline Uvec from_centre(const Uvec& c, double azimuth, double distance) {
 inline std::vector<std::vector<std::pair<double, double>>> runs_of(const paths_test::Lines& body) {
   std::vector<std::vector<std::pair<double, double>>> runs;
   for (const std::string& l : body) {
-    const char op = l.back();
-    if (op != 'm' && op != 'l' && op != 'c') continue;
-    std::istringstream in(l);
-    std::vector<double> v;
-    double x = 0;
-    while (in >> x) v.push_back(x);
-    if (v.size() < 2) continue;
-    if (op == 'm' || runs.empty()) runs.emplace_back();
-    runs.back().emplace_back(v[v.size() - 2], v[v.size() - 1]);
+    const auto step = rt_test::path_step(l);
+    if (!step) continue;
+    if (step->op == 'm' || runs.empty()) runs.emplace_back();
+    runs.back().emplace_back(step->end_x(), step->end_y());
   }
   return runs;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "tests/support/ai_lines.hpp"
+
 namespace rt_test {
 
 namespace {
@@ -30,7 +32,7 @@ bool number(const std::string& s, double& v) {
 
 // The text between "(" and ") Tx", unescaped.
 std::string text_of(const std::string& line) {
-  const std::string body = line.substr(1, line.size() - 5);
+  const std::string body = written_text(line);
   std::string out;
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] == '\\' && i + 1 < body.size()) {
@@ -103,18 +105,14 @@ Ai_Marks read_marks(const std::string& bytes) {
     const std::string& op = w.back();
     if (op == "w" && w.size() == 2) {
       number(w[0], width);
-    } else if ((op == "m" || op == "l" || op == "c") && w.size() >= 3 && w.size() % 2 == 1) {
-      std::vector<double> v(w.size() - 1);
-      bool ok = true;
-      for (std::size_t i = 0; i + 1 < w.size(); ++i) ok = ok && number(w[i], v[i]);
-      if (!ok) continue;
-      if (op == "m") {
+    } else if (const auto step = path_step(line)) {
+      if (step->op == 'm') {
         path.clear();
         path_width = width;
       }
-      for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
-        marks.points.push_back({v[i], v[i + 1], n});
-        path.emplace_back(v[i], v[i + 1]);
+      for (std::size_t i = 0; i + 1 < step->v.size(); i += 2) {
+        marks.points.push_back({step->v[i], step->v[i + 1], n});
+        path.emplace_back(step->v[i], step->v[i + 1]);
       }
     } else if (op == "s" && w.size() == 1 && !marks.has_frame && path.size() == 5 && path_width == 2.0) {
       // A closed rectangle with its sides along the axes.
@@ -147,7 +145,7 @@ Ai_Marks read_marks(const std::string& bytes) {
       align = std::atoi(w[0].c_str());
     } else if (op == "Tf" && w.size() == 3) {
       number(w[1], size);
-    } else if (line.size() > 5 && line.front() == '(' && line.ends_with(") Tx")) {
+    } else if (is_text_line(line)) {
       Page_Text t;
       t.text = text_of(line);
       t.size = size;

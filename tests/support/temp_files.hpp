@@ -53,4 +53,15 @@ inline const std::filesystem::path& temp_folder() {
 // A path in that folder.
 inline std::string temp_path(const std::string& name) { return (temp_folder() / name).string(); }
 
+// A folder of the running test's own, "<prefix>_<suite>_<test>_<process id>"
+// under the system's temporary folder (created when missing).
+inline std::filesystem::path test_folder(const std::string& prefix) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              (prefix + "_" + info->test_suite_name() + "_" + info->name() + "_" +
+                               std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 }  // namespace rt_test
