@@ -10,7 +10,7 @@
 
 namespace {
 
-// The process id keeps builds that run the same test at once apart.
+// In the scratch folder of this test process, apart from other runs of the same test.
 std::string write_temp(const std::string& name, const std::string& text) {
   const std::string path = rt_test::temp_path(name);
   std::ofstream(path, std::ios::binary) << text;
