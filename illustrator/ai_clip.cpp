@@ -96,7 +96,6 @@ struct Clip_State {
   std::vector<Crossing> crossings;
 };
 
-
 char code_of(Point q) { return DWindow_InOut(q.x, q.y); }
 bool in_or_on(char code) { return code == 'I' || code == 'B'; }
 bool near(Point a, Point b, double d) { return std::fabs(a.x - b.x) <= d && std::fabs(a.y - b.y) <= d; }
