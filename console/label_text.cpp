@@ -1,8 +1,7 @@
 #include "console/label_text.hpp"
 
-#include <cmath>
 #include <charconv>
-#include <cstdint>
+#include <cmath>
 
 #include "console/format.hpp"
 

@@ -96,7 +96,6 @@ struct Clip_State {
   std::vector<Crossing> crossings;
 };
 
-
 char code_of(Point q) { return DWindow_InOut(q.x, q.y); }
 bool in_or_on(char code) { return code == 'I' || code == 'B'; }
 bool near(Point a, Point b, double d) { return std::fabs(a.x - b.x) <= d && std::fabs(a.y - b.y) <= d; }
@@ -148,6 +147,15 @@ Point onto_corner(const Window& w, Point q) {
   return q;
 }
 
+// The crossing of the segment from a to q at parameter t and point p: that end
+// of the segment when p is within a hair of it and it lies on the boundary,
+// otherwise p, moved onto a window corner it all but touches.
+Crossing snapped(const Window& w, Point a, Point q, double t, Point p) {
+  if (near(p, a, w.snap) && code_of(a) == 'B') return {0.0, a};
+  if (near(p, q, w.snap) && code_of(q) == 'B') return {1.0, q};
+  return {t, onto_corner(w, p)};
+}
+
 // Adds the crossings of the segment a-q with the edge line u = at (u the x
 // coordinate for a vertical edge, y for a horizontal one), lo <= v <= hi
 // along it.  The arithmetic is exact where it can be: an end on the line is
@@ -163,15 +171,7 @@ void edge_line_crossings(Clip_State& st, Point a, Point q, bool vertical, double
            std::max({1.0, std::fabs(ua), std::fabs(uq), std::fabs(va), std::fabs(vq), std::fabs(at),
                      std::fabs(lo), std::fabs(hi)});
   auto point = [&](double v) { return vertical ? Point{at, v} : Point{v, at}; };
-  auto add = [&](double t, Point p) {
-    if (near(p, a, w.snap) && code_of(a) == 'B') {
-      st.crossings.push_back({0.0, a});
-    } else if (near(p, q, w.snap) && code_of(q) == 'B') {
-      st.crossings.push_back({1.0, q});
-    } else {
-      st.crossings.push_back({t, onto_corner(w, p)});
-    }
-  };
+  auto add = [&](double t, Point p) { st.crossings.push_back(snapped(w, a, q, t, p)); };
   const double da = ua - at, dq = uq - at;
   if (da == 0.0 && dq == 0.0) {   // along the edge line: the ends of the overlap
     const double v0 = std::max(std::min(va, vq), lo), v1 = std::min(std::max(va, vq), hi);
@@ -229,19 +229,9 @@ void split_curve(Clip_State& st, Point& current, const std::array<double, 6>& c)
     if (n > 0) st.inside = false;
     for (std::int32_t i = 0; i < n; ++i) {
       // On its edge exactly; at a curve end or a corner when all but there.
-      Point at = (k % 2 == 1) ? Point{ed[0], std::clamp(y[i], w.b, w.t)}
-                              : Point{std::clamp(x[i], w.l, w.r), ed[1]};
-      double ti = t[i];
-      if (near(at, p0, w.snap) && code_of(p0) == 'B') {
-        ti = 0.0;
-        at = p0;
-      } else if (near(at, p3, w.snap) && code_of(p3) == 'B') {
-        ti = 1.0;
-        at = p3;
-      } else {
-        at = onto_corner(w, at);
-      }
-      st.crossings.push_back({ti, at});
+      const Point at = (k % 2 == 1) ? Point{ed[0], std::clamp(y[i], w.b, w.t)}
+                                    : Point{std::clamp(x[i], w.l, w.r), ed[1]};
+      st.crossings.push_back(snapped(w, p0, p3, t[i], at));
     }
   }
   sort_crossings(st);

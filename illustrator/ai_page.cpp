@@ -23,8 +23,8 @@ constexpr std::size_t max_line = 200;
 ai_Model& model() { return ai_writer_state().model; }
 
 // Reads every line of the model; false when it cannot be opened or its first
-// line cannot be read.  A read error later ends the lines early, which the
-// copy then meets as a model without "%%PageTrailer".
+// line cannot be read.  A read error later ends the lines early, which then
+// counts as a model without "%%PageTrailer".
 bool read_model(const std::string& name) {
   ai_Model& m = model();
   m.lines.clear();
@@ -152,8 +152,11 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
   // that no partial map is left behind.
   ai_Model& m = model();
   if (model_ok) {
-    model_ok = std::any_of(m.lines.begin(), m.lines.end(),
-                           [](const std::string& line) { return starts(line, "%%PageTrailer"); });
+    const auto trailer = std::find_if(m.lines.begin(), m.lines.end(),
+                                      [](const std::string& line) { return starts(line, "%%PageTrailer"); });
+    model_ok = trailer != m.lines.end();
+    // DEnd_Page copies from "%%PageTrailer" on
+    if (model_ok) m.trailer = static_cast<std::size_t>(trailer - m.lines.begin());
   }
   if (!model_ok) {
     p.ai_page_open = false;
@@ -173,8 +176,7 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
               "    Adobe Illustrator dialect from one to the other."});
 
   bool copying = true;
-  std::size_t i = 0;
-  for (; i < m.lines.size(); ++i) {
+  for (std::size_t i = 0; i < m.trailer; ++i) {
     const std::string_view line = m.lines[i];
     if (starts(line, "%%Creator: Adobe Illustrator(TM)")) {
       ai_line(line);
@@ -203,13 +205,10 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
       copying = false;
     } else if (starts(line, "U % KXQ end cut")) {
       copying = true;
-    } else if (starts(line, "%%PageTrailer")) {
-      break;
     } else if (copying && !rt::trim_right(line).empty()) {
       ai_line(line);
     }
   }
-  m.trailer = i;   // DEnd_Page copies from "%%PageTrailer" on
 
   // The page background: a locked, filled rectangle over the whole paper.
   DSet_Fill_or_Pattern(false, "background");
