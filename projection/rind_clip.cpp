@@ -604,9 +604,9 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     fill_polygons(a, s, w, work, done);
   }
 
+  // Whatever went on at level 4 has been drawn already.
   if (a.ai_path_level[s] == 5) a.release_slot(s);
   a.release_slot(w);
-  DProcess_L4_Paths();
 }
 
 }  // namespace
