@@ -523,21 +523,22 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
                        !arcs_apart(cap, wall_arc[side - 1]);
     }
     found.clear();
-    const bool near_any = near[0] || near[1] || near[2] || near[3];
     StepCircle circle;
-    if (near_any) circle = step_circle(S, E, small, pole);
-    const double cos_r = near_any ? std::cos(circle.r) : 0.0;
-    for (std::int32_t side = 1; side <= 4; ++side) {
-      if (!near[side - 1]) continue;
-      const mp_Rind_Wall& wall = m.wall(side);
-      bool overlap = false;
-      std::int32_t count = 0;
-      Uvec p1, p2;
-      DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot,
-                         mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1, p2);
-      for (std::int32_t i = 0; i < count; ++i) {
-        const Uvec& p = i == 0 ? p1 : p2;
-        found.push_back({circle.fraction(p), rind_position(side, p), p});
+    if (near[0] || near[1] || near[2] || near[3]) {
+      circle = step_circle(S, E, small, pole);
+      const double cos_r = std::cos(circle.r);
+      for (std::int32_t side = 1; side <= 4; ++side) {
+        if (!near[side - 1]) continue;
+        const mp_Rind_Wall& wall = m.wall(side);
+        bool overlap = false;
+        std::int32_t count = 0;
+        Uvec p1, p2;
+        DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot,
+                           mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1, p2);
+        for (std::int32_t i = 0; i < count; ++i) {
+          const Uvec& p = i == 0 ? p1 : p2;
+          found.push_back({circle.fraction(p), rind_position(side, p), p});
+        }
       }
     }
     if (!found.empty()) all_in = false;
