@@ -1,5 +1,5 @@
-// Clipping of level-5 paths at the rind as regions, the turning sense of a
-// closed sphere path, and the walk along the rind walls.
+// Clipping of level-5 paths at the rind as lines or regions, the turning
+// sense of a closed sphere path, and the walk along the rind walls.
 #include "projection/rind_clip.hpp"
 
 #include <array>
@@ -610,8 +610,7 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
   a.release_slot(w);
 }
 
-}  // namespace
-
+// Every pending level-5 path, as regions or lines.
 void clip_level5_paths(bool as_region) {
   ai_Paths& a = ai_paths();
   std::vector<WorkStep> work;
@@ -630,5 +629,11 @@ void clip_level5_paths(bool as_region) {
     }
   }
 }
+
+}  // namespace
+
+// Each line is cut where it crosses a wall; a line that nowhere leaves the
+// rind goes on unchanged, with its own flags.
+void DProcess_L5_Paths() { clip_level5_paths(false); }
 
 void DProcess_L5_Regions() { clip_level5_paths(true); }
