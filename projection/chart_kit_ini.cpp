@@ -14,7 +14,6 @@
 #include "console/format.hpp"
 #include "console/free_format.hpp"
 #include "console/runtime.hpp"
-#include "console/text_file.hpp"
 
 namespace {
 
@@ -33,7 +32,8 @@ struct Line {
 };
 
 // The file, line by line.
-const Line lines[31] = {
+constexpr std::size_t line_count = 31;
+const Line lines[line_count] = {
     {"unit_choice", Field::I12, &ck_Settings::unit_choice},
     {"paper_width_points", Field::F12_5, &ck_Settings::paper_width_points},
     {"paper_height_points", Field::F12_5, &ck_Settings::paper_height_points},
@@ -130,10 +130,10 @@ int create_temporary(const std::string& path, std::string& temp) {
 
 enum class Fetch { Ok, Missing, NotAFile, Bad };
 
-// The first 31 lines of the file, read with a bound: a regular file only
-// (opened without waiting, so a pipe cannot hang the run), no line longer
-// than ck_ini_longest_line, no NUL byte.  Fewer lines come back when the file
-// has fewer.
+// The first line_count lines of the file, read with a bound: a regular file
+// only (opened without waiting, so a pipe cannot hang the run), no line
+// longer than ck_ini_longest_line, no NUL byte.  Fewer lines come back when
+// the file has fewer.
 Fetch fetch_lines(const std::string& path, std::string& bytes, std::vector<std::string_view>& out) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT ? Fetch::Missing : Fetch::Bad;
@@ -142,8 +142,8 @@ Fetch fetch_lines(const std::string& path, std::string& bytes, std::vector<std::
     close(fd);
     return Fetch::NotAFile;
   }
-  // 31 lines of the longest length with CR LF fit in less than this.
-  const std::size_t cap = 31 * (ck_ini_longest_line + 2) + 1;
+  // line_count lines of the longest length with CR LF fit in less than this.
+  const std::size_t cap = line_count * (ck_ini_longest_line + 2) + 1;
   bytes.assign(cap, '\0');
   std::size_t got = 0;
   while (got < cap) {
@@ -160,7 +160,7 @@ Fetch fetch_lines(const std::string& path, std::string& bytes, std::vector<std::
   bytes.resize(got);
   out.clear();
   std::string_view rest(bytes);
-  while (out.size() < 31 && !rest.empty()) {
+  while (out.size() < line_count && !rest.empty()) {
     const std::size_t nl = rest.find('\n');
     std::string_view line = rest.substr(0, nl);
     rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
@@ -198,7 +198,7 @@ ck_Ini_Status Read_Chart_Kit_Ini(ck_Settings& s, const std::string& path) {
     case Fetch::Ok: break;
   }
   // Every line is tried, so that a bad line does not hide what follows.
-  bool all_read = text.size() == 31;
+  bool all_read = text.size() == line_count;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!read_line(lines[i], text[i], s)) all_read = false;
   }
@@ -207,7 +207,7 @@ ck_Ini_Status Read_Chart_Kit_Ini(ck_Settings& s, const std::string& path) {
 
 std::vector<std::string> Chart_Kit_Ini_Lines(const ck_Settings& s) {
   std::vector<std::string> out;
-  out.reserve(31);
+  out.reserve(line_count);
   for (const Line& l : lines) {
     out.push_back(l.field == Field::Name ? value_field(l, s)
                                           : value_field(l, s) + " = " + l.key);

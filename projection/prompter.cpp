@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 #include <string_view>
 
@@ -702,34 +703,31 @@ void set_up_projection(ck_Settings& s) {
   }
 }
 
+// Says why the run cannot go on, waits for Enter and ends the run.
+[[noreturn]] void stop_after(std::initializer_list<std::string> why) {
+  write_record("");
+  for (const std::string& line : why) write_record(line);
+  Press_Enter();
+  rt::stop_silently();
+}
+
 // Reads Chart_Kit.ini, and ends the run when it cannot be used or could not
 // be rewritten at the end of the call: nothing has been created then.
 void read_settings(ck_Settings& s) {
   const ck_Ini_Status status = Read_Chart_Kit_Ini(s);
   if (status == ck_Ini_Status::Unreadable) {
-    write_record("");
-    write_record(" ERROR: Bad data, bad format, or missing lines in Chart_Kit.ini.");
-    write_record(" The easiest way to recover from this is to:");
-    write_record(" (1) Print out Chart_Kit.ini");
-    write_record(" (2) Delete Chart_Kit.ini");
-    write_record(" (3) Restart this program, and enter your choices manually.");
-    Press_Enter();
-    rt::stop_silently();
+    stop_after({" ERROR: Bad data, bad format, or missing lines in Chart_Kit.ini.",
+                " The easiest way to recover from this is to:", " (1) Print out Chart_Kit.ini",
+                " (2) Delete Chart_Kit.ini", " (3) Restart this program, and enter your choices manually."});
   }
   if (status == ck_Ini_Status::NotAFile) {
-    write_record("");
-    write_record(" ERROR: Chart_Kit.ini is not a regular file (it is a folder, a device or a pipe).");
-    write_record(" Remove or rename it, then restart this program.");
-    Press_Enter();
-    rt::stop_silently();
+    stop_after({" ERROR: Chart_Kit.ini is not a regular file (it is a folder, a device or a pipe).",
+                " Remove or rename it, then restart this program."});
   }
   if (const int error = Chart_Kit_Ini_Rewritable(); error != 0) {
-    write_record("");
-    write_record(" ERROR: Chart_Kit.ini cannot be rewritten in the current folder: " +
-                 std::string(std::strerror(error)) + ".");
-    write_record(" Make the folder writable, then restart this program.");
-    Press_Enter();
-    rt::stop_silently();
+    stop_after({" ERROR: Chart_Kit.ini cannot be rewritten in the current folder: " +
+                    std::string(std::strerror(error)) + ".",
+                " Make the folder writable, then restart this program."});
   }
 }
 

@@ -1,5 +1,5 @@
-// Clipping of level-5 paths at the rind as regions, the turning sense of a
-// closed sphere path, and the walk along the rind walls.
+// Clipping of level-5 paths at the rind as lines or regions, the turning
+// sense of a closed sphere path, and the walk along the rind walls.
 #include "projection/rind_clip.hpp"
 
 #include <array>
@@ -523,21 +523,22 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
                        !arcs_apart(cap, wall_arc[side - 1]);
     }
     found.clear();
-    const bool near_any = near[0] || near[1] || near[2] || near[3];
     StepCircle circle;
-    if (near_any) circle = step_circle(S, E, small, pole);
-    const double cos_r = near_any ? std::cos(circle.r) : 0.0;
-    for (std::int32_t side = 1; side <= 4; ++side) {
-      if (!near[side - 1]) continue;
-      const mp_Rind_Wall& wall = m.wall(side);
-      bool overlap = false;
-      std::int32_t count = 0;
-      Uvec p1, p2;
-      DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot,
-                         mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1, p2);
-      for (std::int32_t i = 0; i < count; ++i) {
-        const Uvec& p = i == 0 ? p1 : p2;
-        found.push_back({circle.fraction(p), rind_position(side, p), p});
+    if (near[0] || near[1] || near[2] || near[3]) {
+      circle = step_circle(S, E, small, pole);
+      const double cos_r = std::cos(circle.r);
+      for (std::int32_t side = 1; side <= 4; ++side) {
+        if (!near[side - 1]) continue;
+        const mp_Rind_Wall& wall = m.wall(side);
+        bool overlap = false;
+        std::int32_t count = 0;
+        Uvec p1, p2;
+        DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot,
+                           mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1, p2);
+        for (std::int32_t i = 0; i < count; ++i) {
+          const Uvec& p = i == 0 ? p1 : p2;
+          found.push_back({circle.fraction(p), rind_position(side, p), p});
+        }
       }
     }
     if (!found.empty()) all_in = false;
@@ -604,13 +605,12 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     fill_polygons(a, s, w, work, done);
   }
 
+  // Whatever went on at level 4 has been drawn already.
   if (a.ai_path_level[s] == 5) a.release_slot(s);
   a.release_slot(w);
-  DProcess_L4_Paths();
 }
 
-}  // namespace
-
+// Every pending level-5 path, as regions or lines.
 void clip_level5_paths(bool as_region) {
   ai_Paths& a = ai_paths();
   std::vector<WorkStep> work;
@@ -629,5 +629,11 @@ void clip_level5_paths(bool as_region) {
     }
   }
 }
+
+}  // namespace
+
+// Each line is cut where it crosses a wall; a line that nowhere leaves the
+// rind goes on unchanged, with its own flags.
+void DProcess_L5_Paths() { clip_level5_paths(false); }
 
 void DProcess_L5_Regions() { clip_level5_paths(true); }

@@ -15,8 +15,6 @@ bool DVisible(const Uvec& p);
 void DProcess_L5_Paths();
 // Clips every pending level-5 path as a region.
 void DProcess_L5_Regions();
-// The clipper behind both: every pending level-5 path, as regions or lines.
-void clip_level5_paths(bool as_region);
 
 // The closed level-4 or level-5 path in the slot turns clockwise.
 bool DClockways(const std::int32_t& slot);

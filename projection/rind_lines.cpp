@@ -1,4 +1,4 @@
-// The visibility test and clipping of level-5 paths at the rind as lines.
+// The visibility test of a sphere point.
 #include "illustrator/ai_geometry.hpp"
 #include "projection/forward.hpp"
 #include "projection/mp_state.hpp"
@@ -12,7 +12,3 @@ bool DVisible(const Uvec& p) {
   DL3_to_Page(x, y, px, py);
   return DWindow_InOut(px, py) != 'O';
 }
-
-// Each line is cut where it crosses a wall; a line that nowhere leaves the
-// rind goes on unchanged, with its own flags.
-void DProcess_L5_Paths() { clip_level5_paths(false); }
