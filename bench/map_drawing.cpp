@@ -54,10 +54,10 @@ std::vector<std::vector<LonLat>> coastlines(std::uint64_t seed) {
     double amp[4], phase[4];
     for (int h = 0; h < 4; ++h) {
       amp[h] = uni(0, 0.15 / (h + 1));
-      phase[h] = uni(0, 2 * M_PI);
+      phase[h] = uni(0, angle::kTwoPi);
     }
     for (int k = 0; k < kCoastPoints; ++k) {
-      const double a = 2 * M_PI * k / kCoastPoints;
+      const double a = angle::kTwoPi * k / kCoastPoints;
       double r = 1.0 + uni(-0.002, 0.002);
       for (int h = 0; h < 4; ++h) r += amp[h] * std::sin((2 * h + 3) * a + phase[h]);
       Uvec pole, p;
