@@ -92,6 +92,16 @@ double about(std::mt19937_64& g, int e) {
   return (g() & 1) ? -v : v;
 }
 
+// Random values for a field: `count` from well below its last decimal to
+// beyond its width, and a tenth as many doubles of any bits at all.
+void across_the_field(Checker& c, std::mt19937_64& g, const Field& f, int count) {
+  for (int k = 0; k < count; ++k) {
+    const int e = static_cast<int>(g() % static_cast<std::uint64_t>(f.w + f.d + 5)) - f.d - 3;
+    c.check(about(g, e), f.w, f.d);
+  }
+  for (int k = 0; k < count / 10; ++k) c.check(from_bits(g()), f.w, f.d);
+}
+
 // The values a field is most likely to get wrong: exact ties (odd multiples
 // of 2^-(d+1): binary fractions with a 5 in the first dropped decimal), the
 // nearest doubles to decimal ties that binary cannot hold, the carry into one
@@ -130,14 +140,7 @@ void near_the_edges(Checker& c, std::mt19937_64& g, int w, int d, int count) {
 TEST(FixedFast, AgreesWithTheExpansionOnRandomValuesForTheFieldsTheProgramWrites) {
   Checker c;
   std::mt19937_64 g(1103);
-  for (const Field& f : written_fields) {
-    for (int k = 0; k < 120000; ++k) {
-      // Magnitudes from well below the last decimal to beyond the field.
-      const int e = static_cast<int>(g() % static_cast<std::uint64_t>(f.w + f.d + 5)) - f.d - 3;
-      c.check(about(g, e), f.w, f.d);
-    }
-    for (int k = 0; k < 20000; ++k) c.check(from_bits(g()), f.w, f.d);   // any double at all
-  }
+  for (const Field& f : written_fields) across_the_field(c, g, f, 130000);
 }
 
 TEST(FixedFast, AgreesWithTheExpansionAtTiesCarriesAndTheEdgeForTheFieldsTheProgramWrites) {
@@ -146,15 +149,30 @@ TEST(FixedFast, AgreesWithTheExpansionAtTiesCarriesAndTheEdgeForTheFieldsTheProg
   for (const Field& f : written_fields) near_the_edges(c, g, f.w, f.d, 4000);
 }
 
+TEST(FixedFast, AgreesWithTheExpansionAtEveryDecimalTieOfTheSmallFieldsOfTheFile) {
+  // Coordinates (F6.1) and the widths, dashes and colours of the .ai file:
+  // the double nearest every j + 1/2 units that fits, and four neighbours on
+  // either side, of both signs.
+  Checker c;
+  for (const Field f : {Field{6, 1}, Field{6, 0}, Field{6, 2}, Field{4, 1}, Field{4, 2}}) {
+    const double unit = std::pow(10.0, -f.d);
+    const long long ties = static_cast<long long>(std::pow(10.0, f.w - 1));
+    for (long long j = 0; j < ties; ++j) {
+      double lo = (static_cast<double>(j) + 0.5) * unit, hi = lo;
+      for (int k = 0; k < 5; ++k) {
+        for (double x : {lo, hi, -lo, -hi}) c.check(x, f.w, f.d);
+        lo = std::nextafter(lo, 0.0);
+        hi = std::nextafter(hi, 1e300);
+      }
+    }
+  }
+}
+
 TEST(FixedFast, AgreesWithTheExpansionForEveryFieldUpToItsWidth) {
   Checker c;
   std::mt19937_64 g(3301);
   for (const Field& f : all_fields()) {
-    for (int k = 0; k < 3000; ++k) {
-      const int e = static_cast<int>(g() % static_cast<std::uint64_t>(f.w + f.d + 5)) - f.d - 3;
-      c.check(about(g, e), f.w, f.d);
-    }
-    for (int k = 0; k < 500; ++k) c.check(from_bits(g()), f.w, f.d);
+    across_the_field(c, g, f, 3500);
     near_the_edges(c, g, f.w, f.d, 150);
   }
 }
