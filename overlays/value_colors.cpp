@@ -75,10 +75,36 @@ RGB_code shade(const Rgb& rgb, double brightness) {
   return shade(rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0, brightness);
 }
 
-// (value - m0) / interval, m0 the multiple of the interval nearest the mid value.
+// Band positions beyond this many intervals from the anchor all take an end
+// colour (six bands each way); they are reported as this far.
+constexpr double far_bands = 0x1p60;
+
+// x / y for y > 0, or +-far_bands when the quotient would be larger: no
+// overflow for any finite x and y.
+double limited_quotient(double x, double y) {
+  if (std::fabs(x) * (1.0 / far_bands) >= y) return x < 0.0 ? -far_bands : far_bands;
+  return x / y;
+}
+
+// (value - m0) / interval, m0 the multiple of the interval nearest the mid
+// value, for finite arguments and a positive interval.  Where the plain
+// arithmetic cannot overflow it is used as it stands; otherwise the three
+// numbers are first scaled by a power of two (which leaves the quotient as it
+// is), and a value farther from the anchor than far_bands intervals is put at
+// that distance, so that it takes the end colour like any value beyond the
+// scale.
 double band_position(double value, double contour_interval, double mid_value) {
-  const double m0 = contour_interval * std::round(mid_value / contour_interval);
-  return (value - m0) / contour_interval;
+  double v = value, ci = contour_interval, mid = mid_value;
+  // m0 lies within half an interval of mid, and value - m0 within the sum of
+  // the magnitudes: both stay finite below 2^1020.
+  if (std::fmax(std::fmax(std::fabs(v), std::fabs(mid)), ci) >= 0x1p1020) {
+    v *= 0x1p-8;
+    mid *= 0x1p-8;
+    ci *= 0x1p-8;
+  }
+  // Beyond 2^60 intervals the nearest multiple is the mid value itself.
+  const double m0 = std::fabs(mid) * (1.0 / far_bands) >= ci ? mid : ci * std::round(mid / ci);
+  return limited_quotient(v - m0, ci);
 }
 
 // The band index 0..13 of a value: the entry of ai_color_table.
