@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -178,6 +179,29 @@ TEST(ValueColors, ExtremeFiniteValuesTakeTheEndColours) {
     EXPECT_EQ(got.red, want.red);
     EXPECT_EQ(got.green, want.green);
     EXPECT_EQ(got.blue, want.blue);
+  }
+}
+
+TEST(ColourScales, FractionOfAnyFiniteAnchors) {
+  constexpr double big = std::numeric_limits<double>::max();
+  constexpr double far = 1e9;   // stands for "far outside 0..1, on this side"
+  struct Case {
+    double value, at_0, at_1;
+    double want;
+  };
+  const Case cases[] = {
+      {5.0, 0.0, 10.0, 0.5},   {5.0, 10.0, 0.0, 0.5},   {-5.0, 0.0, 10.0, -0.5},  {0.0, -big, big, 0.5},
+      {big, -big, big, 1.0},   {-big, big, -big, 1.0},  {big, -big, 0.0, 2.0},    {1e-300, 0.0, big, 0.0},
+      {0.5, 0.0, 1e-300, far}, {0.5, 1e-300, 0.0, -far}, {3.0, 3.0, 3.0, far},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.at_0 << " " << c.at_1);
+    const double f = ck_scale_fraction(c.value, c.at_0, c.at_1);
+    if (std::fabs(c.want) == far) {
+      EXPECT_GE(f * c.want, far * 1e6);
+    } else {
+      EXPECT_DOUBLE_EQ(f, c.want);
+    }
   }
 }
 
