@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,103 @@ void velocity_legend(const Graphics_Settings& s, Class_Map& map, bool right, boo
   }
 }
 
+// A positive number, given by its logarithm, as a message gives it: 4
+// significant digits, rounded down (or up), without exponent from 1 to below
+// 10^7 and in exponent form elsewhere; and the double that text reads as, so
+// that an answer typed as the message shows it is taken.
+struct Bound_Text {
+  double value = 0.0;
+  std::string text;
+};
+Bound_Text four_digits(double log_value, bool up) {
+  const double exponent = std::floor(log_value);
+  const double scaled = std::pow(10.0, log_value - exponent + 3.0);
+  const double digits = std::clamp(up ? std::ceil(scaled) : std::floor(scaled), 1000.0, 9999.0);
+  const std::string d = std::to_string(static_cast<int>(digits));
+  std::string e = std::to_string(static_cast<int>(std::fabs(exponent)));
+  if (e.size() < 2) e = "0" + e;
+  Bound_Text b;
+  if (exponent >= 0.0 && exponent <= 6.0) {
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    b.text = whole >= 4 ? d + std::string(whole - 4, '0') : d.substr(0, whole) + "." + d.substr(whole);
+  } else {
+    b.text = d.substr(0, 1) + "." + d.substr(1) + (exponent < 0.0 ? "E-" : "E+") + e;
+  }
+  b.value = std::strtod(b.text.c_str(), nullptr);
+  return b;
+}
+
+// The projection times the map takes: 0, or from `least` to `most`.
+//  - Beyond the page bound even the shortest misfit vector would be longer
+//    than the paper's diagonal, so that every vector ends beyond the page.
+//  - Beyond the arithmetic bound the ground lengths of the symbols (vectors
+//    and ellipse axes, times the inverse scale factor at their benchmark) or
+//    the time in seconds would no longer be held by a double.
+//  - Below `least` the legend's speed, the velocity of an arrow 1 cm long on
+//    the page, would overflow.
+// Worked out in powers of ten, so that no bound overflows on its way.
+struct Time_Range {
+  Bound_Text least, most;
+  std::string why_most;
+};
+
+Time_Range projection_times(const std::vector<Uvec>& bench_uvec, const std::vector<double>& vE,
+                            const std::vector<double>& vN, const std::vector<double>& vEsig,
+                            const std::vector<double>& vNsig) {
+  const mp_State& mp = mp_state();
+  const ai_Page& page = ai_page();
+  // Metres on the ground per mm/a and Ma, and seconds per Ma.
+  const double log_metres = 3.0, log_seconds = std::log10(1e6 * seconds_per_year);
+  double shortest = 0.0, log_longest = -HUGE_VAL, log_isf = 0.0;
+  for (std::size_t i = 0; i < bench_uvec.size(); ++i) {
+    const double isf = DInverse_Scale_Factor(bench_uvec[i]);
+    if (!(isf > 0.0)) continue;
+    const double speed = std::hypot(vE[i], vN[i]);
+    double size = speed;
+    // The ellipse's semi-axes are at most 1.96 times the root of the sum of the variances.
+    if (vEsig[i] > 0.0 && vNsig[i] > 0.0) size = std::max(size, 1.96 * std::hypot(vEsig[i], vNsig[i]));
+    if (speed > 0.0 && (shortest == 0.0 || speed < shortest)) shortest = speed;
+    if (size > 0.0) log_longest = std::max(log_longest, std::log10(size) + std::log10(isf));
+    log_isf = std::max(log_isf, std::log10(isf));
+  }
+  // Ground lengths and arcs below 1e150 (so that their squares stay finite),
+  // the time in seconds times the inverse scale factor below 1e300.
+  const double log_arithmetic = std::min(150.0 - log_metres - log_longest, 300.0 - log_seconds - log_isf);
+  const double log_page =
+      shortest > 0.0 ? std::log10(std::hypot(page.ai_paper_width, page.ai_paper_height)) +
+                           std::log10(mp.mp_meters_per_point) - log_metres - std::log10(shortest)
+                     : HUGE_VAL;
+  Time_Range r;
+  r.most = four_digits(std::min(log_page, log_arithmetic), false);
+  r.why_most = log_page <= log_arithmetic
+                   ? "a longer time would draw even the shortest misfit vector (" +
+                         left_trimmed(DReal_To_Text10(shortest)) + " mm/a) longer than the page"
+                   : "a longer time would overflow the arithmetic of the misfit symbols";
+  // The legend's speed is scale x 1e-5 / time mm/a; kept below 1e300.
+  r.least = four_digits(std::log10(mp.mp_scale_denominator) - 5.0 - 300.0, true);
+  return r;
+}
+
+// The projection time, asked again (flash-by off) until it is 0 or within
+// the range the map takes.
+void ask_projection_time(double& projection_Ma, const Time_Range& r) {
+  double value = projection_Ma;
+  for (;;) {
+    Prompt_Real("For how many Ma should velocity misfits be projected?", projection_Ma, value);
+    if (value == 0.0 || (value >= r.least.value && value <= r.most.value)) break;
+    if (value < 0.0) {
+      rt::write_record(" ERROR: Enter a number from 0 to " + r.most.text + " Ma.");
+    } else if (value > r.most.value) {
+      rt::write_record(" ERROR: Enter a number from 0 to " + r.most.text + " Ma; " + r.why_most + ".");
+    } else {
+      rt::write_record(" ERROR: Enter 0 or a number from " + r.least.text + " to " + r.most.text +
+                       " Ma; a shorter time would overflow the arithmetic of the velocity legend.");
+    }
+    ck_flashby_state().ck_flashby = false;
+  }
+  projection_Ma = value;
+}
+
 }  // namespace
 
 std::vector<std::string> Speed_Histogram(const std::vector<double>& visible_speed) {
@@ -241,10 +339,8 @@ void Misfit_Vector_Layer(const Triage_Run& run, Graphics_Settings& settings, Cla
   rt::write_record(" Here is the distribution of visible misfit velocities (in mm/a):");
   for (const std::string& line : Speed_Histogram(visible_speed)) rt::write_record(line);
 
-  // Up to the age of the Earth: longer times only wrap the vectors round the
-  // globe, and would overflow the legend's arithmetic.
-  Prompt_Real_Within("For how many Ma should velocity misfits be projected?", settings.projection_Ma,
-                     settings.projection_Ma, true, 4600.0, "Ma");
+  ask_projection_time(settings.projection_Ma,
+                      projection_times(bench_uvec, class_vE, class_vN, class_vEsig, class_vNsig));
   Prompt_Symbol_Points("How large (in points) should benchmark locations be plotted?", settings.benchmark_points,
                        true);
   Working_On("benchmark velocity vectors");

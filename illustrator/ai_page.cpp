@@ -36,21 +36,6 @@ bool read_model(const std::string& name) {
   return !m.lines.empty();
 }
 
-struct Window {
-  double left, right, bottom, top;
-};
-
-Window map_window(const ai_Page& p, bool titles_top, bool legend_right, bool legend_bottom) {
-  Window w;
-  w.left = p.ai_printable_left + 1.5 + ai_Page::ai_legend_gap;
-  w.right = p.ai_printable_right - 1.5 - ai_Page::ai_legend_gap;
-  if (legend_right) w.right -= ai_Page::ai_rightlegend_width;
-  w.bottom = p.ai_printable_bottom + 1.5 + ai_Page::ai_legend_gap;
-  if (legend_bottom) w.bottom += ai_Page::ai_bottomlegend_height;
-  w.top = p.ai_printable_top - 3.0 - ai_Page::ai_legend_gap;
-  if (titles_top) w.top -= ai_Page::ai_toptitles_height;
-  return w;
-}
 
 // The Adobe Illustrator version at the end of the creator line: its last
 // three non-blank characters read as a free-format real, truncated ("7.0"
@@ -95,6 +80,21 @@ void banner(std::size_t dashes, std::initializer_list<std::string_view> lines) {
 bool starts(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
+
+ai_Window ai_map_window(double printable_left, double printable_right, double printable_bottom,
+                        double printable_top, bool titles_top, bool legend_right, bool legend_bottom) {
+  ai_Window w;
+  w.left = printable_left + 1.5 + ai_Page::ai_legend_gap;
+  w.right = printable_right - 1.5 - ai_Page::ai_legend_gap;
+  if (legend_right) w.right -= ai_Page::ai_rightlegend_width;
+  w.bottom = printable_bottom + 1.5 + ai_Page::ai_legend_gap;
+  if (legend_bottom) w.bottom += ai_Page::ai_bottomlegend_height;
+  w.top = printable_top - 3.0 - ai_Page::ai_legend_gap;
+  if (titles_top) w.top -= ai_Page::ai_toptitles_height;
+  return w;
+}
+
+bool ai_Window::has_room() const { return std::isgreater(right, left) && std::isgreater(top, bottom); }
 
 void Select_Paper(double width, double height) {
   if (!std::isgreaterequal(width, 72.0) || !std::isgreaterequal(height, 72.0)) {
@@ -141,8 +141,9 @@ void DBegin_Page(std::string_view model_name, bool& model_ok, std::string_view n
   if (!p.ai_margins_defined) Traceback_With(" ERROR: Must DDefine_Margins before DBegin_Page.");
   if (p.ai_page_open) Traceback_With(" ERROR: Must DEnd_Page before another DBegin_Page.");
   // A window without area would clip every mark away and still end in success.
-  const Window w = map_window(p, titles_top, legend_right, legend_bottom);
-  if (!std::isgreater(w.right, w.left) || !std::isgreater(w.top, w.bottom)) {
+  const ai_Window w = ai_map_window(p.ai_printable_left, p.ai_printable_right, p.ai_printable_bottom,
+                                    p.ai_printable_top, titles_top, legend_right, legend_bottom);
+  if (!w.has_room()) {
     Traceback_With(" ERROR: Margins and reserved strips leave no room for the map window in DBegin_Page.");
   }
   p.ai_page_open = true;

@@ -53,6 +53,17 @@ void Select_Paper(double width, double height);
 void Black_Background(bool black);
 void DDefine_Margins(double top, double left, double right, double bottom);
 
+// The map window that DBegin_Page sets inside a printable box with the
+// strips reserved: the box less 11.5 points at the left, right and bottom and
+// 13 at the top, less the reserved strips.  A window without room (no width
+// or no height) stops DBegin_Page.
+struct ai_Window {
+  double left = 0, right = 0, bottom = 0, top = 0;
+  bool has_room() const;
+};
+ai_Window ai_map_window(double printable_left, double printable_right, double printable_bottom,
+                        double printable_top, bool titles_top, bool legend_right, bool legend_bottom);
+
 // Opens the model and creates the new file (which must not exist), copies and
 // patches the prolog, paints the background and sets the map window.
 //  - model missing, empty or without "%%PageTrailer": model_ok false, new_ok

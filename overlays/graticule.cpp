@@ -82,6 +82,53 @@ void tick(Pt p, double d) {
   DEnd_L12_Path(false, true, false);
 }
 
+// The labels written along the border so far.  A label that would run into
+// one of them (on its own edge or, near a corner, on the next) is left out;
+// its tick stays.  Boxes are reckoned as the page writer reckons texts, 0.6 x
+// size a character along the text (the degree sign "\260" is one), 0.75 x
+// size above the baseline and 0.21 x size below it, turned with the text; two
+// labels need a point of clear space between them.
+class Border_Labels {
+ public:
+  // Writes the label at p unless it would run into one written before.
+  void write(Pt p, const EdgeLayout& edge, double just, const std::string& text) {
+    const double size = label_size();
+    const double c = std::cos(edge.label_angle), s = std::sin(edge.label_angle);
+    const double width = 0.6 * size * static_cast<double>(characters(text));
+    // The baseline point below the anchor, as Write_L1_Text moves it.
+    const double bx = p.x + edge.voff * s * size, by = p.y - edge.voff * c * size;
+    Box box{bx, by, bx, by};
+    for (double u : {-just * width, (1.0 - just) * width}) {
+      for (double v : {-0.21 * size, 0.75 * size}) {
+        const double x = bx + c * u - s * v, y = by + s * u + c * v;
+        box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+      }
+    }
+    for (const Box& k : kept_) {
+      if (std::min(box.x1, k.x1) - std::max(box.x0, k.x0) > -kClear &&
+          std::min(box.y1, k.y1) - std::max(box.y0, k.y0) > -kClear) {
+        return;
+      }
+    }
+    kept_.push_back(box);
+    Write_L1_Text(p.x, p.y, edge.label_angle, label_size(), just, edge.voff, text);
+  }
+
+ private:
+  static constexpr double kClear = 1.0;   // points
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  static std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++n) {
+      if (text.compare(i, 4, "\\260") == 0) i += 3;
+    }
+    return n;
+  }
+  std::vector<Box> kept_;
+};
+
 // An integer written in w columns, left-adjusted and trimmed.
 std::string int_text(long v, int w) {
   const std::string f = ff::I(v, w);
@@ -220,31 +267,19 @@ void DBorder_Ticks_in_Plane(const std::int32_t& kilometers) {
   for (const Crossing& c : crossings) tick(c.p, rotation + edges[c.edge].tick_turn);
   DEnd_Group();
   DBegin_Group();
-  // The first label carries the unit.  A later label on its edge that would
-  // run into it is left out; widths are reckoned as the page writer reckons
-  // them (0.6 x size per character), along the edge, which the labels follow.
-  const double char_width = 0.6 * label_size();
+  // The first label carries the unit, its number centred on the tick.
+  Border_Labels labels;
   bool first = true;
-  std::size_t unit_edge = 0;
-  double unit_from = 0.0, unit_to = 0.0;   // the unit label's extent along its edge
   for (const Crossing& c : crossings) {
-    const EdgeLayout& edge = edges[c.edge];
     std::string text = int_text(c.v, 6);
-    const double L = static_cast<double>(text.size());
-    const double along = c.p.x * std::cos(edge.label_angle) + c.p.y * std::sin(edge.label_angle);
     double just = 0.5;
     if (first) {
+      const double L = static_cast<double>(text.size());
       just = 0.5 * L / (L + 3.0);
       text += " km";
       first = false;
-      unit_edge = c.edge;
-      unit_from = along - just * (L + 3.0) * char_width;
-      unit_to = unit_from + (L + 3.0) * char_width;
-    } else if (c.edge == unit_edge && along + 0.5 * L * char_width > unit_from &&
-               along - 0.5 * L * char_width < unit_to) {
-      continue;
     }
-    Write_L1_Text(c.p.x, c.p.y, edge.label_angle, label_size(), just, edge.voff, text);
+    labels.write(c.p, edges[c.edge], just, text);
   }
   DEnd_Group();
 }
@@ -329,12 +364,12 @@ void DBorder_Ticks_on_Sphere(const std::int32_t& minutes) {
   }
   DEnd_Group();
   DBegin_Group();
+  Border_Labels labels;
   for (const Crossing& c : crossings) {
-    const EdgeLayout& edge = edges[c.edge];
     const long av = std::labs(c.v);
     std::string text = int_text(av / 60, 3) + "\\260";
     if (av % 60 != 0) text += int_text(av % 60, 2) + "'";
-    Write_L1_Text(c.p.x, c.p.y, edge.label_angle, label_size(), 0.5, edge.voff, text);
+    labels.write(c.p, edges[c.edge], 0.5, text);
   }
   DEnd_Group();
 }

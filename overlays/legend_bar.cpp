@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "console/format.hpp"
 #include "console/label_text.hpp"
@@ -28,26 +29,56 @@ bool needs_four_digits(std::int64_t first, std::int64_t last, double step) {
   return false;
 }
 
-double shown_high(double low, double high) { return DReal_To_Text10(low) == DReal_To_Text10(high) ? low : high; }
+void check_range(double low, double high, std::string_view routine) {
+  // Quiet comparisons: a not-a-number fails the second test without a trap.
+  if (std::isgreater(low, high)) Traceback_With(" ERROR: low_value > high_value in " + std::string(routine) + ".");
+  // Halves: their difference cannot overflow.
+  if (!std::islessequal(0.5 * high - 0.5 * low, 0.5 * std::numeric_limits<double>::max())) {
+    Traceback_With(" ERROR: low_value..high_value is not a range of finite width in " + std::string(routine) + ".");
+  }
+}
+
+double shown_high(double low, double high) {
+  // Halves, so that the width of no range of finite ends overflows here.
+  const double half_width = 0.5 * high - 0.5 * low;
+  const double half_size = 0.5 * std::fmax(std::fabs(low), std::fabs(high));
+  return half_width < 1e-9 * half_size || half_width < 0.5e-60 ? low : high;
+}
 
 Multiples multiples(double low, double high, double step, bool count_bands, std::string_view routine) {
-  const double first = std::floor(low / step) + 1.0;
-  const double last = std::floor(high / step);
-  // Bands: the full ones between the multiples and a partial one at each
-  // end that is not a multiple (a range without a multiple draws its box twice).
-  double count = last - first + 1.0;
-  if (count_bands) {
-    count = first > last ? 2.0
-                         : last - first + (low < first * step ? 1.0 : 0.0) + (last * step < high ? 1.0 : 0.0);
+  // A step that is not positive has no multiples; its user refuses it.
+  if (!std::isgreater(step, 0.0)) return {};
+  // Quotients by the step are worked out only below 2^1000 steps, where they
+  // cannot overflow.
+  auto countable = [step](double v) { return std::fabs(v) * 0x1p-1000 < step; };
+  const double range = high - low;
+  std::string how_many;   // set when there are too many
+  double first = 1.0, last = 0.0;
+  if (!countable(range)) {
+    how_many = "more than 1E+300";
+  } else if (countable(low) && countable(high)) {
+    first = std::floor(low / step) + 1.0;
+    last = std::floor(high / step);
+    // Bands: the full ones between the multiples and a partial one at each
+    // end that is not a multiple (a range without a multiple draws its box twice).
+    double count = last - first + 1.0;
+    if (count_bands) {
+      count = first > last ? 2.0
+                           : last - first + (low < first * step ? 1.0 : 0.0) + (last * step < high ? 1.0 : 0.0);
+    }
+    if (!(count <= most_levels)) {
+      how_many = count < 1e18 ? std::to_string(static_cast<long long>(count)) : label(count, true);
+    }
+  } else if (!(range / step <= most_levels)) {
+    how_many = label(range / step, true);
   }
-  if (!(count <= most_levels)) {
-    const std::string how_many = count < 1e18 ? std::to_string(static_cast<long long>(count)) : label(count, true);
+  if (!how_many.empty()) {
     Traceback_With(" ERROR: " + std::string(routine) + " would need " + how_many +
                    (count_bands ? " bands at the contour interval " : " ticks at the tick step ") +
                    label(step, true) + "; a legend holds at most " + label(most_levels, false) + ".");
   }
-  // Beyond 2^53 steps the multiples are not told apart; such a range is
-  // narrower than its labels' rounding and has been taken as one value.
+  // Beyond 2^53 steps from zero the multiples are not told apart: a range
+  // that far out has too many of them, or is taken as one value.
   constexpr double exact = 9007199254740992.0;
   if (!(std::fabs(first) < exact && std::fabs(last) < exact)) return {};
   return {static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};

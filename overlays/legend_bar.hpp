@@ -19,14 +19,23 @@ std::string label(double v, bool four_digits);
 // 3-digit label, so that every label needs 4 digits.
 bool needs_four_digits(std::int64_t first, std::int64_t last, double step);
 
-// The range a legend shows: a high value that gives the same 4-digit label
-// as the low value is taken as the low value, so that a range narrower than
-// its labels' rounding is drawn as a single value.
+// Refuses, through the fatal-error stop, a reversed range (it would draw the
+// bar far off the page) and ends that are not numbers or lie so far apart
+// that the range's width is not one.
+void check_range(double low, double high, std::string_view routine);
+
+// The range a legend shows: a range at the rounding level of its values
+// (narrower than a billionth of their magnitude) or narrower than 1e-60 (where
+// points per value unit are no longer worked out from it) is drawn as the
+// single value low; any other range keeps its width, whatever its labels
+// read.
 double shown_high(double low, double high);
 
 // The multiples first..last of step inside low..high (none when first >
 // last).  A legend of more than most_levels bands (count_bands) or ticks
-// stops with a message naming the routine, the step and the count.
+// stops with a message naming the routine, the step and the count; the
+// range is one that check_range lets pass.  A step that is not positive has
+// no multiples.
 inline constexpr double most_levels = 500;
 struct Multiples {
   std::int64_t first = 1, last = 0;

@@ -63,8 +63,7 @@ void colour_bar(bool bottom, double low, double high_value, double interval, dou
                     : " ERROR: No space reserved (in DBegin_Page) for right legend.");
   }
   if (!(interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in " + routine + ".");
-  // A reversed range would draw the bar far off the page.
-  if (low > high_value) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  ck_legend::check_range(low, high_value, routine);
   const double high = ck_legend::shown_high(low, high_value);
 
   const double gap = page.ai_legend_gap;

@@ -36,14 +36,14 @@ struct Colouring {
   RGB_code operator()(double v, double brightness) const {
     if (mode == 101 || mode == 102) {
       // Grey ramps ignore brightness.  An empty range shows its low end.
-      const double f = high > low ? (v - low) / (high - low) : 0.0;
+      const double f = high > low ? ck_scale_fraction(v, low, high) : 0.0;
       const double level = std::round(mode == 101 ? 255.0 - 255.0 * f : 255.0 * f);
       const auto g = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
       return RGB_code{g, g, g};
     }
     if (mode == 4) return DRGB_AI(v, step, mid_value, low_blue, brightness);
     if (mode == 3) return DRGB_UNAVCO(v, brightness);
-    const double f = (v - blue) / (red - blue);
+    const double f = ck_scale_fraction(v, blue, red);
     return mode == 2 ? DRGB_Kansas(f, brightness) : DRGB_Munsell(f, brightness);
   }
 };
@@ -57,7 +57,7 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
     Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
                     : " ERROR: No space reserved (in DBegin_Page) for right legend.");
   }
-  if (low > high_value) Traceback_With(" ERROR: low_value > high_value in " + routine + ".");
+  ck_legend::check_range(low, high_value, routine);
   const double high = ck_legend::shown_high(low, high_value);
   const std::string units(rt::trim_right(units_text));
   const double n_units = static_cast<double>(units.size());
@@ -79,6 +79,8 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
     step = DRound(0.125 * (high - low));
   }
   const double range = high - low;
+  // Multiples of the step inside the range (a runaway count stops here).
+  const auto [first, last] = ck_legend::multiples(low, high, step, false, routine);
 
   Bar bar;
   bar.along_x = bottom;
@@ -94,8 +96,7 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
   }
   bar.per_unit = bar.length / std::max(range, 1e-60);
 
-  // Multiples of the step inside the range, and which of them are labelled.
-  const auto [first, last] = ck_legend::multiples(low, high, step, false, routine);
+  // Which multiples are labelled.
   const bool four = ck_legend::needs_four_digits(first, last, step);
   std::int64_t stride = 1;
   if (high != low) {
@@ -136,8 +137,9 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
                 bar.y(bar.start, bar.across0), bar.y(bar.end(), bar.across1()));
   pixels = {};
 
-  // Mode 0: the value 0 marked in the background colour where the bar shows it.
-  if (mode == 0 && low <= 0.0 && 0.0 <= high) {
+  // Mode 0: the value 0 of a scale whose blue and red ends hold it, marked in
+  // the background colour where the bar shows it.
+  if (mode == 0 && blue_value <= 0.0 && 0.0 <= red_value && low <= 0.0 && 0.0 <= high) {
     DSet_Line_Style(1.0, false);
     DSet_Stroke_Color("background");
     bar.stroke_line(bar.at(0.0), bar.across0, bar.at(0.0), bar.across1());

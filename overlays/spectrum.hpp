@@ -4,8 +4,9 @@
 // the units.
 //
 // Colouring modes (those of the map bitmaps):
-//   below 2  smooth spectrum (DRGB_Munsell); mode 0 also marks the value 0
-//            with a line in the background colour
+//   below 2  smooth spectrum (DRGB_Munsell); mode 0 also marks the value 0,
+//            when blue_value <= 0 <= red_value and the bar shows it, with a
+//            line in the background colour
 //   2        stepped scale (DRGB_Kansas)
 //   3        absolute elevation scale (DRGB_UNAVCO), values in metres
 //   4        band colours (DRGB_AI) of the contour interval

@@ -75,10 +75,39 @@ RGB_code shade(const Rgb& rgb, double brightness) {
   return shade(rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0, brightness);
 }
 
-// (value - m0) / interval, m0 the multiple of the interval nearest the mid value.
+// Quotients beyond this magnitude are reported as this large: band
+// positions that far from the anchor all take an end colour (six bands each
+// way), and scale fractions that far outside 0..1 are clamped all the same.
+constexpr double far_quotient = 0x1p60;
+
+// x / y for y >= 0, or +-far_quotient when the quotient would be larger (or y
+// is 0): no overflow for any finite x and y.
+double limited_quotient(double x, double y) {
+  if (std::fabs(x) * (1.0 / far_quotient) >= y) return x < 0.0 ? -far_quotient : far_quotient;
+  return x / y;
+}
+
+// Scales three finite numbers by a power of two (which leaves their
+// differences' quotients as they are) when one of them is so large that a
+// difference of two, or a multiple of one near another, could overflow.
+void keep_differences_finite(double& a, double& b, double& c) {
+  if (std::fmax(std::fmax(std::fabs(a), std::fabs(b)), std::fabs(c)) >= 0x1p1020) {
+    a *= 0x1p-8;
+    b *= 0x1p-8;
+    c *= 0x1p-8;
+  }
+}
+
+// (value - m0) / interval, m0 the multiple of the interval nearest the mid
+// value, for finite arguments and a positive interval.  Ordinary numbers go
+// through the plain arithmetic as it stands; a value farther from the anchor
+// than far_quotient intervals is put at that distance.
 double band_position(double value, double contour_interval, double mid_value) {
-  const double m0 = contour_interval * std::round(mid_value / contour_interval);
-  return (value - m0) / contour_interval;
+  double v = value, ci = contour_interval, mid = mid_value;
+  keep_differences_finite(v, ci, mid);
+  // Beyond far_quotient intervals the nearest multiple is the mid value itself.
+  const double m0 = std::fabs(mid) * (1.0 / far_quotient) >= ci ? mid : ci * std::round(mid / ci);
+  return limited_quotient(v - m0, ci);
 }
 
 // The band index 0..13 of a value: the entry of ai_color_table.
@@ -139,6 +168,14 @@ RGB_code DRGB_AI(const double& value, const double& contour_interval, const doub
   if (!band_defined(value, contour_interval, mid_value)) return shade(0.9, 0.9, 0.9, brightness);
   const ai_Color& c = ai_color_table[band_index(value, contour_interval, mid_value, low_blue)];
   return shade(Rgb{c.red, c.green, c.blue}, brightness);
+}
+
+double ck_scale_fraction(double value, double at_0, double at_1) {
+  if (!std::isfinite(value) || !std::isfinite(at_0) || !std::isfinite(at_1)) return 0.0;
+  double v = value, a0 = at_0, a1 = at_1;
+  keep_differences_finite(v, a0, a1);
+  const double f = limited_quotient(v - a0, std::fabs(a1 - a0));
+  return a1 < a0 ? -f : f;
 }
 
 RGB_code DRGB_UNAVCO(const double& elevation_m, const double& brightness) {

@@ -30,6 +30,13 @@ void DSet_Stroke_by_Value(const double& value, const double& contour_interval, c
 // The band colour of a value as a pixel.
 RGB_code DRGB_AI(const double& value, const double& contour_interval, const double& mid_value,
                  const bool& low_blue, const double& brightness);
+// The fraction of a colour scale running from at_0 (fraction 0) to at_1
+// (fraction 1) at a value: (value - at_0) / (at_1 - at_0), without overflow
+// for any finite numbers; a fraction far outside 0..1 is given only as far
+// (the scales clamp it), equal anchors give such a fraction, and a value or
+// anchor that is not a finite number gives 0.
+double ck_scale_fraction(double value, double at_0, double at_1);
+
 // Absolute 20-colour scale of elevations in metres.
 RGB_code DRGB_UNAVCO(const double& elevation_m, const double& brightness);
 // Stepped 44-colour scale of a fraction 0..1 (clamped).

@@ -192,14 +192,97 @@ void ask_paper_side(std::string_view prompt, double ck_Settings::*field, ck_Sett
   });
 }
 
-void ask_margin(std::string_view prompt, double ck_Settings::*field, ck_Settings& s, const Page_Unit& u) {
-  ask_stored(prompt, field, s, u.points_per_unit, [&](double& margin) {
-    while (margin < 0.0) {
-      write_record(" ERROR: Negative margins not allowed.");
-      margin = 0.0;
+// The map window of the page the settings give.
+ai_Window map_window(const ck_Settings& s) {
+  return ai_map_window(s.left_margin_points, s.paper_width_points - s.right_margin_points, s.bottom_margin_points,
+                       s.paper_height_points - s.top_margin_points, s.plan_toptitles, s.plan_rightlegend,
+                       s.plan_bottomlegend);
+}
+
+// Whether the settings leave the map window room; when they do not, says so
+// and turns flash-by off, so that the page questions are answered by hand.
+bool page_has_room(const ck_Settings& s) {
+  if (map_window(s).has_room()) return true;
+  write_record(" ERROR: The margins and reserved strips leave no room for the map window; change them:");
+  flashby_off();
+  return false;
+}
+
+// The margin fields with their names and the margin across from them.
+struct Margin_Side {
+  double ck_Settings::*field;
+  const char* name;
+  double ck_Settings::*opposite;
+  bool vertical;   // top or bottom
+};
+constexpr Margin_Side margin_sides[] = {
+    {&ck_Settings::top_margin_points, "top", &ck_Settings::bottom_margin_points, true},
+    {&ck_Settings::left_margin_points, "left", &ck_Settings::right_margin_points, false},
+    {&ck_Settings::right_margin_points, "right", &ck_Settings::left_margin_points, false},
+    {&ck_Settings::bottom_margin_points, "bottom", &ck_Settings::top_margin_points, true},
+};
+
+// Why a margin of the laid-out page leaves the map window no room, and the
+// margin it may have at most (rounded down to the shown 2 decimals).
+void refuse_margin(const Margin_Side& side, const ck_Settings& laid, const Page_Unit& u) {
+  ck_Settings without = laid;
+  without.*side.field = 0.0;
+  const ai_Window w = map_window(without);
+  const double room = side.vertical ? w.top - w.bottom : w.right - w.left;
+  const double paper = side.vertical ? laid.paper_height_points : laid.paper_width_points;
+  const std::string bound = ff::F(std::floor(room / u.points_per_unit * 100.0) / 100.0, 8, 2);
+  const std::string most = "; the " + std::string(side.name) + " margin must be less than " +
+                           bound.substr(bound.find_first_not_of(' ')) + " " + trimmed(u.unit_name) +
+                           "; try again:";
+  if (laid.*side.field + laid.*side.opposite >= paper) {
+    write_record(side.vertical ? " ERROR: Top and bottom margins overlap" + most
+                               : " ERROR: Left and right margins overlap" + most);
+  } else {
+    write_record(" ERROR: No room would be left for the map window" + most);
+  }
+}
+
+// A margin, asked again while it is negative (default 0) or leaves no room
+// for the map window on the page laid out so far (flash-by off; default the
+// margin it had, when that leaves room, else 0).  laid holds the answers of
+// this pass before it, and no margin or strip for the questions still to
+// come; it takes the answer.
+void ask_margin(std::string_view prompt, const Margin_Side& side, ck_Settings& s, ck_Settings& laid,
+                const Page_Unit& u) {
+  laid.*side.field = s.*side.field;
+  const double before = map_window(laid).has_room() ? s.*side.field : 0.0;
+  ask_stored(prompt, side.field, s, u.points_per_unit, [&](double& margin) {
+    for (;;) {
+      while (margin < 0.0) {
+        write_record(" ERROR: Negative margins not allowed.");
+        margin = 0.0;
+        ask_scaled(prompt, margin, u.points_per_unit);
+      }
+      laid.*side.field = margin;
+      if (map_window(laid).has_room()) return;
+      refuse_margin(side, laid, u);
+      flashby_off();
+      margin = before;
       ask_scaled(prompt, margin, u.points_per_unit);
     }
   });
+  laid.*side.field = s.*side.field;
+}
+
+// A reserved strip, asked again (default No, flash-by off) while reserving it
+// would leave no room for the map window on the page laid out so far.
+void ask_strip(std::string_view prompt, bool ck_Settings::*field, std::string_view strip, ck_Settings& s,
+               ck_Settings& laid) {
+  bool answer = s.*field;
+  for (;;) {
+    Prompt_Logical(prompt, answer, answer);
+    laid.*field = answer;
+    if (!answer || map_window(laid).has_room()) break;
+    write_record(" ERROR: The margins leave no room for " + std::string(strip) + " and the map window; try again:");
+    flashby_off();
+    answer = false;
+  }
+  s.*field = answer;
 }
 
 // ---------------------------------------------------- page settings --
@@ -261,14 +344,19 @@ void ask_page(ck_Settings& s, Page_Unit& u) {
     write_record(" ERROR: Choose an integer from the list above.");
   }
 
-  ask_margin("Top margin?", &ck_Settings::top_margin_points, s, u);
-  ask_margin("Left margin?", &ck_Settings::left_margin_points, s, u);
-  ask_margin("Right margin?", &ck_Settings::right_margin_points, s, u);
-  ask_margin("Bottom margin?", &ck_Settings::bottom_margin_points, s, u);
+  // Each margin and strip is checked as it is answered, on the paper with the
+  // answers before it; those still to come count as no margin and no strip.
+  ck_Settings laid = s;
+  for (const Margin_Side& side : margin_sides) laid.*side.field = 0.0;
+  laid.plan_toptitles = laid.plan_rightlegend = laid.plan_bottomlegend = false;
+  ask_margin("Top margin?", margin_sides[0], s, laid, u);
+  ask_margin("Left margin?", margin_sides[1], s, laid, u);
+  ask_margin("Right margin?", margin_sides[2], s, laid, u);
+  ask_margin("Bottom margin?", margin_sides[3], s, laid, u);
 
-  Prompt_Logical("Reserve space for title lines at top?", s.plan_toptitles, s.plan_toptitles);
-  Prompt_Logical("Reserve space for legend at right?", s.plan_rightlegend, s.plan_rightlegend);
-  Prompt_Logical("Reserve space for legend at bottom?", s.plan_bottomlegend, s.plan_bottomlegend);
+  ask_strip("Reserve space for title lines at top?", &ck_Settings::plan_toptitles, "the title lines", s, laid);
+  ask_strip("Reserve space for legend at right?", &ck_Settings::plan_rightlegend, "the legend at right", s, laid);
+  ask_strip("Reserve space for legend at bottom?", &ck_Settings::plan_bottomlegend, "the legend at bottom", s, laid);
   Prompt_Logical("Use COLOR in this figure?", s.using_color, s.using_color);
 
   Prompt_Character("Model .ai  (input) filename?", s.model_ai_file, s.model_ai_file);
@@ -754,7 +842,7 @@ void prompter(bool xy_ok, bool lonlat_ok, std::string* path, bool* any_xy) {
     page_summary(s, unit);
     bool acceptable = true;
     Prompt_Logical("ARE THESE SETTINGS ACCEPTABLE?", yes, acceptable);
-    if (acceptable) break;
+    if (acceptable && page_has_room(s)) break;
     ask_page(s, unit);
   }
 

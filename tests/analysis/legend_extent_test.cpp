@@ -77,6 +77,27 @@ TEST(ExtentCheck, FindsMarksOutsideTheBoxAndLegendTextsThatOverlap) {
   EXPECT_NE(problems[2].find("\"5\"") , std::string::npos) << problems[2];
 }
 
+TEST(ExtentCheck, FindsDegreeLabelsThatRunTogetherNextToTheFrame) {
+  // The reduction case's class-3 map before the labels were thinned: "18°"
+  // and "25°" on one baseline 14.4 points apart under the frame, each 15
+  // points wide as reckoned.  Apart by 18.4 points they are clear; two
+  // labels without the degree sign next to the frame are not looked at.
+  auto text = [](double x, double y, const std::string& t) {
+    return "0 To\r\n  1.000  0.000 -0.000  1.000 " + std::to_string(x) + " " + std::to_string(y) +
+           " 0 Tp\r\nTP\r\n1 Ta\r\n0 Tr\r\n0 O\r\n/_Helvetica 10 Tf\r\n(" + t + ") Tx\r\n(\\r) TX\r\nTO\r\n";
+  };
+  const std::string head = "%!PS-Adobe-3.0\r\n%%BoundingBox:   15.0   18.0  774.0  524.0\r\n%%EndSetup\r\n"
+                           "2.00 w\r\n  36.5   79.5 m\r\n 763.5   79.5 l\r\n 763.5  470.0 l\r\n  36.5  470.0 l\r\n"
+                           "  36.5   79.5 l\r\ns\r\n";
+  EXPECT_TRUE(rt_test::extent_problems(head + text(61.6, 69.5, "18\\260") + text(80.0, 69.5, "25\\260") +
+                                       text(100.0, 69.5, "100") + text(105.0, 69.5, "110"))
+                  .empty());
+  const std::vector<std::string> problems =
+      rt_test::extent_problems(head + text(61.6, 69.5, "18\\260") + text(76.0, 69.5, "25\\260"));
+  ASSERT_EQ(problems.size(), 1u) << rt_test::joined(problems);
+  EXPECT_NE(problems[0].find("\"18?\" (54.1, 67.4)..(69.1, 77.0) and \"25?\""), std::string::npos) << problems[0];
+}
+
 TEST(LegendStrips, KeysFollowEachOtherInsideTheBox) {
   // The velocity legend, the fault key and the volcano key in that order, in
   // the bottom strip and in the right strip.

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 #include <string>
+#include <vector>
 
 #include "analysis/graphics.hpp"
 #include "analysis/map_layers.hpp"
@@ -77,6 +78,86 @@ TEST(MisfitLayer, ConsoleLinesSuggestionsAndTheBottomLegend) {
   // Site labels: the first four characters, a short name padded.
   EXPECT_EQ(count_lines(file, "(SITE) Tx"), 2u);
   EXPECT_EQ(count_lines(file, "(SB  ) Tx") + count_lines(file, "(SB) Tx"), 1u);
+}
+
+TEST(MisfitLayer, TheProjectionTimeIsBoundByThePageAndTheData) {
+  // 1:3,000,000 (1058.33 metres a point) on letter paper (a diagonal of
+  // 1000.88 points); the shortest class-3 misfit is 1.581 mm/a: over 669.94
+  // Ma it would be as long as the diagonal.  Times beyond that draw every
+  // vector longer than the page, so they are refused with the bound and why;
+  // so are negative times and positive times too short for the legend's
+  // speed to be a number.
+  struct Case {
+    double scale;     // misfits and sigmas of the three benchmarks scaled by this
+    std::string answers;
+    std::vector<std::string> refusals;
+    std::string legend;   // the speed label drawn
+  };
+  const std::string page_bound = "669.9 Ma; a longer time would draw even the shortest misfit vector (";
+  const Case cases[] = {
+      {1.0, "5000\n-1\n669.9\n\n",
+       {"\nERROR: Enter a number from 0 to " + page_bound + "1.581 mm/a) longer than the page.\n",
+        "\nERROR: Enter a number from 0 to 669.9 Ma.\n"},
+       "(0.045 mm/a) Tx"},
+      // Sub-mm/a residuals may be exaggerated far beyond the age of the Earth.
+      {1e-4, "7e6\n1e6\n\n",
+       {"\nERROR: Enter a number from 0 to 6699000 Ma; a longer time would draw even the shortest misfit vector"
+        " (0.0001581 mm/a) longer than the page.\n"},
+       "(0.00003 mm/a) Tx"},
+      {1.0, "1e-300\n0\n\n",
+       {"\nERROR: Enter 0 or a number from 3.001E-299 to 669.9 Ma; a shorter time would overflow the arithmetic of"
+        " the velocity legend.\n"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Map_Page page;
+    ASSERT_TRUE(page.ok());
+    Triage_Run run = gfx_test::three_benchmarks();
+    for (double& v : run.of_class(3).misfit) v *= c.scale;
+    for (double& v : run.of_class(3).vEsig) v *= c.scale;
+    for (double& v : run.of_class(3).vNsig) v *= c.scale;
+    ConsoleCapture con(c.answers);
+    Graphics_Settings settings;
+    Class_Map map = New_Class_Map(3);
+    Misfit_Vector_Layer(run, settings, map);
+    std::size_t at = 0;
+    for (const std::string& r : c.refusals) {
+      at = con.text().find(r, at);
+      EXPECT_NE(at, std::string::npos) << r << "\n" << con.text();
+    }
+    EXPECT_EQ(count_of(con.text(), "\nERROR:"), c.refusals.size()) << con.text();
+    const std::string file = page.finish();
+    if (c.legend.empty()) {
+      EXPECT_EQ(count_of(file, "mm/a) Tx"), 0u);
+    } else {
+      EXPECT_EQ(count_lines(file, c.legend), 1u) << c.legend;
+    }
+  }
+}
+
+TEST(MisfitLayer, TheLongestSymbolBoundsTheProjectionTimeWhereTheShortestCannot) {
+  // A vector of 1.4E-200 mm/a would allow 1E+200 Ma on the page; the one of
+  // 1.4E+20 mm/a must keep its ground length (1E+20 x 1000 m a Ma) below
+  // 1E+150 metres: at most about 7E+126 Ma, and drawn without a trap there.
+  Map_Page page;
+  ASSERT_TRUE(page.ok());
+  Triage_Run run = gfx_test::three_benchmarks();
+  run.of_class(3).misfit = {1e-200, 1e-200, 1e20, 1e20, 1.0, 1.0};
+  ConsoleCapture con("1e300\n1e126\n\n");
+  Graphics_Settings settings;
+  Class_Map map = New_Class_Map(3);
+  Misfit_Vector_Layer(run, settings, map);
+  const std::size_t at = con.text().find("\nERROR: Enter a number from 0 to ");
+  ASSERT_NE(at, std::string::npos) << con.text();
+  const std::string refusal = con.text().substr(at, con.text().find('\n', at + 1) - at);
+  EXPECT_NE(refusal.find("E+126 Ma; a longer time would overflow the arithmetic of the misfit symbols."),
+            std::string::npos)
+      << refusal;
+  EXPECT_EQ(count_of(con.text(), "\nERROR:"), 1u) << con.text();
+  EXPECT_EQ(settings.projection_Ma, 1e126);
+  page.finish();
+  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
 }
 
 TEST(MisfitLayer, RightStripAndNoProjectionTime) {

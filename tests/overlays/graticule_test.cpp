@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tests/overlays/page_geometry.hpp"
 #include "tests/overlays/symbols_support.hpp"
 #include "tests/projection/rendered_paths.hpp"
+#include "tests/support/ai_extent.hpp"
 
 namespace {
 
@@ -156,26 +158,34 @@ TEST(BorderTicks, TheKilometreUnitDoesNotRunIntoTheNextLabel) {
 }
 
 TEST(BorderTicks, DegreeLabelsOnTheSphere) {
-  // A stereographic map about (12.75, 0) at 1:20000000; its bottom edge
-  // crosses 12.5 and 13 degrees east.
+  // A stereographic map about (12.75, 0) at 1:2000000, every 30 minutes: its
+  // bottom edge crosses 12.5 and 13 degrees east, 79 points apart.
   Lines body = drawn([] {
-    DSet_Zoom(2.0e7);
+    DSet_Zoom(2.0e6);
     DSet_Stereographic(kR, ll(12.75, 0));
   }, [] { DBorder_Ticks_on_Sphere(30); });
-  // Labels carry no sign and no hemisphere letter: 5 degrees west reads 5.
   const Lines bottom = bottom_labels(body);
   const auto at = std::find(bottom.begin(), bottom.end(), "(12\\26030') Tx");
   ASSERT_NE(at, bottom.end());
+  ASSERT_NE(at, bottom.begin());
   EXPECT_EQ(*(at - 1), "(12\\260) Tx");
+  ASSERT_NE(at + 1, bottom.end());
   EXPECT_EQ(*(at + 1), "(13\\260) Tx");
-  EXPECT_EQ(std::count(bottom.begin(), bottom.end(), "(5\\260) Tx"), 2);
-  EXPECT_EQ(std::count(bottom.begin(), bottom.end(), "(0\\260) Tx"), 1);
+  // At 1:20000000 every 5 degrees: labels carry no sign and no hemisphere
+  // letter, so 5 degrees west reads 5.
+  body = drawn([] {
+    DSet_Zoom(2.0e7);
+    DSet_Stereographic(kR, ll(12.75, 0));
+  }, [] { DBorder_Ticks_on_Sphere(300); });
+  const Lines coarse = bottom_labels(body);
+  EXPECT_EQ(std::count(coarse.begin(), coarse.end(), "(5\\260) Tx"), 2);
+  EXPECT_EQ(std::count(coarse.begin(), coarse.end(), "(0\\260) Tx"), 1);
   // One tick per label on the bottom edge, each 7.2 points up into the map.
   Lines ticks;
   for (std::size_t i = 1; i < body.size(); ++i) {
     if (body[i].ends_with(" 32.7 l") && body[i - 1].ends_with(" 25.5 m")) ticks.push_back(body[i]);
   }
-  EXPECT_EQ(ticks.size(), bottom.size());
+  EXPECT_EQ(ticks.size(), coarse.size());
 }
 
 }  // namespace
@@ -185,7 +195,7 @@ namespace {
 TEST(BorderTicks, TheDateLineIsLabelledOnce) {
   // Longitude jumps from +180 to -180 between two samples of the bottom edge.
   Lines body = drawn([] {
-    DSet_Zoom(2.0e7);
+    DSet_Zoom(2.0e6);
     DSet_Stereographic(sym_test::kR, sym_test::ll(180, 0));
   }, [] { DBorder_Ticks_on_Sphere(30); });
   const Lines bottom = bottom_labels(body);
@@ -410,6 +420,93 @@ TEST_F(PolarMaps, BorderTicksRunIntoTheWindowAlongTheirLines) {
       }
     }
     for (int e = 0; e < 4; ++e) EXPECT_EQ(got[e], want[e]) << "edge " << e;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Degree labels of dense graticules on every projection, turned and unturned:
+// no two labels run together on any edge or round any corner, every label
+// sits at a tick, and a tick left without its label has a label that it
+// would have run into close by (labels are left out only where they must be).
+TEST(BorderTicks, DegreeLabelsNeverRunTogether) {
+  using geo_test::P2;
+  struct Case {
+    const char* what;
+    double scale, rotation_degrees;
+    std::int32_t minutes;
+    void (*project)();
+  };
+  const Case cases[] = {
+      // About the date line as the program's default map, zoomed in so that
+      // the top and bottom edges lie inside the rind: 3.2 points a degree.
+      {"Mercator", 1.0e8, 0, 60, [] { DSet_Mercator(kR, ll(180, 0), 1.5707963267949); }},
+      {"Mercator turned", 1.0e8, 30, 60, [] { DSet_Mercator(kR, ll(20, 10), 1.5707963267949); }},
+      {"Lambert conformal conic", 4.0e7, 0, 60,
+       [] { DSet_Lambert_Conformal_Conic(kR, ll(11, 40.5), ll(0, 90), 0.5235987755982989); }},
+      {"Albers", 4.0e7, 90, 60, [] { DSet_Albers_Equal_Area_Conic(kR, ll(-100, 45), ll(0, 90), 0.5235987755982989); }},
+      {"polyconic", 3.0e7, 0, 30, [] { DSet_Polyconic(kR, ll(30, 50), ll(0, 90)); }},
+      {"geometric conic", 3.0e7, 200, 60, [] { DSet_Geometric_Conic(kR, ll(140, 35), ll(0, 90)); }},
+      {"polar stereographic", 6.0e7, 0, 60, [] { DSet_Stereographic(kR, ll(0, 90)); }},
+      {"Lambert azimuthal", 8.0e7, 45, 120, [] { DSet_Lambert_Azimuthal_Equal_Area(kR, ll(0, -60)); }},
+      {"azimuthal equidistant", 6.0e7, 0, 120, [] { DSet_Azimuthal_Equidistant(kR, ll(-70, -30)); }},
+      {"orthographic", 3.0e7, 0, 60, [] { DSet_Orthographic(kR, ll(10, 40)); }},
+      {"gnomonic", 2.0e7, 180, 30, [] { DSet_Gnomonic(kR, ll(100, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = paths_test::drawn_file([&] {
+      DSet_Zoom(c.scale, 0.0, 0.0, c.rotation_degrees * geo_test::kDeg);
+      c.project();
+    }, [&] { DBorder_Ticks_on_Sphere(c.minutes); });
+    for (const std::string& p : rt_test::extent_problems(file)) {
+      EXPECT_EQ(p.find("run into each other"), std::string::npos) << p;
+    }
+    const Lines body = geom_test::Page::body(file);
+    // The degree labels: their anchors as written (the tick's point moved by
+    // the vertical offset: 10 points down on the bottom edge, 3 points out on
+    // the others) and their estimated boxes.
+    std::vector<P2> anchors;
+    for (std::size_t i = 6; i < body.size(); ++i) {
+      double x = 0, y = 0;
+      if (rt_test::is_text_line(body[i]) && body[i].find("\\260") != std::string::npos &&
+          std::sscanf(body[i - 6].c_str(), "%*f %*f %*f %*f %lf %lf", &x, &y) == 2) {
+        anchors.push_back({x, y});
+      }
+    }
+    std::vector<rt_test::Page_Box> boxes;
+    for (const rt_test::Page_Text& t : rt_test::read_marks(file).texts) {
+      if (t.degrees) boxes.push_back(t.box);
+    }
+    ASSERT_EQ(boxes.size(), anchors.size());
+    // How far a box lies from a point (0 inside it).
+    auto gap = [](const rt_test::Page_Box& b, P2 p) {
+      return std::hypot(std::max({b.x0 - p.x, 0.0, p.x - b.x1}), std::max({b.y0 - p.y, 0.0, p.y - b.y1}));
+    };
+    std::size_t bare = 0, labelled = 0;
+    for (const geo_test::DrawnPath& tick : geo_test::paths_of(body)) {
+      if (tick.points.size() != 2) continue;   // the frame
+      const P2 at = tick.points.front();
+      const P2 offset = std::fabs(at.y - 25.5) < 0.06  ? P2{0.0, -10.0}
+                        : std::fabs(at.x - 769.5) < 0.06 ? P2{3.0, 0.0}
+                        : std::fabs(at.y - 583.0) < 0.06 ? P2{0.0, 3.0}
+                                                         : P2{-3.0, 0.0};
+      const P2 anchor{at.x + offset.x, at.y + offset.y};
+      if (std::any_of(anchors.begin(), anchors.end(), [&](P2 a) { return geo_test::distance(a, anchor) < 0.11; })) {
+        ++labelled;
+        continue;
+      }
+      ++bare;
+      double nearest = 1e9;
+      for (const rt_test::Page_Box& b : boxes) nearest = std::min(nearest, gap(b, at));
+      EXPECT_LE(nearest, 25.0) << "a tick at " << at << " without its label, far from any label";
+    }
+    EXPECT_GT(labelled, 8u);
+    if (std::string(c.what) == "Mercator") {
+      EXPECT_GT(bare, 0u);
+    }
   }
 }
 

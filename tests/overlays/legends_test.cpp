@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,54 @@ TEST(BottomBar, CrowdedLabelsUseFourDigitsAndOneMiddleLabel) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), x.substr(1) + "   34.5 l"), lines.end());
 }
 
+TEST(ColourBars, NarrowRangesDrawTheirBands) {
+  // A range of finite width draws every band and contour line, however alike
+  // its labels read ("1000" throughout); only a range at the rounding level
+  // of its values, or narrower than 1e-60, is drawn as the single value low.
+  struct Case {
+    bool bottom;
+    double low, high, interval;
+    long boxes, lines;   // lines: contour lines, and the middle line of a crowded bar
+    const char* low_label;
+  };
+  const Case cases[] = {
+      {true, 1000.0, 1000.03, 0.001, 30, 31, "1000"},   // crowded: 19.8 points a band
+      {false, 1000.0, 1000.03, 0.001, 30, 30, "1000"},
+      {true, 1000.0, 1000.4, 0.1, 4, 4, "1000"},
+      {false, 1000.0, 1000.4, 0.1, 4, 4, "1000"},
+      {true, 10000.0, 10004.0, 1.0, 4, 4, "10000"},
+      {false, 10000.0, 10004.0, 1.0, 4, 4, "10000"},
+      {true, 0.0, 1e-50, 1e-51, 10, 10, "0"},
+      {true, 1000.0, 1000.0000001, 1e-8, 0, 0, "1000"},
+      {false, 1000.0, 1000.0000001, 1e-8, 0, 0, "1000"},
+      {true, 0.0, 1e-70, 1e-71, 0, 0, "0"},
+      // One value far from zero in intervals: no multiple to tell apart, no
+      // trap; like any single value off the multiples, its partial band is a
+      // box of no width.
+      {false, 1e300, 1e300, 1e-10, 1, 0, "1E300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.bottom ? "bottom " : "right ") << c.low << ".." << c.high);
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    if (c.bottom) {
+      DBar_in_BottomLegend(c.low, c.high, c.interval, c.low, false, "m");
+    } else {
+      DBar_in_RightLegend(c.low, c.high, c.interval, c.low, false, "m");
+    }
+    const Lines lines = page.finish();
+    EXPECT_EQ(count(lines, "f"), c.boxes);
+    EXPECT_EQ(count(lines, "S"), c.lines);
+    const std::vector<TextObject> t = texts(lines);
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[0].text, "(" + std::string(c.low_label) + ") Tx");
+    if (c.lines == 0) {
+      EXPECT_EQ(t.size(), c.bottom ? 2u : 3u);   // the end labels (and the units)
+    }
+    EXPECT_TRUE(page.renders());
+  }
+}
+
 TEST(RightBar, TicksLabelledAtTwentyEightPointsPerBand) {
   Page page(all);
   ASSERT_TRUE(page.ok());
@@ -324,6 +373,18 @@ TEST(ColourBars, Refusals) {
       {"right runaway", all, none, [] { DBar_in_RightLegend(-1.0e12, 1.0e12, 1.0, 0.0, false, "m"); },
        " ERROR: DBar_in_RightLegend would need 2000000000000 bands at the contour interval 1; a legend holds at"
        " most 500."},
+      // Counts and widths that a double cannot hold are refused, not trapped.
+      {"bottom countless", all, none, [] { DBar_in_BottomLegend(0.0, 1.0e300, 1.0e-10, 0.0, false, "m"); },
+       " ERROR: DBar_in_BottomLegend would need more than 1E+300 bands at the contour interval 1E-10; a legend"
+       " holds at most 500."},
+      {"right far from zero", all, none, [] { DBar_in_RightLegend(1.0e300, 1.1e300, 1.0e-10, 0.0, false, "m"); },
+       " ERROR: DBar_in_RightLegend would need more than 1E+300 bands at the contour interval 1E-10; a legend"
+       " holds at most 500."},
+      {"bottom too wide", all, none, [] { DBar_in_BottomLegend(-1.0e308, 1.0e308, 1.0e307, 0.0, false, "m"); },
+       " ERROR: low_value..high_value is not a range of finite width in DBar_in_BottomLegend."},
+      {"right not a number", all, none,
+       [] { DBar_in_RightLegend(std::numeric_limits<double>::quiet_NaN(), 1.0, 0.1, 0.0, false, "m"); },
+       " ERROR: low_value..high_value is not a range of finite width in DBar_in_RightLegend."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -87,8 +87,8 @@ TEST(BottomSpectrum, SmoothSpectrumWithTicksAtRoundSteps) {
 }
 
 TEST(BottomSpectrum, ModeZeroMarksTheZeroValueWhereTheBarShowsIt) {
-  // The line marks the value 0 on the bar, whatever blue_value and red_value
-  // are, and is drawn only when 0 lies in low..high.
+  // The line marks the value 0 on the bar, where blue_value <= 0 <= red_value,
+  // and is drawn only when 0 lies in low..high.
   struct Case {
     double low, high, blue, red;
     const char* x;   // the line's page x, or nullptr for no line
@@ -98,6 +98,12 @@ TEST(BottomSpectrum, ModeZeroMarksTheZeroValueWhereTheBarShowsIt) {
       {-20.0, 20.0, -10.0, 30.0, " 360.8"},   // mid-bar (400 points from 160.75), not at -10
       {-30.0, -5.0, -40.0, 10.0, nullptr},
       {5.0, 37.0, -10.0, 30.0, nullptr},
+      // A scale whose blue and red ends do not hold 0 has no zero line, even
+      // where the bar shows 0.
+      {-20.0, 30.0, 5.0, 30.0, nullptr},
+      {-20.0, 30.0, -40.0, -5.0, nullptr},
+      {-20.0, 20.0, 30.0, -10.0, nullptr},
+      {-20.0, 30.0, 0.0, 30.0, " 319.1"},   // 0 at the blue end: 152.4 + 20 x 416.7 / 50
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.low);
@@ -157,6 +163,30 @@ TEST(BottomSpectrum, ShingledBrightnessFollowsTheValueFraction) {
   ck_shading_state().ck_shingled_brightness = false;
 }
 
+TEST(BottomSpectrum, AnchorsOfAnySizeColourWithoutOverflow) {
+  // The fraction of the pixels' values between the blue and red anchors,
+  // however far apart or close the anchors are: beyond the scale the end
+  // colours.
+  struct Case {
+    double blue, red;
+    double fraction;   // of every pixel (0..1 shows 0.00139 .. 0.99861)
+  };
+  const Case cases[] = {
+      {-1e308, 1e308, 0.5},
+      {0.0, 1e-300, 1.0},
+      {1e-300, 0.0, 0.0},
+      {-1e308, -1e307, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.blue << " " << c.red);
+    Page page(all);
+    ASSERT_TRUE(page.ok());
+    DSpectrum_in_BottomLegend(0.0, 1.0, "m", 1, c.blue, c.red, false);
+    const Raster r = raster(page.finish());
+    for (int col : {1, 180, 360}) EXPECT_TRUE(same(r.at(19, col), DRGB_Munsell(c.fraction, 1.0))) << col;
+  }
+}
+
 TEST(BottomSpectrum, CrowdedTicksAreLabelledEveryStrideth) {
   Page page(all);
   ASSERT_TRUE(page.ok());
@@ -198,21 +228,44 @@ TEST(BottomSpectrum, EmptyRangeHasOnlyItsEndLabels) {
   EXPECT_EQ(count(lines, "  1.000  0.000 -0.000  1.000   363.3    16.5 0 Tp"), 1);
 }
 
-TEST(Spectra, ARangeNarrowerThanItsLabelsIsOneValue) {
-  // 1000 .. 1000.0000001 has the step 1E-8 and 10^11 as its first multiple;
-  // both ends read "1000", so it is drawn as the value 1000, like low = high.
-  for (bool bottom : {true, false}) {
+TEST(Spectra, NarrowRangesKeepTheirWidth) {
+  // 1000 .. 1000.03: step 0.004, 50 points a step, ticks at 1000.004 to
+  // 1000.028 all labelled "1000"; the bar keeps its 375 points (bottom) or
+  // 210 (right).  A range at the rounding level of its values (1000 ..
+  // 1000.0000001) or narrower than 1e-60 is the single value low: a bar of no
+  // length, no tick.
+  struct Case {
+    bool bottom;
+    double low, high;
+    const char* placement;
+    long ticks;
+    std::vector<std::string> labels;   // of a bar of no length
+  };
+  const Case cases[] = {
+      {true, 1000.0, 1000.03, "[    1.042 0 0    0.757   173.3    54.5 ]   360    37 0 Xh", 7, {}},
+      {false, 1000.0, 1000.03, "[    0.757 0 0    0.583   752.5   420.2 ]    37   360 0 Xh", 7, {}},
+      {true, 0.0, 1e-50, "[    1.389 0 0    0.757   110.8    54.5 ]   360    37 0 Xh", 9, {}},
+      {true, 1000.0, 1000.0000001, "[    0.000 0 0    0.757   360.8    54.5 ]   360    37 0 Xh", 0,
+       {"1000", "1000 m"}},
+      {false, 1000.0, 1000.0000001, "[    0.757 0 0    0.000   752.5   315.3 ]    37   360 0 Xh", 0,
+       {"1000", "1000", "m"}},
+      {true, 0.0, 1e-70, "[    0.000 0 0    0.757   360.8    54.5 ]   360    37 0 Xh", 0, {"0", "0 m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.bottom ? "bottom " : "right ") << c.low << ".." << c.high);
     Page page(all);
     ASSERT_TRUE(page.ok());
-    if (bottom) {
-      DSpectrum_in_BottomLegend(1000.0, 1000.0000001, "m", 1, 0.0, 2000.0, false);
+    if (c.bottom) {
+      DSpectrum_in_BottomLegend(c.low, c.high, "m", 1, c.low, c.high + 1.0, false);
     } else {
-      DSpectrum_in_RightLegend(1000.0, 1000.0000001, "m", 1, 0.0, 2000.0, false);
+      DSpectrum_in_RightLegend(c.low, c.high, "m", 1, c.low, c.high + 1.0, false);
     }
     const Lines lines = page.finish();
-    EXPECT_EQ(texts(lines), bottom ? (std::vector<std::string>{"1000", "1000 m"})
-                                   : (std::vector<std::string>{"1000", "1000", "m"}));
-    EXPECT_EQ(count(lines, "S"), 0);
+    EXPECT_EQ(raster(lines).placement, c.placement);
+    EXPECT_EQ(count(lines, "S"), c.ticks);
+    if (c.ticks == 0) {
+      EXPECT_EQ(texts(lines), c.labels);
+    }
   }
 }
 
@@ -311,6 +364,12 @@ TEST(Spectra, Refusals) {
        [] { DSpectrum_in_RightLegend(0.0, 1.0e9, "m", 3, 0.0, 0.0, false); },
        " ERROR: DSpectrum_in_RightLegend would need 1000000 ticks at the tick step 1000; a legend holds at most"
        " 500."},
+      {"bottom countless ticks", all, none,
+       [] { DSpectrum_in_BottomLegend(0.0, 1.0e300, "m", 4, 0.0, 1.0, false, 1.0e-10, 0.0, false); },
+       " ERROR: DSpectrum_in_BottomLegend would need more than 1E+300 ticks at the tick step 1E-10; a legend"
+       " holds at most 500."},
+      {"right too wide", all, none, [] { DSpectrum_in_RightLegend(-1.0e308, 1.0e308, "m", 1, 0.0, 1.0, false); },
+       " ERROR: low_value..high_value is not a range of finite width in DSpectrum_in_RightLegend."},
       {"negative interval", all, none,
        [] { DSpectrum_in_BottomLegend(0.0, 1.0, "m", 4, 0.0, 1.0, false, -0.1, 0.0, false); },
        " ERROR: Non-positive contour interval in DRGB_AI."},
@@ -361,6 +420,10 @@ TEST(Legends, EveryKindStaysInsideTheBoxWithoutLabelsRunningTogether) {
       {"crowded right spectrum", [] { DSpectrum_in_RightLegend(0.0, 1.0e5, "m", 3, 0.0, 0.0, false); }},
       {"empty right spectrum", [] { DSpectrum_in_RightLegend(5.0, 5.0, "m", 1, 0.0, 10.0, false); }},
       {"four-digit spectrum", [] { DSpectrum_in_BottomLegend(1000.0, 1000.03, "m", 1, 1000.0, 1000.03, false); }},
+      {"four-digit right spectrum", [] { DSpectrum_in_RightLegend(1000.0, 1000.03, "m", 1, 1000.0, 1000.03, false); }},
+      {"narrow bottom bar", [] { DBar_in_BottomLegend(1000.0, 1000.03, 0.001, 1000.0, false, "m"); }},
+      {"narrow right bar", [] { DBar_in_RightLegend(1000.0, 1000.03, 0.001, 1000.0, false, "m"); }},
+      {"narrow bottom bar of few bands", [] { DBar_in_BottomLegend(10000.0, 10004.0, 1.0, 10000.0, false, "m"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

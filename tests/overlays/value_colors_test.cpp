@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -128,6 +131,78 @@ TEST(ValueColors, NonFiniteValuesTakeTheNoBandColour) {
   // A contour interval that is not a number is no positive interval.
   expect_error([&] { DSet_Fill_by_Value(1.0, nan, 0.0, false); },
                " ERROR: Non-positive contour interval in DSet_Fill_by_Value.");
+}
+
+// Any finite value, interval and mid value: values beyond the scale take the
+// end colour (the line white or black as for any value far beyond it), and
+// nothing traps however far the value lies from the anchor in intervals.
+TEST(ValueColors, ExtremeFiniteValuesTakeTheEndColours) {
+  constexpr double big = std::numeric_limits<double>::max();
+  constexpr double tiny = std::numeric_limits<double>::min();
+  struct Case {
+    double value, interval, mid;
+    const char* fill;     // low_blue false
+    const char* stroke;   // low_blue false
+  };
+  // A small interval that is no power of two, so that no value here is an
+  // exact multiple of it.
+  constexpr double fine = 1.2345e-307;
+  const Case cases[] = {
+      {1e300, 1e-10, 0.0, "gray______", "white_____"},
+      {-1e300, 1e-10, 0.0, "off_white_", "black_____"},
+      {big, fine, 0.0, "gray______", "white_____"},
+      {-big, fine, 0.0, "off_white_", "black_____"},
+      {big, fine, -big, "gray______", "white_____"},
+      {-big, fine, big, "off_white_", "black_____"},
+      {1.1, fine, big, "off_white_", "black_____"},
+      {1.1, 1e-300, -1e300, "gray______", "white_____"},
+      // Near the mid value the bands still count from it.
+      {1e300 + 1.5e290, 1e290, 1e300, "green_____", "black_____"},
+      {-1e300 - 2.5e290, 1e290, -1e300, "brown_____", "black_____"},
+      // Intervals near the largest double: m0 = -big, the value 1.9 bands above it.
+      {0.9 * big, big, -big, "green_____", "black_____"},
+      {1e308, big, 0.0, "yellowgree", "black_____"},
+      {-1e308, big, 0.0, "yellow____", "black_____"},
+      {tiny, big, big, "yellow____", "black_____"},
+  };
+  ai_page().ai_using_color = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.interval << " " << c.mid);
+    DSet_Fill_or_Pattern(false, "red_______");
+    DSet_Fill_by_Value(c.value, c.interval, c.mid, false);
+    EXPECT_EQ(ai_style().ai_fill_color, c.fill);
+    DSet_Stroke_by_Value(c.value, c.interval, c.mid, false);
+    EXPECT_EQ(ai_style().ai_stroke_color, c.stroke);
+    const ai_Color& want = *std::find_if(std::begin(ai_color_table), std::end(ai_color_table),
+                                         [&](const ai_Color& t) { return t.name == c.fill; });
+    const RGB_code got = DRGB_AI(c.value, c.interval, c.mid, false, 1.0);
+    EXPECT_EQ(got.red, want.red);
+    EXPECT_EQ(got.green, want.green);
+    EXPECT_EQ(got.blue, want.blue);
+  }
+}
+
+TEST(ColourScales, FractionOfAnyFiniteAnchors) {
+  constexpr double big = std::numeric_limits<double>::max();
+  constexpr double far = 1e9;   // stands for "far outside 0..1, on this side"
+  struct Case {
+    double value, at_0, at_1;
+    double want;
+  };
+  const Case cases[] = {
+      {5.0, 0.0, 10.0, 0.5},   {5.0, 10.0, 0.0, 0.5},   {-5.0, 0.0, 10.0, -0.5},  {0.0, -big, big, 0.5},
+      {big, -big, big, 1.0},   {-big, big, -big, 1.0},  {big, -big, 0.0, 2.0},    {1e-300, 0.0, big, 0.0},
+      {0.5, 0.0, 1e-300, far}, {0.5, 1e-300, 0.0, -far}, {3.0, 3.0, 3.0, far},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.at_0 << " " << c.at_1);
+    const double f = ck_scale_fraction(c.value, c.at_0, c.at_1);
+    if (std::fabs(c.want) == far) {
+      EXPECT_GE(f * c.want, far * 1e6);
+    } else {
+      EXPECT_DOUBLE_EQ(f, c.want);
+    }
+  }
 }
 
 struct RgbCase {

@@ -493,6 +493,114 @@ TEST(Prompter, PageQuestions) {
   EXPECT_EQ(ai_page().ai_window_right, 792.0 - 10.0 - 1.5 - 10.0 - 72.0);
 }
 
+// Margins that overlap, or that with the reserved strips leave the map window
+// no room, are refused where they are typed and asked again; the bound given
+// is the largest margin (or strip) the page then takes.
+TEST(Prompter, MarginsAndStripsLeavingNoMapWindowAreAskedAgain) {
+  folder_with_model();
+  ConsoleCapture con(
+      "\n"         // new file name
+      "n\n"        // page settings not acceptable
+      "\n\n\n\n"  // inches, 11 by 8.5, black on white
+      "5\n"        // top margin 5 inches
+      "6\n5.5\n\n" // left 6 and right 5.5 overlap; the right margin's old 0.25
+      "4\n3.16\n2.5\n" // bottom 4 overlaps the top, 3.16 leaves no window, 2.5 does
+      "\n\n\n\n"  // titles (room), no right legend, bottom legend refused, then No
+      "\n\n\n"     // colour, file names
+      "\n\n");      // accept both summaries
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  const std::string questions =
+      "\nTop margin? [1.222]: "
+      "\nLeft margin? [0.2083]: "
+      "\nRight margin? [0.25]: "
+      "\nERROR: Left and right margins overlap; the right margin must be less than 4.68 inches; try again:"
+      "\nRight margin? [0.25]: "
+      "\nBottom margin? [0.25]: "
+      "\nERROR: Top and bottom margins overlap; the bottom margin must be less than 3.15 inches; try again:"
+      "\nBottom margin? [0.25]: "
+      "\nERROR: No room would be left for the map window; the bottom margin must be less than 3.15 inches; try"
+      " again:"
+      "\nBottom margin? [0.25]: "
+      "\nReserve space for title lines at top? [Yes]: "
+      "\nReserve space for legend at right? [No]: "
+      "\nReserve space for legend at bottom? [Yes]: "
+      "\nERROR: The margins leave no room for the legend at bottom and the map window; try again:"
+      "\nReserve space for legend at bottom? [No]: "
+      "\nUse COLOR in this figure? [Yes]: ";
+  EXPECT_NE(t.find(questions), std::string::npos) << t;
+  EXPECT_EQ(ini_line(5), "   360.00000 = top_margin_points");
+  EXPECT_EQ(ini_line(6), "   432.00000 = left_margin_points");
+  EXPECT_EQ(ini_line(7), "    18.00000 = right_margin_points");
+  EXPECT_EQ(ini_line(8), "   180.00000 = bottom_margin_points");
+  EXPECT_EQ(ini_line(9), "           T = plan_toptitles");
+  EXPECT_EQ(ini_line(11), "           F = plan_bottomlegend");
+  EXPECT_TRUE(ai_page().ai_page_open);
+  EXPECT_EQ(ai_page().ai_window_top - ai_page().ai_window_bottom, 612.0 - 360.0 - 13.0 - 28.0 - 180.0 - 11.5);
+}
+
+// Stored settings whose margins and strips leave no map window: accepting
+// them, by hand or by flash-by, is refused, flash-by goes off and the page
+// questions follow.
+TEST(Prompter, StoredPageWithoutRoomForTheMapIsRefusedAtTheSummary) {
+  folder_with_model();
+  std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
+  bytes.replace(bytes.find("    88.00000 = top"), 12, "   300.00000");
+  bytes.replace(bytes.find("    18.00000 = bottom"), 12, "   280.00000");
+  write_file("Chart_Kit.ini", bytes);
+  ConsoleCapture con(
+      "'\n"           // flash-by from the first question on
+      "\n\n\n\n"     // inches, 11 by 8.5, black on white
+      "1\n\n\n\n"     // top margin 1 inch, the others as they were
+      "\n\n\n\n\n\n" // strips, colour, file names
+      "\n\n");         // accept both summaries
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  // The flash-by answer to the summary, then the refusal and the questions.
+  EXPECT_NE(t.find("\nARE THESE SETTINGS ACCEPTABLE? [Yes]: \n"
+                   "\nERROR: The margins and reserved strips leave no room for the map window; change them:"
+                   "\nAvailable unit selections are:"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("\nBottom margin? [3.889]: \nReserve space"), std::string::npos) << t;
+  EXPECT_EQ(ini_line(5), "    72.00000 = top_margin_points");
+  EXPECT_TRUE(ai_page().ai_page_open);
+}
+
+// Flash-by through the page questions stops at the first answer refused: a
+// stored title strip that leaves no room for the map window.
+TEST(Prompter, FlashByStopsAtAStripWithoutRoom) {
+  folder_with_model();
+  std::string bytes = file_bytes(data("Chart_Kit_default.ini"));
+  bytes.replace(bytes.find("    88.00000 = top"), 12, "   300.00000");
+  bytes.replace(bytes.find("    18.00000 = bottom"), 12, "   280.00000");
+  write_file("Chart_Kit.ini", bytes);
+  ConsoleCapture con(
+      "\nn\n"        // name, page not acceptable
+      "'\n"          // flash-by from the unit question on
+      "y\nn\n"       // titles refused, flash-by off: titles again refused, then none
+      "\n\n\n"      // no right legend; the bottom legend refused, then none
+      "\n\n\n"      // colour, names
+      "\n\n");       // accept both summaries
+  RUN_DIALOGUE(con, DPrompter(true, true));
+  const std::string& t = con.text();
+  const std::string refusal =
+      "\nERROR: The margins leave no room for the title lines and the map window; try again:";
+  EXPECT_NE(t.find("\nReserve space for title lines at top? [Yes]: \n" + refusal +
+                   "\nReserve space for title lines at top? [No]: " + refusal +
+                   "\nReserve space for title lines at top? [No]: "
+                   "\nReserve space for legend at right? [No]: "
+                   "\nReserve space for legend at bottom? [Yes]: "
+                   "\nERROR: The margins leave no room for the legend at bottom and the map window; try again:"
+                   "\nReserve space for legend at bottom? [No]: "
+                   "\nUse COLOR in this figure? [Yes]: "),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(ini_line(9), "           F = plan_toptitles");
+  EXPECT_EQ(ini_line(11), "           F = plan_bottomlegend");
+  EXPECT_TRUE(ai_page().ai_page_open);
+}
+
 // Widths in inches: exactly 2 inches is accepted, 1.99 refused.
 TEST(Prompter, PaperOfTwoInches) {
   folder_with_model();
@@ -822,7 +930,7 @@ TEST(Prompter, AnswersAreKeptInTheFormTheFileHolds) {
       "\nn\n\n"            // name, page not acceptable, unit
       "1e9\n\n"             // width of 1E9 inches refused, then the default
       "\n\n"                // height, format
-      "2e6\n\n\n\n\n"       // top margin of 2E6 inches refused, then the defaults
+      "2e6\n\n\n\n\n"       // top margin of 2E6 inches refused (larger than the paper), then the defaults
       "\n\n\n\n\n\n"        // reservations, colour, names
       "\n"                   // page accepted
       "n\n\n\n"             // projection not acceptable; round-Earth, scale
@@ -835,7 +943,11 @@ TEST(Prompter, AnswersAreKeptInTheFormTheFileHolds) {
   const std::string& t = con.text();
   const std::string refusal = "\nERROR: Chart_Kit.ini cannot hold a number this large; try again:";
   EXPECT_NE(t.find("\nWidth of paper? [11.]: " + refusal + "\nWidth of paper? [11.]: "), std::string::npos) << t;
-  EXPECT_NE(t.find("\nTop margin? [1.222]: " + refusal + "\nTop margin? [1.222]: "), std::string::npos) << t;
+  EXPECT_NE(t.find("\nTop margin? [1.222]: "
+                   "\nERROR: Top and bottom margins overlap; the top margin must be less than 8.15 inches; try again:"
+                   "\nTop margin? [1.222]: "),
+            std::string::npos)
+      << t;
   EXPECT_NE(t.find("\nGap between 2 standard parallels (degrees)? [30.]: " + refusal +
                    "\n\nGap between 2 standard parallels (degrees)? [30.]: "),
             std::string::npos)

@@ -148,6 +148,7 @@ Ai_Marks read_marks(const std::string& bytes) {
     } else if (is_text_line(line)) {
       Page_Text t;
       t.text = text_of(line);
+      t.degrees = written_text(line).find("\\260") != std::string::npos;
       t.size = size;
       const double len = kWidthPerSize * size * static_cast<double>(t.text.size());
       const double u0 = align == 0 ? 0.0 : align == 1 ? -0.5 * len : -len;
@@ -196,11 +197,18 @@ std::vector<std::string> extent_problems(const std::string& bytes) {
     }
     if (!marks.has_frame || !overlap(t.box, around_frame)) legend.push_back(&t);
   }
-  for (std::size_t i = 0; i < legend.size(); ++i) {
-    for (std::size_t j = i + 1; j < legend.size(); ++j) {
-      if (run_together(legend[i]->box, legend[j]->box)) {
-        problems.push_back("texts \"" + legend[i]->text + "\" " + box_text(legend[i]->box) + " and \"" +
-                           legend[j]->text + "\" " + box_text(legend[j]->box) + " run into each other");
+  std::vector<const Page_Text*> degrees;
+  for (const Page_Text& t : marks.texts) {
+    if (t.degrees) degrees.push_back(&t);
+  }
+  for (const std::vector<const Page_Text*>* group : {&legend, &degrees}) {
+    const std::vector<const Page_Text*>& g = *group;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+      for (std::size_t j = i + 1; j < g.size(); ++j) {
+        if (run_together(g[i]->box, g[j]->box)) {
+          problems.push_back("texts \"" + g[i]->text + "\" " + box_text(g[i]->box) + " and \"" + g[j]->text +
+                             "\" " + box_text(g[j]->box) + " run into each other");
+        }
       }
     }
   }

@@ -11,7 +11,9 @@
 // may overlap or touch: the texts that lie wholly outside the map window
 // widened by the legend gap of 10 points (so not the border's tick labels);
 // the window is the map frame (the first closed rectangle stroked 2 points
-// wide) when the file has one; without a frame every text counts.  The page background (the
+// wide) when the file has one; without a frame every text counts.  Nor may two
+// degree labels (texts holding the degree sign, as the border ticks write them)
+// overlap or touch, wherever they lie.  The page background (the
 // locked objects between "1 A" and "0 A") is exempt.  Coordinates are written
 // to 0.1 point, so 0.05 point is allowed everywhere.
 #pragma once
@@ -27,6 +29,7 @@ struct Page_Box {
 
 struct Page_Text {
   std::string text;   // unescaped, "\260" as one character
+  bool degrees = false;   // holds the degree sign
   double size = 0;
   Page_Box box;       // estimated, axis-aligned
 };
