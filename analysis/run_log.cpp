@@ -45,18 +45,6 @@ void close_quietly(int& fd) {
   rt::runtime_error(std::string("Cannot open ") + triage::log_file_name + " for writing.");
 }
 
-// Writes all of the bytes, retrying short writes; false on an error.
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void Pause_Until_Enter() {
@@ -125,7 +113,7 @@ void log_line(std::string_view text) {
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  if (!write_all(s.fd, line.data(), line.size())) write_error();
+  if (!rt::write_all(s.fd, line)) write_error();
 }
 
 void both(std::string_view record) {

@@ -178,6 +178,22 @@ void set_fp_mode() {
   sigaction(SIGFPE, &action, nullptr);
 }
 
+bool write_all(int fd, std::string_view bytes) noexcept {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // ------------------------------------------------------------ the process --
 
 bool open_standard_streams() {

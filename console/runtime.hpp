@@ -65,6 +65,11 @@ void write_stop(const RunStop& stop);
 // use nothing but write(2).  One function is kept; a later call replaces it.
 void keep_on_disk_at_stop(void (*flush)());
 
+// All of the bytes to the descriptor, retrying short and interrupted
+// writes; false on an error (errno tells which; EIO when nothing could be
+// written).  Async-signal-safe.
+bool write_all(int fd, std::string_view bytes) noexcept;
+
 // ------------------------------------------------------- floating point --
 // Flush-to-zero, denormals-are-zero, traps on invalid, divide-by-zero and
 // overflow; a trap writes a report and ends the process with status 2.

@@ -13,20 +13,6 @@ namespace {
 
 constexpr std::size_t kBuffer_Size = std::size_t{1} << 20;
 
-// Writes all of the bytes, retrying short writes; false on an error.
-bool write_all(int fd, const char* data, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void ai_line(std::string_view text) { ai_sink().line(text); }
@@ -75,7 +61,7 @@ void AiSink::close() {
 }
 
 bool AiSink::write_held() noexcept {
-  const bool ok = write_all(fd_, buffer_.data(), buffer_.size());
+  const bool ok = rt::write_all(fd_, buffer_);
   buffer_.clear();
   return ok;
 }

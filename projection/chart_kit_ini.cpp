@@ -251,17 +251,11 @@ void Write_Chart_Kit_Ini(const ck_Settings& s, const std::string& path) {
   rt::Interrupts_Held held;
   const int fd = create_temporary(path, temp);
   if (fd < 0) cannot_write(path, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      close(fd);
-      unlink(temp.c_str());
-      cannot_write(path, error);
-    }
-    done += static_cast<std::size_t>(n);
+  if (!rt::write_all(fd, bytes)) {
+    const int error = errno;
+    close(fd);
+    unlink(temp.c_str());
+    cannot_write(path, error);
   }
   const int synced = fsync(fd) == 0 ? 0 : errno;
   rt::test_point("settings file synced");
