@@ -1,9 +1,10 @@
 // Map drawing speed: a dense random coastline-like set of level-7 lines
 // (about 10^6 points) and a 1-degree graticule, on a few projections, each
 // drawn onto a page of its own in a scratch folder.  Prints the times; the
-// pages are removed afterwards.
+// pages are removed afterwards, unless a folder is named for them (to compare
+// the pages of two builds byte for byte).
 //
-//   map_drawing [rounds] [model.ai]    (defaults: 1, templates/AI7Frame.ai)
+//   map_drawing [rounds] [model.ai] [folder]    (defaults: 1, templates/AI7Frame.ai)
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,10 +55,10 @@ std::vector<std::vector<LonLat>> coastlines(std::uint64_t seed) {
     double amp[4], phase[4];
     for (int h = 0; h < 4; ++h) {
       amp[h] = uni(0, 0.15 / (h + 1));
-      phase[h] = uni(0, 2 * M_PI);
+      phase[h] = uni(0, angle::kTwoPi);
     }
     for (int k = 0; k < kCoastPoints; ++k) {
-      const double a = 2 * M_PI * k / kCoastPoints;
+      const double a = angle::kTwoPi * k / kCoastPoints;
       double r = 1.0 + uni(-0.002, 0.002);
       for (int h = 0; h < 4; ++h) r += amp[h] * std::sin((2 * h + 3) * a + phase[h]);
       Uvec pole, p;
@@ -85,8 +86,10 @@ int main(int argc, char** argv) {
   rt::set_fp_mode();
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
   const std::string model = argc > 2 ? argv[2] : std::string(RT_SOURCE_DIR) + "/templates/AI7Frame.ai";
+  const bool keep = argc > 3;
   const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("map_drawing." + std::to_string(::getpid()));
+      keep ? std::filesystem::path(argv[3])
+           : std::filesystem::temp_directory_path() / ("map_drawing." + std::to_string(::getpid()));
   std::filesystem::create_directories(scratch);
   // The page writer's console records are kept, and shown only when the drawing stops.
   std::istringstream console_in;
@@ -139,9 +142,9 @@ int main(int argc, char** argv) {
     }
   } catch (const rt::RunStop&) {
     std::fprintf(stderr, "the drawing stopped:%s\n", console_out.str().c_str());
-    std::filesystem::remove_all(scratch);
+    if (!keep) std::filesystem::remove_all(scratch);
     return 1;
   }
-  std::filesystem::remove_all(scratch);
+  if (!keep) std::filesystem::remove_all(scratch);
   return 0;
 }

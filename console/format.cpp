@@ -1,5 +1,6 @@
 #include "console/format.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -100,7 +101,7 @@ std::string fit(std::string s, int w) {
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
-std::string fixed(double v, int w, int d, int scale, bool plus) {
+std::string fixed_by_expansion(double v, int w, int d, int scale, bool plus) {
   if (!std::isfinite(v) || d < 0) return stars(w);
   bool negative = std::signbit(v);
   double y = std::fabs(v);
@@ -113,6 +114,75 @@ std::string fixed(double v, int w, int d, int scale, bool plus) {
       digits[0] == '0' && digits[1] == '.')
     digits.erase(0, 1);   // the zero before the point goes when there is no room
   return fit(sign + digits, w);
+}
+
+// The fast way of Fw.d for 1 <= w <= fixed_value_width, with no decimal
+// expansion: |v| = m * 2^q exactly, so |v| * 10^d = m * 5^d * 2^(q+d), an
+// integer shifted by q+d bits, whose dropped bits decide the rounding exactly
+// (half away from zero: up from one half).  A field has room for `room`
+// digits either side of its point, so only |v| below 10^(room-d) can fit; the
+// result then stays below 10^19 < 2^64, and m * 5^d (at most 53 + 45 bits)
+// below 2^128.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::array<double, fixed_value_width> pow10_real = [] {
+  std::array<double, fixed_value_width> p{};
+  double x = 1;   // every one exact
+  for (double& e : p) { e = x; x *= 10; }
+  return p;
+}();
+constexpr std::array<std::uint64_t, fixed_value_width> pow10_units = [] {
+  std::array<std::uint64_t, fixed_value_width> p{};
+  std::uint64_t x = 1;
+  for (std::uint64_t& e : p) { e = x; x *= 10; }
+  return p;
+}();
+constexpr std::array<std::uint64_t, fixed_value_width> pow5 = [] {
+  std::array<std::uint64_t, fixed_value_width> p{};
+  std::uint64_t x = 1;
+  for (std::uint64_t& e : p) { e = x; x *= 5; }
+  return p;
+}();
+
+Fixed_Value round_fixed(double v, int w, int d, bool plus) {
+  if (w < 1 || w > fixed_value_width) throw std::logic_error("fixed_value of a field wider than its table");
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const char sign = negative ? '-' : plus ? '+' : 0;
+  // The zero before the point is optional: it is not counted.
+  const int room = w - 1 - (sign != 0 ? 1 : 0);
+  Fixed_Value f;
+  if (biased == 0x7ff || d < 0 || d > room || !(std::fabs(v) < pow10_real[room - d])) return f;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int q = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    q = biased - 1075;
+  }
+  const Wide product = static_cast<Wide>(m) * pow5[static_cast<std::size_t>(d)];
+  const int shift = q + d;
+  std::uint64_t units = 0;
+  if (shift >= 0) {
+    units = static_cast<std::uint64_t>(product << shift);
+  } else if (shift > -128) {
+    const int dropped = -shift;
+    units = static_cast<std::uint64_t>(product >> dropped);
+    const Wide rest = product & ((Wide{1} << dropped) - 1);
+    if (rest >= (Wide{1} << (dropped - 1))) ++units;
+  }   // else below 2^-30: rounds to 0
+  if (units >= pow10_units[static_cast<std::size_t>(room)]) return f;
+  f.units = units;
+  f.sign = sign;
+  f.fits = true;
+  return f;
+}
+
+std::string fixed(double v, int w, int d, int scale, bool plus) {
+  if (scale != 0 || w < 1 || w > fixed_value_width) return fixed_by_expansion(v, w, d, scale, plus);
+  std::string text(static_cast<std::size_t>(w), ' ');
+  put_fixed(round_fixed(v, w, d, plus), w, d, text.data());
+  return text;
 }
 
 std::string exponent_text(int x, int e, char letter) {
@@ -184,6 +254,30 @@ std::string hex(unsigned long long v, int w, int m) {
 }
 
 }  // namespace
+
+Fixed_Value fixed_value(double v, int w, int d) { return round_fixed(v, w, d, false); }
+
+char* put_fixed(const Fixed_Value& f, int w, int d, char* out) {
+  char* const end = out + w;
+  if (!f.fits) {
+    std::fill(out, end, '*');
+    return end;
+  }
+  char* p = end;
+  std::uint64_t n = f.units;
+  for (int k = 0; k < d; ++k, n /= 10) *--p = static_cast<char>('0' + n % 10);
+  *--p = '.';
+  if (n != 0) {
+    for (; n != 0; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  } else if (p - out > (f.sign != 0 ? 1 : 0)) {
+    *--p = '0';   // only where there is room for it
+  }
+  if (f.sign != 0) *--p = f.sign;
+  std::fill(out, p, ' ');
+  return end;
+}
+
+std::string F_by_expansion(double v, int w, int d, bool plus) { return fixed_by_expansion(v, w, d, 0, plus); }
 
 std::string I(long long v, int w, int m) { return integer(v, w, m, false); }
 std::string F(double v, int w, int d) { return fixed(v, w, d, 0, false); }

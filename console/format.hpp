@@ -4,6 +4,7 @@
 // with asterisks; a negative value that rounds to zero keeps its minus sign.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -21,6 +22,29 @@ std::string A(std::string_view s, int w);             // w < 0: the whole text
 std::string L(bool b, int w);
 std::string Z(unsigned long long v, int w, int m = -1);
 std::string X(int n);                                 // n blanks
+
+// Fw.d in two steps, for writers that decide on a field before they write it
+// (a path's point is dropped when it prints as the one before): the value a
+// field shows, then its text.  Two values are equal exactly when their texts
+// are.  For fields of 1 to `fixed_value_width` characters (every Fw.d the
+// program writes); F itself takes this way for them.
+constexpr int fixed_value_width = 20;
+struct Fixed_Value {
+  std::uint64_t units = 0;   // |v| rounded to d decimals, in units of the last decimal
+  char sign = 0;             // '-' (a negative value, also one that rounds to zero), '+' (SP) or 0
+  bool fits = false;         // false: the field is asterisks (units and sign are then 0)
+  friend bool operator==(const Fixed_Value&, const Fixed_Value&) = default;
+};
+// Throws std::logic_error for a width outside 1 to fixed_value_width.
+Fixed_Value fixed_value(double v, int w, int d);
+// Writes the w characters of the field (f from fixed_value with the same w
+// and d) at `out` and returns out + w.
+char* put_fixed(const Fixed_Value& f, int w, int d, char* out);
+
+// Fw.d (with SP: `plus`) the general way, through the exact decimal expansion
+// rounded as a string: the way of fields wider than fixed_value_width, of F0.d
+// and of scale factors.  Tests hold the two ways to the same bytes.
+std::string F_by_expansion(double v, int w, int d, bool plus = false);
 
 // An item for a layout-driven record.
 struct Item {

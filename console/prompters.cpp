@@ -15,8 +15,8 @@ void Reset_Console_State() { ck_flashby_state() = ck_Flashby_State{}; }
 
 namespace {
 
-constexpr std::size_t number_width = 11;   // characters of a real or integer answer
-constexpr std::size_t text_width = 80;     // characters of a text answer
+constexpr std::size_t number_width = ck_number_answer_width;
+constexpr std::size_t text_width = ck_text_answer_width;
 constexpr std::size_t number_wrap = 52;    // prompt pieces of the real and integer prompters
 constexpr std::size_t text_wrap = 70;      // prompt pieces of the yes/no and text prompters
 

@@ -7,6 +7,7 @@
 // the answer may be one and the same variable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ struct ck_Flashby_State {
 ck_Flashby_State& ck_flashby_state();
 // Back to the state before any call.
 void Reset_Console_State();
+
+// Characters of an answer a prompter reads: a longer answer is cut to this
+// many before it is used (a file name typed at a text prompt included).
+constexpr std::size_t ck_number_answer_width = 11;
+constexpr std::size_t ck_text_answer_width = 80;
 
 void Prompt_Real(std::string_view prompt, const double& def, double& answer);
 void Prompt_Logical(std::string_view prompt, const bool& def, bool& answer);

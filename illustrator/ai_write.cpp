@@ -1,6 +1,8 @@
 #include "illustrator/ai_write.hpp"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "console/format.hpp"
 #include "console/stops.hpp"
@@ -54,13 +56,29 @@ void write_stroke_style() {
   }
 }
 
-// A coordinate as F6.1; a value the field cannot show stops the run.
-std::string coordinate(double v) {
-  std::string text = ff::F(v, 6, 1);
-  if (text.find('*') != std::string::npos) {
-    Traceback_With(" ERROR: x or y too large for format in DWrite_L1_Paths.");
+// Coordinates are written as F6.1.
+constexpr int coordinate_width = 6;
+constexpr int coordinate_decimals = 1;
+
+// A coordinate as the field it prints as; a value the field cannot show stops
+// the run.  Equal fields print alike, so points are compared before any text
+// is made.
+ff::Fixed_Value coordinate(double v) {
+  const ff::Fixed_Value f = ff::fixed_value(v, coordinate_width, coordinate_decimals);
+  if (!f.fits) Traceback_With(" ERROR: x or y too large for format in DWrite_L1_Paths.");
+  return f;
+}
+
+// One point line: the coordinates one blank apart, then the operator.
+void point_line(std::initializer_list<ff::Fixed_Value> coordinates, char op) {
+  char text[6 * (coordinate_width + 1) + 1];
+  char* out = text;
+  for (const ff::Fixed_Value& c : coordinates) {
+    out = ff::put_fixed(c, coordinate_width, coordinate_decimals, out);
+    *out++ = ' ';
   }
-  return text;
+  *out++ = op;
+  ai_line(std::string_view(text, static_cast<std::size_t>(out - text)));
 }
 
 const char* paint_operator(bool closed, bool stroke, bool fill) {
@@ -99,29 +117,29 @@ void DWrite_L1_Paths() {
     if (a.ai_path_fill[s]) DWrite_Fill_or_Pattern();
 
     const std::vector<std::array<double, 6>>& p = a.ai_points[s];
-    std::string last_x = coordinate(p[0][0]);
-    std::string last_y = coordinate(p[0][1]);
-    ai_line(last_x + " " + last_y + " m");
+    ff::Fixed_Value last_x = coordinate(p[0][0]);
+    ff::Fixed_Value last_y = coordinate(p[0][1]);
+    point_line({last_x, last_y}, 'm');
     const std::int32_t n = a.ai_point_count[s];
     for (std::int32_t k = 1; k <= n; ++k) {
       const std::array<double, 6>& q = p[k];
       if (!a.ai_curve[s][k]) {
-        std::string x = coordinate(q[0]);
-        std::string y = coordinate(q[1]);
+        const ff::Fixed_Value x = coordinate(q[0]);
+        const ff::Fixed_Value y = coordinate(q[1]);
         if (x == last_x && y == last_y) continue;
-        ai_line(x + " " + y + " l");
-        last_x = std::move(x);
-        last_y = std::move(y);
+        point_line({x, y}, 'l');
+        last_x = x;
+        last_y = y;
       } else {
-        std::string t[6];
+        ff::Fixed_Value t[6];
         for (int j = 0; j < 6; ++j) t[j] = coordinate(q[j]);
         if (t[0] == last_x && t[1] == last_y && t[2] == last_x && t[3] == last_y && t[4] == last_x &&
             t[5] == last_y) {
           continue;
         }
-        ai_line(t[0] + " " + t[1] + " " + t[2] + " " + t[3] + " " + t[4] + " " + t[5] + " c");
-        last_x = std::move(t[4]);
-        last_y = std::move(t[5]);
+        point_line({t[0], t[1], t[2], t[3], t[4], t[5]}, 'c');
+        last_x = t[4];
+        last_y = t[5];
       }
     }
     if (const char* op = paint_operator(a.ai_path_closed[s], a.ai_path_stroke[s], a.ai_path_fill[s])) {

@@ -30,7 +30,7 @@ export -f run_one_whole
 
 run_whole() {
   local build=$1 work status=0 run=0
-  work=$(mktemp -d /tmp/rtXXXXXX)
+  work=$(mktemp -d "${TMPDIR:-/tmp}/rtXXXXXX")
   for program in "$(realpath "$build")"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
     for seed in 0 1 2 3; do echo "$work/$((run += 1)) $program $seed"; done

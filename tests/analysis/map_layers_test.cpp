@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "analysis/graphics.hpp"
@@ -11,7 +15,11 @@
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "overlays/legends.hpp"
+#include "projection/forward.hpp"
+#include "projection/mp_state.hpp"
+#include "projection/uvec.hpp"
 #include "tests/analysis/graphics_support.hpp"
+#include "tests/support/ai_lines.hpp"
 #include "tests/support/console_capture.hpp"
 #include "tests/support/render_ai.hpp"
 
@@ -229,6 +237,57 @@ TEST(VolcanoOverlay, ABadLineStopsWithoutAPause) {
   const std::string tail = "\n\nERROR: Bad line of data in file Volcanoes.dat:\n" +
                            std::string(rt::trim_right(volcano_line("4x.0", 'N', "11.0", 'E')));
   EXPECT_TRUE(text.ends_with(tail)) << text;
+}
+
+// The symbol on the map: a triangle volcano_points high, apex up, with its
+// centroid on the volcano (on a conformal map about the volcano's latitude the
+// sphere's equilateral triangle stays equilateral to the map's small change
+// of scale across it).
+TEST(VolcanoOverlay, TheSymbolIsAnUprightEquilateralTriangleCentredOnTheVolcano) {
+  Map_Page page;
+  ASSERT_TRUE(page.ok());
+  write_all(page.dir() / "Volcanoes.dat", volcano_line("40.500", 'N', "11.000", 'E') + "\n");
+  ConsoleCapture con("Volcanoes.dat\n40\n");
+  Graphics_Settings settings;
+  Class_Map map = New_Class_Map(2);
+  Volcano_Overlay(settings, map);
+  Uvec u;
+  DLonLat_to_Uvec(11.0, 40.5, u);
+  double x3 = 0.0, y3 = 0.0, px = 0.0, py = 0.0;
+  DUvec_to_L3(u, x3, y3);
+  DL3_to_Page(x3, y3, px, py);
+  const std::string file = page.finish();
+
+  // The closed path of three corners whose centroid is nearest the volcano.
+  std::vector<std::vector<rt_test::Path_Step>> paths;
+  std::istringstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::optional<rt_test::Path_Step> step = rt_test::path_step(line);
+    if (!step) continue;
+    if (step->op == 'm') paths.emplace_back();
+    if (!paths.empty()) paths.back().push_back(*step);
+  }
+  const std::vector<rt_test::Path_Step>* triangle = nullptr;
+  double nearest = 1e9;
+  for (const auto& path : paths) {
+    if (path.size() < 3 || path.size() > 4) continue;
+    const double cx = (path[0].end_x() + path[1].end_x() + path[2].end_x()) / 3.0;
+    const double cy = (path[0].end_y() + path[1].end_y() + path[2].end_y()) / 3.0;
+    const double d = std::hypot(cx - px, cy - py);
+    if (d < nearest) nearest = d, triangle = &path;
+  }
+  ASSERT_NE(triangle, nullptr) << file;
+  EXPECT_LT(nearest, 0.2);
+  const auto& t = *triangle;
+  const double apex_x = t[0].end_x(), apex_y = t[0].end_y();
+  const double left_x = t[1].end_x(), left_y = t[1].end_y();
+  const double right_x = t[2].end_x(), right_y = t[2].end_y();
+  EXPECT_LT(left_x, right_x);                         // from the apex down to the left, then right
+  EXPECT_NEAR(left_y, right_y, 0.11);                 // a level base
+  EXPECT_NEAR(apex_x, (left_x + right_x) / 2, 0.11);  // the apex above its middle
+  EXPECT_NEAR(apex_y - left_y, 40.0, 0.6);            // as high as asked
+  EXPECT_NEAR(right_x - left_x, 40.0 * 2.0 / std::sqrt(3.0), 0.7);  // equilateral
 }
 
 // ------------------------------------------------------------ fault traces --

@@ -5,16 +5,19 @@
 
 #include "analysis/perturbations.hpp"
 #include "analysis/run_log.hpp"
+#include "console/prompters.hpp"
 #include "tests/support/console_capture.hpp"
 #include "tests/support/temp_files.hpp"
 
 namespace {
 
+// A log file in the scratch folder, named as the user types it at the prompt.
 std::string temp_log(const std::string& text) {
-  const std::string path =
-      rt_test::temp_path(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_log.txt");
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  const std::string name = rt_test::typed_name(
+      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_log.txt",
+      ck_text_answer_width);
+  std::ofstream(name, std::ios::binary) << text;
+  return name;
 }
 
 // Three .GPS benchmarks; the run holds the first and the third, in reverse order.

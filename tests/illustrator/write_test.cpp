@@ -162,11 +162,16 @@ TEST(WriteL1, PointsThatPrintAlikeAreWrittenOnce) {
     DLine_To_L12(10.01, 5.0);            // prints as the point before
     DCurve_To_L12(10.0, 5.0, 10.03, 4.98, 10.02, 5.04);   // all three print alike
     DCurve_To_L12(10.0, 5.0, 30.0, 40.0, 10.0, 5.0);      // one control point differs
-    DLine_To_L12(100.25, -0.04);
+    DLine_To_L12(100.25, -0.04);         // an exact tie, away from zero; a minus zero
+    DLine_To_L12(100.34, -0.0);          // prints alike
+    DLine_To_L12(100.3, 0.0);            // a zero without the minus differs
+    DLine_To_L12(100.29999, 0.04);       // prints alike
+    DLine_To_L12(100.35, 0.04);          // below the tie in binary: prints alike
     DEnd_L12_Path(false, true, false);
   });
   EXPECT_EQ(lines, (Lines{"0 G", "   0.0    5.0 m", "  10.0    5.0 l",
-                          "  10.0    5.0   30.0   40.0   10.0    5.0 c", " 100.3   -0.0 l", "S"}));
+                          "  10.0    5.0   30.0   40.0   10.0    5.0 c", " 100.3   -0.0 l", " 100.3    0.0 l",
+                          "S"}));
 }
 
 TEST(WriteL1, CoordinatesBeyondTheFieldStopTheRun) {

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,17 @@ inline const std::filesystem::path& temp_folder() {
 
 // A path in that folder.
 inline std::string temp_path(const std::string& name) { return (temp_folder() / name).string(); }
+
+// A scratch file's name as a test types it at a text prompt: the test moves
+// into the scratch folder (the test entry moves back before the next test)
+// and types the bare name, which must fit the prompt's answer width or the
+// program would read a cut name.
+inline std::string typed_name(const std::string& name, std::size_t width) {
+  std::filesystem::current_path(temp_folder());
+  EXPECT_LE(name.size(), width) << "the typed name \"" << name << "\" has " << name.size()
+                                << " characters; the prompt reads at most " << width;
+  return name;
+}
 
 // A folder of the running test's own, "<prefix>_<suite>_<test>_<process id>"
 // under the system's temporary folder (created when missing).
