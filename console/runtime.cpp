@@ -89,11 +89,11 @@ void beep(int, int) {
 
 namespace {
 
-// What keep_on_disk_at_stop registered; read by the trap report too.
-void (*disk_flush)() = nullptr;
+// What keep_on_disk_at_stop registered; read by the signal handlers too.
+std::atomic<void (*)()> disk_flush{nullptr};
 
 void flush_to_disk() {
-  if (disk_flush != nullptr) disk_flush();
+  if (void (*flush)() = disk_flush.load()) flush();
 }
 
 }  // namespace

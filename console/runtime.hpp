@@ -61,8 +61,9 @@ void write_stop(const RunStop& stop);
 
 // Output that must reach the disk however the run ends (the new .ai file):
 // the function given is called before every stop and run-time error unwinds,
-// and by the floating-point trap report before the process ends, so it may
-// use nothing but write(2).  One function is kept; a later call replaces it.
+// and by the floating-point trap report and the interrupt handler before the
+// process ends, so it may use nothing but write(2).  One function is kept; a
+// later call replaces it.
 void keep_on_disk_at_stop(void (*flush)());
 
 // All of the bytes to the descriptor, retrying short and interrupted
