@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "console/runtime.hpp"
 #include "console/text_file.hpp"
 #include "illustrator/ai_style.hpp"
