@@ -266,13 +266,13 @@ void catch_interrupts() {
   for (int sig : interrupts) sigaction(sig, &action, nullptr);
 
   if (const char* armed = std::getenv("RESID_TRIAGE_TEST_SIGNAL")) {
-    const std::string_view spec(armed);
-    const std::size_t colon = spec.find(':');
+    const std::string_view setting(armed);
+    const std::size_t colon = setting.find(':');
     int sig = 0;
     if (colon != std::string_view::npos &&
-        std::from_chars(spec.data(), spec.data() + colon, sig).ptr == spec.data() + colon && sig > 0) {
+        std::from_chars(setting.data(), setting.data() + colon, sig).ptr == setting.data() + colon && sig > 0) {
       test_signal = sig;
-      test_text = std::string(spec.substr(colon + 1));
+      test_text = std::string(setting.substr(colon + 1));
     }
   }
 }
