@@ -1,7 +1,11 @@
 #include "analysis/run_log.hpp"
 
-#include <fstream>
-#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "console/format.hpp"
@@ -10,8 +14,9 @@
 namespace {
 
 struct Log_State {
-  std::unique_ptr<std::ofstream> file;
-  std::ostream* out = nullptr;
+  int fd = -1;                      // the log file, written line by line
+  int lock = -1;                    // holds the folder's lock for the rest of the run
+  std::ostream* redirect = nullptr; // tests: the log goes here instead
   triage::Clock clock;
 };
 
@@ -25,6 +30,21 @@ std::string_view without_control(std::string_view record) {
   return record.empty() ? record : record.substr(1);
 }
 
+void close_quietly(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+[[noreturn]] void write_error() {
+  close_quietly(log_state().fd);
+  rt::runtime_error(std::string("Write error on ") + triage::log_file_name + ".");
+}
+
+[[noreturn]] void cannot_open(int& fd) {
+  close_quietly(fd);
+  rt::runtime_error(std::string("Cannot open ") + triage::log_file_name + " for writing.");
+}
+
 }  // namespace
 
 void Pause_Until_Enter() {
@@ -36,32 +56,64 @@ namespace triage {
 
 void open_run_log() {
   Log_State& s = log_state();
-  auto file = std::make_unique<std::ofstream>(log_file_name, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!*file) rt::runtime_error(std::string("Cannot open ") + log_file_name + " for writing.");
-  s.file = std::move(file);
-  s.out = s.file.get();
+  close_quietly(s.fd);
+  close_quietly(s.lock);
+  s.redirect = nullptr;
+  // Not truncated before the lock is had, so that a run refused here leaves
+  // the log of the run that holds it whole; a FIFO does not make it wait.
+  int fd = ::open(log_file_name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) cannot_open(fd);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) cannot_open(fd);
+  // One run per folder: two would write one log.  A file system without
+  // such locks is used without one.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close_quietly(fd);
+    rt::runtime_error(std::string(log_file_name) + " is in use by another run of Resid_Triage in this folder.");
+  }
+  if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) cannot_open(fd);
+  // A second descriptor of the same open file keeps the lock after the log
+  // is closed, until the process ends.
+  s.lock = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  s.fd = fd;
 }
 
-void redirect_run_log(std::ostream& out) { log_state().out = &out; }
+void redirect_run_log(std::ostream& out) { log_state().redirect = &out; }
 
-void reset_run_log() { log_state() = Log_State{}; }
+void reset_run_log() {
+  Log_State& s = log_state();
+  close_quietly(s.fd);
+  close_quietly(s.lock);
+  s = Log_State{};
+}
 
 void close_run_log() {
   Log_State& s = log_state();
-  if (s.out) s.out->flush();
-  if (s.file) {
-    s.file->close();
-    s.file.reset();
+  if (s.redirect) s.redirect->flush();
+  s.redirect = nullptr;
+  if (s.fd >= 0) {
+    const int fd = s.fd;
+    s.fd = -1;
+    if (::close(fd) != 0) write_error();
   }
-  s.out = nullptr;
 }
 
 void log_line(std::string_view text) {
-  std::ostream* out = log_state().out;
-  if (!out) return;
-  out->write(text.data(), static_cast<std::streamsize>(text.size()));
-  out->put('\n');
-  if (!*out) rt::runtime_error(std::string("Write error on ") + log_file_name + ".");
+  Log_State& s = log_state();
+  if (s.redirect) {
+    s.redirect->write(text.data(), static_cast<std::streamsize>(text.size()));
+    s.redirect->put('\n');
+    if (!*s.redirect) write_error();
+    return;
+  }
+  if (s.fd < 0) return;
+  // Each line goes to the file at once, so that however the run ends, every
+  // line written is on disk.
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.push_back('\n');
+  if (!rt::write_all(s.fd, line)) write_error();
 }
 
 void both(std::string_view record) {

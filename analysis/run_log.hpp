@@ -16,12 +16,17 @@ namespace triage {
 
 inline constexpr const char* log_file_name = "Resid_Triage_log.txt";
 
-// Opens (creates or replaces) the log in the current folder; a log that cannot
-// be created is a run-time error.
+// Opens (creates or replaces) the log in the current folder and locks it
+// until the process ends, so that a second run in the folder is refused
+// before it touches the log; a log that cannot be created, or one that
+// another run holds, is a run-time error.
 void open_run_log();
 // Sends the log to another stream (tests); the file is not touched.
 void redirect_run_log(std::ostream& out);
-// Flushes and closes the log; later log lines are dropped.
+// Closes the log (a failed close is a write error of the log); later log
+// lines are dropped.  Every line is written to the file when it is logged; a
+// failed write is the run-time error " RUNTIME ERROR: Write error on
+// Resid_Triage_log.txt.".
 void close_run_log();
 // Back to the state before any call: no log (an open log file is closed), the
 // system clock.

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -14,12 +16,18 @@ TextFile::~TextFile() { close(); }
 
 bool TextFile::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return false;
-  // A folder opens, but every read fails: it is no file to read.
+  // Opened without waiting, so that a FIFO cannot hang the run; only a
+  // regular file is read (a folder, a device or a FIFO is no file to read).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
   struct stat st {};
-  if (fstat(fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
-    close();
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  file_ = fdopen(fd, "rb");
+  if (!file_) {
+    ::close(fd);
     return false;
   }
   path_ = path;

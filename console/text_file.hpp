@@ -19,8 +19,8 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Opens an existing file for reading; false when it cannot be opened or is
-  // a folder.
+  // Opens an existing regular file for reading, without waiting; false when
+  // it cannot be opened or is no regular file (a folder, a device, a FIFO).
   bool open(const std::string& path);
   void close();
   bool is_open() const { return file_ != nullptr; }

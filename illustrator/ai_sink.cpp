@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "console/runtime.hpp"
 #include "console/text_file.hpp"
 #include "illustrator/ai_style.hpp"
@@ -12,20 +10,6 @@
 namespace {
 
 constexpr std::size_t kBuffer_Size = std::size_t{1} << 20;
-
-// Writes all of the bytes, retrying short writes; false on an error.
-bool write_all(int fd, const char* data, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -35,21 +19,27 @@ AiSink::~AiSink() {
   // At the end of the run, after any stop: write what is held and close,
   // without reporting (nothing may throw here).
   if (fd_ < 0) return;
-  for (const std::string& held : pending_) {
-    buffer_ += held;
+  rt::Interrupts_Held held;
+  for (const std::string& held_line : pending_) {
+    buffer_ += held_line;
     buffer_ += "\r\n";
   }
-  write_buffer();
-  ::close(fd_);
+  write_held();
+  const int fd = fd_;
+  fd_ = -1;
+  ::close(fd);
 }
 
 bool AiSink::create(const std::string& path) {
   if (fd_ >= 0) close();
+  {
+    rt::Interrupts_Held held;
+    buffer_.clear();
+    buffer_.reserve(kBuffer_Size);
+  }
   // O_EXCL: the file is created here or not at all; an existing one is left alone.
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) return false;
-  buffer_.clear();
-  buffer_.reserve(kBuffer_Size);
   path_ = path;
   pending_.clear();
   // Whatever ends the run from now on puts the new file's lines on disk first.
@@ -59,31 +49,45 @@ bool AiSink::create(const std::string& path) {
 
 void AiSink::close() {
   if (fd_ < 0) return;
+  rt::Interrupts_Held held;
   flush_pending();
   bool failed = !write_buffer();
-  failed = (::close(fd_) != 0) || failed;
+  const int fd = fd_;
   fd_ = -1;
+  failed = (::close(fd) != 0) || failed;
   if (failed) rt::runtime_error("Cannot write the new .ai file " + path_ + ".");
 }
 
-bool AiSink::write_buffer() noexcept {
-  const bool ok = write_all(fd_, buffer_.data(), buffer_.size());
+bool AiSink::write_held() noexcept {
+  const bool ok = rt::write_all(fd_, buffer_);
   buffer_.clear();
   return ok;
 }
 
+bool AiSink::write_buffer() noexcept {
+  // The interrupt handler writes the buffer too: not while this does.
+  rt::Interrupts_Held held;
+  return write_held();
+}
+
 void AiSink::write_buffer_now() noexcept {
-  if (fd_ >= 0) write_buffer();
+  if (fd_ >= 0) write_held();
 }
 
 void AiSink::put(std::string_view text) {
   if (fd_ < 0) rt::runtime_error("A line was written with no new .ai file open.");
   text = rt::trim_right(text);
+  // The buffer is written before it would have to grow, so that it never
+  // moves while the interrupt handler may read it.
+  if (buffer_.size() + text.size() + 2 > buffer_.capacity()) {
+    if (!write_buffer()) rt::runtime_error("Cannot write the new .ai file " + path_ + ".");
+    if (text.size() + 2 > buffer_.capacity()) {
+      rt::Interrupts_Held held;
+      buffer_.reserve(text.size() + 2);
+    }
+  }
   buffer_.append(text);
   buffer_.append("\r\n");
-  if (buffer_.size() >= kBuffer_Size && !write_buffer()) {
-    rt::runtime_error("Cannot write the new .ai file " + path_ + ".");
-  }
 }
 
 void AiSink::flush_pending() {

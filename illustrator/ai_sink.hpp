@@ -7,8 +7,8 @@
 //    empty group or compound path can be withdrawn without seeking.
 // The file is created exclusively: an existing file is never touched.  The
 // sink keeps its own buffer, so that whatever ends the run (a stop, a run-time
-// error, the floating-point trap report) can put the lines written so far on
-// disk with write(2) alone.
+// error, the floating-point trap report, an interrupt) can put the lines
+// written so far on disk with write(2) alone.
 #pragma once
 
 #include <string>
@@ -45,7 +45,8 @@ class AiSink {
  private:
   void put(std::string_view text);
   void flush_pending();
-  bool write_buffer() noexcept;
+  bool write_buffer() noexcept;   // with interrupts held
+  bool write_held() noexcept;     // the buffer as it stands
 
   int fd_ = -1;
   std::string path_;

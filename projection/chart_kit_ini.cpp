@@ -232,6 +232,8 @@ int Chart_Kit_Ini_Rewritable(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
   std::string temp;
+  // An interrupt waits until the probe is gone.
+  rt::Interrupts_Held held;
   const int fd = create_temporary(path, temp);
   if (fd < 0) return errno;
   close(fd);
@@ -244,21 +246,19 @@ void Write_Chart_Kit_Ini(const ck_Settings& s, const std::string& path) {
   for (const std::string& l : Chart_Kit_Ini_Lines(s)) bytes += l + "\n";
 
   std::string temp;
+  // An interrupt waits until the temporary file is renamed or removed, so
+  // that none is left behind.
+  rt::Interrupts_Held held;
   const int fd = create_temporary(path, temp);
   if (fd < 0) cannot_write(path, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      close(fd);
-      unlink(temp.c_str());
-      cannot_write(path, error);
-    }
-    done += static_cast<std::size_t>(n);
+  if (!rt::write_all(fd, bytes)) {
+    const int error = errno;
+    close(fd);
+    unlink(temp.c_str());
+    cannot_write(path, error);
   }
   const int synced = fsync(fd) == 0 ? 0 : errno;
+  rt::test_point("settings file synced");
   const int closed = close(fd) == 0 ? 0 : errno;
   if (synced != 0 || closed != 0) {
     unlink(temp.c_str());

@@ -145,7 +145,10 @@ double DInverse_Scale_Factor(const Uvec& p) {
       const double c = std::atan2(DVec_Length(cross(p, F3)), dot(p, F3));
       if (s.mp_projection_number == mercator) return std::sin(c);
       const mp_Lcc_Constants& k = s.mp_cone_constants.lcc;
-      const double lat = kPiOver2 - c;
+      // Within the forward projection's snap every point lies at the apex,
+      // where the formula has no finite value (the tangent of pi/2): symbols
+      // there keep the size they have at the snap's edge.
+      const double lat = kPiOver2 - std::max(c, mp::kLccApexSnap);
       return std::cos(lat) * std::pow(std::tan(kPiOver4Forward + lat / 2.0), k.n) / (k.F * k.n);
     }
     case stereographic: {

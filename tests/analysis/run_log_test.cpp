@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "analysis/run_log.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
@@ -77,4 +86,85 @@ TEST(RunLogDeathTest, DivisionByZeroEndsWithTheRunTimeReport) {
         (void)x;
       },
       ::testing::ExitedWithCode(2), "RUNTIME ERROR: floating-point exception: division by zero");
+}
+
+namespace {
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The test's own folder as the current folder while it lives.
+struct In_Folder {
+  std::filesystem::path dir = rt_test::test_folder("rt_log");
+  std::filesystem::path old = std::filesystem::current_path();
+  In_Folder() { std::filesystem::current_path(dir); }
+  ~In_Folder() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+};
+
+}  // namespace
+
+TEST(RunLog, EveryLineIsInTheFileWhenItIsLogged) {
+  In_Folder folder;
+  { std::ofstream(triage::log_file_name) << "an earlier run's log, longer than this one\n"; }
+  ConsoleCapture con;
+  triage::open_run_log();
+  EXPECT_EQ(file_text(triage::log_file_name), "");
+  triage::log_line("first");
+  triage::both(" second");
+  EXPECT_EQ(file_text(triage::log_file_name), "first\nsecond\n");
+  triage::close_run_log();
+  triage::log_line("after the close");
+  EXPECT_EQ(file_text(triage::log_file_name), "first\nsecond\n");
+}
+
+// Another run holding the folder's log: refused before the log is touched.
+TEST(RunLog, ASecondRunInTheFolderIsRefusedAndTheFirstRunsLogKept) {
+  In_Folder folder;
+  ConsoleCapture con;
+  const std::string first_log = "Resid_Triage_log.txt, produced on ...\nthe first run's lines\n";
+  { std::ofstream(triage::log_file_name) << first_log; }
+  const int other = ::open(triage::log_file_name, O_WRONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  const rt::RunStop stop = expect_stop([] { triage::open_run_log(); });
+  EXPECT_EQ(stop.status, 2);
+  EXPECT_EQ(con.err.str(),
+            " RUNTIME ERROR: Resid_Triage_log.txt is in use by another run of Resid_Triage in this folder.\n");
+  EXPECT_EQ(file_text(triage::log_file_name), first_log);
+  ::close(other);
+
+  // Once it has ended, the folder is free; this run holds it to its end,
+  // after its log is closed too.
+  triage::open_run_log();
+  EXPECT_EQ(file_text(triage::log_file_name), "");
+  triage::close_run_log();
+  const int next = ::open(triage::log_file_name, O_WRONLY);
+  EXPECT_NE(flock(next, LOCK_EX | LOCK_NB), 0);
+  triage::reset_run_log();
+  EXPECT_EQ(flock(next, LOCK_EX | LOCK_NB), 0);
+  ::close(next);
+}
+
+TEST(RunLog, ALogThatIsNoFileIsRefusedWithoutWaiting) {
+  In_Folder folder;
+  ConsoleCapture con;
+  ASSERT_EQ(mkfifo(triage::log_file_name, 0600), 0);
+  const rt::RunStop stop = expect_stop([] { triage::open_run_log(); });
+  EXPECT_EQ(stop.status, 2);
+  EXPECT_EQ(con.err.str(), " RUNTIME ERROR: Cannot open Resid_Triage_log.txt for writing.\n");
+}
+
+TEST(RunLog, AWriteThatFailsIsTheWriteError) {
+  ConsoleCapture con;
+  std::ostringstream log;
+  log.setstate(std::ios::badbit);
+  triage::redirect_run_log(log);
+  const rt::RunStop stop = expect_stop([] { triage::log_line("lost"); });
+  EXPECT_EQ(stop.status, 2);
+  EXPECT_EQ(con.err.str(), " RUNTIME ERROR: Write error on Resid_Triage_log.txt.\n");
 }

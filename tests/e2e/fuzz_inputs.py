@@ -9,8 +9,17 @@ signal, no sanitizer report, no hang, and every file it was given left as it
 was.  The limit turns an allocation sized from a hostile count into a failure
 the program must report.  The same seed gives the same rounds.
 
-    fuzz_inputs.py --program build/analysis/resid_triage [--seed 1] [--count 150] [--memory-mb 3072]
+Some rounds of the case that draws every overlay instead choose a projection
+and move points of the benchmark and overlay files onto the places where the
+projection's formulas break down (the poles, the projection point and its
+antipode, the cone's apex and the opposite pole, the oblique Mercator's
+poles, the seam behind the projection point), exactly or a hair away; every
+map such a run writes must then pass the whole-map check (ai_extent_check).
+
+    fuzz_inputs.py --program build/analysis/resid_triage [--extent-check build/tests/ai_extent_check]
+                   [--seed 1] [--count 150] [--memory-mb 3072]
 """
+import math
 import argparse
 import hashlib
 import os
@@ -134,6 +143,138 @@ def mutate(rng, data):
     return kind, None  # remove_file
 
 
+# ------------------------------------------------ projection singularities --
+
+INI = "Chart_Kit.ini"
+
+
+def ini_set(lines, key, field):
+    """Sets the value field of the settings line of that key."""
+    for k, line in enumerate(lines):
+        if line.rstrip().endswith(b"= " + key):
+            lines[k] = field.encode() + b" = " + key + b"\n"
+            return
+    raise KeyError(key)
+
+
+def ini_get(lines, key):
+    for line in lines:
+        if line.rstrip().endswith(b"= " + key):
+            return float(line.split(b"=")[0])
+    raise KeyError(key)
+
+
+def antipode(lon, lat):
+    return (lon + 180.0 if lon <= 0 else lon - 180.0, -lat)
+
+
+def travelled(lon, lat, azimuth, arc):
+    """The point an arc (radians) from (lon, lat) along the azimuth (radians)."""
+    la, lo = math.radians(lat), math.radians(lon)
+    lat2 = math.asin(max(-1.0, min(1.0, math.sin(la) * math.cos(arc) + math.cos(la) * math.sin(arc) * math.cos(azimuth))))
+    lon2 = lo + math.atan2(math.sin(azimuth) * math.sin(arc) * math.cos(la), math.cos(arc) - math.sin(la) * math.sin(lat2))
+    return ((math.degrees(lon2) + 540.0) % 360.0 - 180.0, math.degrees(lat2))
+
+
+# Files whose points move, and how a point line of each is recognised and written.
+def dig_point(line):
+    return line[:2] in (b" +", b" -")
+
+
+def trace_point(line):
+    parts = line.split()
+    return len(parts) == 2 and all(NUMBER.fullmatch(p) for p in parts)
+
+
+def feg_node(lines, k):
+    parts = lines[k].split()
+    return len(parts) == 3 and 2 <= k and all(NUMBER.fullmatch(p) for p in parts) and k < 2 + int(lines[1])
+
+
+def place_volcano(line, lon, lat):
+    """Columns 62-67 and 69 the latitude, 71-77 and 79 the longitude."""
+    text = line.rstrip(b"\r\n").ljust(79)
+    fields = b"%6.3f %c %7.3f %c" % (abs(lat), b"S"[0] if lat < 0 else b"N"[0], abs(lon), b"W"[0] if lon < 0 else b"E"[0])
+    return text[:61] + fields + text[79:] + b"\n"
+
+
+def place_tdo(line, lon, lat):
+    """The first two F9.3 fields."""
+    return b"%9.3f%9.3f" % (lon, lat) + line[18:]
+
+
+def singular_round(rng, run):
+    """A projection with its singular places on the data: returns a description."""
+    ini_path = os.path.join(run, INI)
+    with open(ini_path, "rb") as f:
+        ini = f.readlines()
+    lon, lat = ini_get(ini, b"lon"), ini_get(ini, b"lat")
+    data = [(10.0, 40.0), (11.0, 40.5), (12.0, 41.0), (14.4, 40.8)]   # benchmarks and a volcano
+    projection = rng.randint(1, 10)
+    lon, lat = rng.choice([(lon, lat), (lon, lat)] + data)
+    axis = rng.choice([(0.0, 90.0), (0.0, -90.0), (lon, lat), antipode(lon, lat), (lon + 1.0, lat + 0.5)] + data)
+    gap = rng.choice([0.0, 0.02, 0.5235987755982989])
+    belt = rng.choice([math.pi / 2, 0.0, 0.7, math.pi])
+    ini_set(ini, b"projection_choice", "%12d" % projection)
+    ini_set(ini, b"lon", "%12.5f" % lon)
+    ini_set(ini, b"lat", "%12.5f" % lat)
+    ini_set(ini, b"cone_lon", "%12.5f" % axis[0])
+    ini_set(ini, b"cone_lat", "%12.5f" % axis[1])
+    ini_set(ini, b"standard_parallel_gap_radians", "%12.9f" % gap)
+    ini_set(ini, b"belt_azimuth_radians", "%12.9f" % belt)
+    with open(ini_path, "wb") as f:
+        f.writelines(ini)
+
+    places = [(0.0, 90.0), (0.0, -90.0), (lon, lat), antipode(lon, lat), axis, antipode(*axis),
+              (lon + 180.0 if lon <= 0 else lon - 180.0, lat), (180.0, lat), (-180.0, lat),
+              travelled(lon, lat, belt + math.pi / 2, math.pi / 2), travelled(lon, lat, belt - math.pi / 2, math.pi / 2)]
+    moved = []
+    for _ in range(rng.randint(1, 6)):
+        name = rng.choice(["coast.dig", "faults.trc", "grid.feg", "Volcanoes.dat", "gtest_run.tdo"])
+        path = os.path.join(run, name)
+        with open(path, "rb") as f:
+            lines = f.readlines()
+        plon, plat = rng.choice(places)
+        if rng.random() < 0.3:   # a hair away
+            plon += rng.choice([-1, 1]) * rng.choice([1e-9, 1e-6, 1e-3])
+            plat = max(-90.0, min(90.0, plat + rng.choice([-1, 1]) * rng.choice([1e-9, 1e-6, 1e-3])))
+        if name == "coast.dig":
+            ks = [k for k, l in enumerate(lines) if dig_point(l)]
+            new = lambda l: b" %+.9f %+.9f\n" % (plon, plat)
+        elif name == "faults.trc":
+            ks = [k for k, l in enumerate(lines) if trace_point(l)]
+            new = lambda l: b" %.9f %.9f\n" % (plon, plat)
+        elif name == "grid.feg":
+            ks = [k for k in range(len(lines)) if feg_node(lines, k)]
+            new = lambda l: l.split()[0] + b" %.9f %.9f\n" % (plon, plat)
+        elif name == "Volcanoes.dat":
+            ks = list(range(len(lines)))
+            new = lambda l: place_volcano(l, plon, plat)
+        else:
+            ks = list(range(3, len(lines)))
+            new = lambda l: place_tdo(l, plon, plat)
+        if not ks:
+            continue
+        k = rng.choice(ks)
+        lines[k] = new(lines[k])
+        with open(path, "wb") as f:
+            f.writelines(lines)
+        moved.append(f"{name}:{k + 1}->({plon:.9g},{plat:.9g})")
+    return f"projection {projection} at ({lon:g},{lat:g}) axis ({axis[0]:g},{axis[1]:g}) gap {gap:g} belt {belt:g}: " + \
+        " ".join(moved)
+
+
+def map_problems(extent_check, run, given):
+    """The whole-map check of every map the run wrote."""
+    maps = sorted(os.path.join(run, n) for n in os.listdir(run) if n.endswith(".ai") and n not in given)
+    if not maps or not extent_check:
+        return []
+    p = subprocess.run([extent_check] + maps, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if p.returncode == 0:
+        return []
+    return ["map check: " + p.stdout.decode("latin-1").strip().splitlines()[0][:300]]
+
+
 def digest(run):
     out = {}
     for name in sorted(os.listdir(run)):
@@ -160,17 +301,23 @@ def limit_memory(memory_mb):
     return apply
 
 
-def one_round(program, case, rng, scratch, timeout, memory_mb, verbose):
+def one_round(program, extent_check, case, rng, scratch, timeout, memory_mb, verbose):
     run = os.path.join(scratch, "run")
     shutil.rmtree(run, ignore_errors=True)
     os.makedirs(run)
     answers = prepare(case, run)
     candidates = sorted(n for n in os.listdir(run) if n not in NOT_READ)
-    if case == OVERLAY_CASE and rng.random() < 0.7:
+    singular = case == OVERLAY_CASE and rng.random() < 0.3
+    if singular:
+        target = "singular"
+        kind = singular_round(rng, run)
+    elif case == OVERLAY_CASE and rng.random() < 0.7:
         target = rng.choice(OVERLAY_INPUTS + [ANSWERS])
     else:
         target = rng.choice(candidates)
-    if target == ANSWERS:
+    if singular:
+        pass
+    elif target == ANSWERS:
         with open(answers, "rb") as f:
             kind, new = mutate_answers(rng, f.read())
         answers = os.path.join(run, ANSWERS)
@@ -185,6 +332,7 @@ def one_round(program, case, rng, scratch, timeout, memory_mb, verbose):
         else:
             with open(path, "wb") as f:
                 f.write(new)
+    given = set(os.listdir(run))
     before = digest(run)
     env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
     with open(answers, "rb") as stdin:
@@ -207,6 +355,8 @@ def one_round(program, case, rng, scratch, timeout, memory_mb, verbose):
     changed = sorted(n for n in before if before.get(n) != after.get(n))
     if changed:
         problems.append("changed input files: " + ", ".join(changed))
+    if singular:
+        problems += map_problems(extent_check, run, given)
     if problems:
         return f"{case}/{target} {kind}: " + "; ".join(problems), run
     if verbose:
@@ -218,6 +368,7 @@ def one_round(program, case, rng, scratch, timeout, memory_mb, verbose):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
+    ap.add_argument("--extent-check", help="the whole-map check (ai_extent_check) for the maps of singular rounds")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--count", type=int, default=150)
     ap.add_argument("--timeout", type=float, default=20.0)
@@ -230,8 +381,8 @@ def main():
         for n in range(args.count):
             rng = random.Random(args.seed * 1000003 + n)
             case = rng.choice(CASES)
-            problem, run = one_round(os.path.abspath(args.program), case, rng, scratch, args.timeout,
-                                     args.memory_mb, args.verbose)
+            problem, run = one_round(os.path.abspath(args.program), args.extent_check and os.path.abspath(args.extent_check),
+                                     case, rng, scratch, args.timeout, args.memory_mb, args.verbose)
             if problem:
                 failures += 1
                 print(f"round {n}: {problem}")

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "illustrator/ai_style.hpp"
+#include "console/runtime.hpp"
 #include "tests/illustrator/page_fixture.hpp"
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
@@ -48,6 +54,32 @@ TEST(Sink, WritingWithNoFileOpenIsARunTimeError) {
   rt::RunStop stop = expect_stop([&] { sink.line("x"); });
   EXPECT_EQ(stop.status, 2);
   EXPECT_EQ(con.err.str(), " RUNTIME ERROR: A line was written with no new .ai file open.\n");
+}
+
+// An interrupt puts every line written so far on disk (held-back openers
+// stay held) and ends the process by the signal.
+TEST(SinkDeathTest, AnInterruptKeepsTheLinesWrittenSoFar) {
+  const std::string path = rt_test::temp_path("interrupted.ai");
+  const std::string long_line(3 << 20, 'x');   // longer than the buffer
+  for (const std::string& last : {std::string("last"), long_line}) {
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+          rt::catch_interrupts();
+          AiSink& sink = ai_sink();   // the one the handler writes
+          if (!sink.create(path)) _exit(3);
+          for (int k = 0; k < 20000; ++k) sink.line("  12.5 34.5 l");
+          sink.line(last);
+          sink.opener("u");
+          raise(SIGINT);
+          _exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+    std::string expected;
+    for (int k = 0; k < 20000; ++k) expected += "  12.5 34.5 l\r\n";
+    EXPECT_EQ(file_bytes(path), expected + last + "\r\n") << last.size();
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

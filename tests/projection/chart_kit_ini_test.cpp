@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime.hpp"
 #include "tests/illustrator/page_fixture.hpp"
 #include "tests/support/console_capture.hpp"
+#include "tests/support/temp_files.hpp"
 
 namespace {
 
@@ -300,6 +303,31 @@ TEST(ChartKitIni, RewritesThroughATemporaryFile) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+}
+
+// An interrupt while the temporary file exists waits for the rename: the
+// new file stands, nothing else is left.
+TEST(ChartKitIniDeathTest, AnInterruptLeavesNoTemporaryFile) {
+  const std::filesystem::path dir = rt_test::temp_folder() / "interrupted_settings";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "Chart_Kit.ini").string();
+    write_file(path, "old settings\n");
+    EXPECT_EXIT(
+        {
+          setenv("RESID_TRIAGE_TEST_SIGNAL", (std::to_string(sig) + ":settings file synced").c_str(), 1);
+          rt::catch_interrupts();
+          Write_Chart_Kit_Ini(ck_Settings{}, path);
+          _exit(0);
+        },
+        ::testing::KilledBySignal(sig), "");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Chart_Kit.ini"}) << sig;
+    EXPECT_EQ(file_bytes(path), file_bytes(data("Chart_Kit_default.ini"))) << sig;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ChartKitIni, AFailedWriteIsARuntimeError) {

@@ -230,6 +230,85 @@ TEST(ForwardProjection, InverseScaleFactor) {
   EXPECT_EQ(DInverse_Scale_Factor(ll(30, 30)), 1.0);
 }
 
+// Points a short arc from u toward v (or anywhere off u when v is u's antipode).
+Uvec toward(const Uvec& u, const Uvec& v, double arc) {
+  Uvec side = cross(u, v);
+  if (DVec_Length(side) < 1e-12) side = cross(u, std::abs(u.z) < 0.9 ? Uvec{0, 0, 1} : Uvec{1, 0, 0});
+  const Uvec t = unit(cross(side, u));
+  return unit(std::cos(arc) * u + std::sin(arc) * t);
+}
+
+// Every projection's 1/k at the points where its formulas have no finite
+// value (poles of its frame, the cone apex and the opposite pole, the
+// projection point and its antipode, the seam), and at short arcs from them:
+// a finite, non-negative number, never a trapped operation.
+TEST(ForwardProjection, InverseScaleFactorIsFiniteAtEverySingularPoint) {
+  struct Set_Up {
+    const char* name;
+    std::function<void()> set;
+  };
+  const Uvec P = ll(25.8738, 36.8914);
+  const std::vector<Set_Up> set_ups = {
+      {"Mercator", [&] { DSet_Mercator(kR, P, kExactPi / 2); }},
+      {"oblique Mercator", [&] { DSet_Mercator(kR, P, 0.7); }},
+      {"Mercator at the pole", [&] { DSet_Mercator(kR, {0, 0, 1}, 0.3); }},
+      {"Lambert, pole axis", [&] { DSet_Lambert_Conformal_Conic(kR, ll(11, 40.5), {0, 0, 1}, 0.5235987755982989); }},
+      {"Lambert, tangent", [&] { DSet_Lambert_Conformal_Conic(kR, ll(11, 60), {0, 0, 1}, 0); }},
+      {"Lambert, axis at a station", [&] { DSet_Lambert_Conformal_Conic(kR, ll(24, 37), P, 0.02); }},
+      {"Lambert, south axis", [&] { DSet_Lambert_Conformal_Conic(kR, ll(-60, -50), {0, 0, -1}, 0.2); }},
+      {"Albers", [&] { DSet_Albers_Equal_Area_Conic(kR, ll(10, 50), {0, 0, 1}, 0.3); }},
+      {"Polyconic", [&] { DSet_Polyconic(kR, ll(10, 50), ll(30, 80)); }},
+      {"Geometric Conic", [&] { DSet_Geometric_Conic(kR, ll(10, 50), ll(30, 80)); }},
+      {"Stereographic", [&] { DSet_Stereographic(kR, P); }},
+      {"Stereographic at the pole", [&] { DSet_Stereographic(kR, {0, 0, -1}); }},
+      {"Lambert Azimuthal", [&] { DSet_Lambert_Azimuthal_Equal_Area(kR, P); }},
+      {"Azimuthal Equidistant", [&] { DSet_Azimuthal_Equidistant(kR, P); }},
+      {"Orthographic", [&] { DSet_Orthographic(kR, P); }},
+      {"Gnomonic", [&] { DSet_Gnomonic(kR, P); }},
+  };
+  for (const Set_Up& set_up : set_ups) {
+    set_up.set();
+    const mp_State& s = mp_state();
+    const Uvec Q = s.mp_projection_point;
+    const Uvec F3 = s.mp_frame[2];
+    const Uvec seam = -s.mp_frame[0];
+    std::vector<Uvec> singular = {F3, -F3, Q, -Q, Uvec{0, 0, 1}, Uvec{0, 0, -1}, seam};
+    for (const Uvec& u : std::vector<Uvec>(singular)) {
+      for (double arc : {1e-300, 1e-15, 1e-9, 1e-6, 0.999e-3, 1e-3, 1.001e-3, 0.01}) {
+        singular.push_back(toward(u, Q, arc));
+        singular.push_back(toward(u, -Q, arc));
+      }
+    }
+    for (const Uvec& u : singular) {
+      const double f = DInverse_Scale_Factor(u);
+      EXPECT_TRUE(std::isfinite(f) && f >= 0.0) << set_up.name << " at " << u.x << ", " << u.y << ", " << u.z
+                                                 << ": " << f;
+    }
+  }
+}
+
+// The Lambert Conformal Conic's 1/k is cos(lat) tan(pi/4 + lat/2)^n / (F n),
+// that is 2 sin(c/2)^(1-n) cos(c/2)^(1+n) / (F n) at the frame colatitude c.
+// Within the forward projection's snap of the apex (0.001 rad), where every
+// point is drawn at the apex, it keeps its value at the snap's edge; beyond,
+// it follows the formula.
+TEST(ForwardProjection, LambertInverseScaleFactorNearTheApex) {
+  for (double gap : {0.0, 0.5235987755982989}) {
+    DSet_Lambert_Conformal_Conic(kR, ll(11, 60), {0, 0, 1}, gap);
+    const mp_Lcc_Constants& k = mp_state().mp_cone_constants.lcc;
+    const Uvec F3 = mp_state().mp_frame[2];
+    const auto expected = [&](double c) {
+      return 2.0 * std::pow(std::sin(c / 2), 1 - k.n) * std::pow(std::cos(c / 2), 1 + k.n) / (k.F * k.n);
+    };
+    const Uvec away = ll(11, 60);
+    const double edge = expected(mp::kLccApexSnap);
+    EXPECT_GT(edge, 0.0);
+    for (double c : {0.0, 1e-12, 1e-6, 0.5e-3}) EXPECT_NEAR(DInverse_Scale_Factor(toward(F3, away, c)), edge, 1e-9 * edge) << c;
+    for (double c : {0.0011, 0.01, 0.3, 1.0, 2.0, 3.0})
+      EXPECT_NEAR(DInverse_Scale_Factor(toward(F3, away, c)), expected(c), 1e-9 * expected(c)) << c;
+  }
+}
+
 TEST(ForwardProjection, BeforeAnySetUpStops) {
   EXPECT_EQ(DInverse_Scale_Factor({1, 0, 0}), 1.0);
   ConsoleCapture con("\n");
