@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "analysis/huge_pages.hpp"
 #include "analysis/parallel.hpp"
 #include "console/free_format.hpp"
 
@@ -222,15 +223,17 @@ struct Entry {
 };
 
 // Whole lines of the file and, once parsed, what they hold when a read
-// begins at their first line.
+// begins at their first line.  Its arrays are mapped on their own once they
+// are large (huge_pages.hpp), so their memory goes back to the system after
+// the read, whichever thread made them grow.
 struct Chunk {
   enum State { Queued, Taken, Done };
-  std::vector<char> text;
+  std::vector<char, Huge_Page_Allocator<char>> text;
   std::size_t size = 0;          // the bytes of text that belong to the chunk
   bool first = false;            // the file's first chunk
   std::atomic<int> state{Done};
   // The parse:
-  std::vector<Entry> entries;    // the triples stored, in file order
+  std::vector<Entry, Huge_Page_Allocator<Entry>> entries;   // the triples stored, in file order
   Triple last;                   // the last of them
   Halt halt = Halt::Ended;
   GP2_Outcome event;             // when Decided; its line counted in the chunk
@@ -356,6 +359,7 @@ class Chunk_Pipeline {
     std::unique_ptr<Chunk> c;
     if (spare_.empty()) {
       c = std::make_unique<Chunk>();
+      c->entries.reserve(chunk_bytes_ / sizeof(Entry));   // about one triple in 16 bytes
     } else {
       c = std::move(spare_.back());
       spare_.pop_back();
@@ -386,7 +390,7 @@ class Chunk_Pipeline {
   // at a read error the part of a line before it is dropped.  False when
   // nothing is left.
   bool fill(Chunk& c) {
-    std::vector<char>& t = c.text;
+    auto& t = c.text;
     t.resize(std::max(chunk_bytes_, 2 * carry_.size()));
     std::copy(carry_.begin(), carry_.end(), t.begin());
     std::size_t have = carry_.size();
