@@ -41,7 +41,7 @@ void print_measures(const Measures& m) {
 }
 
 std::vector<std::int32_t> assign_modes(const std::vector<double>& pert_vectors, std::size_t P,
-                                       const std::vector<double>& V, const std::vector<double>& eigenvalues) {
+                                       std::span<const double> V, const std::vector<double>& eigenvalues) {
   const std::size_t n = eigenvalues.size();
   std::vector<std::int32_t> pert_eigen(P, 0);
   std::vector<char> taken(n, 0);
@@ -112,7 +112,7 @@ std::vector<std::int32_t> assign_modes(const std::vector<double>& pert_vectors, 
   return pert_eigen;
 }
 
-std::vector<double> modal_sum(const std::vector<double>& V, const std::vector<double>& coef,
+std::vector<double> modal_sum(std::span<const double> V, const std::vector<double>& coef,
                               const std::vector<std::int32_t>& eigen_class, bool classes_1_and_2) {
   const std::size_t n = coef.size();
   std::vector<double> sum(n, 0.0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "analysis/run_data.hpp"
@@ -27,11 +28,11 @@ void print_measures(const Measures& m);
 // V the n x n eigenvectors.  Returns the 1-based mode of each perturbation.
 // Needs P <= n.
 std::vector<std::int32_t> assign_modes(const std::vector<double>& pert_vectors, std::size_t P,
-                                       const std::vector<double>& V, const std::vector<double>& eigenvalues);
+                                       std::span<const double> V, const std::vector<double>& eigenvalues);
 
 // The part of the misfit carried by the modes of the given classes:
 // sum over those k of coef(k) * V(:, k), k in order.
-std::vector<double> modal_sum(const std::vector<double>& V, const std::vector<double>& coef,
+std::vector<double> modal_sum(std::span<const double> V, const std::vector<double>& coef,
                               const std::vector<std::int32_t>& eigen_class, bool classes_1_and_2);
 
 // Stops the run when there are more perturbations than eigen-modes: each

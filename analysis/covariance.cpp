@@ -60,12 +60,12 @@ void pair_benchmarks(const std::vector<double>& Elon, const std::vector<double>&
   }
 }
 
-std::vector<double> reduce_covariance(const std::vector<double>& full, std::int32_t n_GPS,
-                                      const std::vector<std::int32_t>& bench_to_GPS) {
+Matrix reduce_covariance(std::span<const double> full, std::int32_t n_GPS,
+                         const std::vector<std::int32_t>& bench_to_GPS) {
   const std::size_t M = bench_to_GPS.size();
   const std::size_t n = 2 * M;
   const std::size_t nf = 2 * static_cast<std::size_t>(n_GPS);
-  std::vector<double> reduced(n * n);
+  Matrix reduced(n * n);
   for (std::size_t j = 0; j < M; ++j) {
     const std::size_t h = static_cast<std::size_t>(bench_to_GPS[j] - 1);
     for (std::size_t c = 0; c < 2; ++c) {
@@ -81,7 +81,7 @@ std::vector<double> reduce_covariance(const std::vector<double>& full, std::int3
   return reduced;
 }
 
-void project_on_modes(const std::vector<double>& V, const std::vector<double>& v, std::vector<double>& coef) {
+void project_on_modes(std::span<const double> V, const std::vector<double>& v, std::vector<double>& coef) {
   const std::size_t n = v.size();
   coef.assign(n, 0.0);
   // Eight columns at a time for speed; each sum still runs over r in order.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "analysis/run_data.hpp"
@@ -26,11 +27,11 @@ void pair_benchmarks(const std::vector<double>& Elon, const std::vector<double>&
                      std::vector<std::int32_t>& bench_to_GPS, std::vector<std::int32_t>& GPS_to_bench);
 
 // The 2M x 2M covariance of the run from the 2N x 2N one, in 2 x 2 blocks.
-std::vector<double> reduce_covariance(const std::vector<double>& full, std::int32_t n_GPS,
-                                      const std::vector<std::int32_t>& bench_to_GPS);
+Matrix reduce_covariance(std::span<const double> full, std::int32_t n_GPS,
+                         const std::vector<std::int32_t>& bench_to_GPS);
 
 // coef(k) = sum over r of v(r) * V(r, k), r in order, for the n x n V.
-void project_on_modes(const std::vector<double>& V, const std::vector<double>& v, std::vector<double>& coef);
+void project_on_modes(std::span<const double> V, const std::vector<double>& v, std::vector<double>& coef);
 
 // The matching and reduction step of the run (M > N, or N = 0 with M >= 1,
 // is refused with the error stop).  full_GP2 is released.

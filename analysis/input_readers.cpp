@@ -134,14 +134,11 @@ void Read_GP2_File(Triage_Run& run) {
     both(" ERROR: not enough memory for the covariance of " + std::to_string(run.n_GPS) + " benchmarks.");
     error_stop();
   }
-  rt::TextFile f;
-  if (!f.open(run.GP2_file)) {
-    both(" ERROR: This expected .GP2 file was not found (in current folder).");
-    error_stop();
-  }
-  const GP2_Outcome r = read_GP2(f, run.n_GPS, run.full_GP2);
-  f.close();
+  const GP2_Outcome r = read_GP2(run.GP2_file, run.n_GPS, run.full_GP2);
   switch (r.kind) {
+    case GP2_Outcome::Not_Opened:
+      both(" ERROR: This expected .GP2 file was not found (in current folder).");
+      error_stop();
     case GP2_Outcome::Bad_Diagonal:
       both(ff::format("(' ERROR: Diagonal element is non-positive: ',2I6,E12.4)", {r.i, r.j, r.value}));
       error_stop();

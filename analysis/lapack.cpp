@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "analysis/huge_pages.hpp"
+
 extern "C" {
 // Fortran LAPACK with the hidden lengths of the character arguments.
 void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
@@ -29,14 +31,15 @@ std::int64_t dsyevd_max_order() {
   return n;
 }
 
-int dsyevd_upper(std::int64_t n, std::vector<double>& a, std::vector<double>& eigenvalues) {
+int dsyevd_upper(std::int64_t n, std::span<double> a, std::vector<double>& eigenvalues) {
   eigenvalues.assign(static_cast<std::size_t>(n), 0.0);
   if (n == 0) return 0;
   const int order = static_cast<int>(n);
   const int lwork = static_cast<int>(dsyevd_lwork(n));
   const int liwork = static_cast<int>(dsyevd_liwork(n));
-  std::vector<double> work(static_cast<std::size_t>(lwork));
-  std::vector<int> iwork(static_cast<std::size_t>(liwork));
+  // 2n^2 reals: on huge pages like the matrix.
+  Matrix work(static_cast<std::size_t>(lwork));
+  std::vector<int, Huge_Page_Allocator<int>> iwork(static_cast<std::size_t>(liwork));
   int info = 0;
   dsyevd_("V", "U", &order, a.data(), &order, eigenvalues.data(), work.data(), &lwork, iwork.data(),
           &liwork, &info, 1, 1);

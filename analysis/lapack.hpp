@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace triage {
@@ -19,7 +20,7 @@ std::int64_t dsyevd_max_order();
 // column-major matrix a, in place: on return a holds the eigenvectors in its
 // columns.  Only the upper triangle is read.  Returns LAPACK's INFO.  The
 // caller has checked n <= dsyevd_max_order().
-int dsyevd_upper(std::int64_t n, std::vector<double>& a, std::vector<double>& eigenvalues);
+int dsyevd_upper(std::int64_t n, std::span<double> a, std::vector<double>& eigenvalues);
 
 // Least squares min |A x - b| for the full-rank n x p column-major A (n >= p),
 // in place: A is overwritten by its QR factors, b by the solution in its first

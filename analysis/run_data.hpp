@@ -2,7 +2,8 @@
 // files to the ellipse table and held until the end of the run.  Benchmark
 // numbers stored in arrays are 1-based (0 = none), as the messages show them;
 // velocity vectors hold east at 2i-2 and north at 2i-1 (0-based) for run
-// benchmark i.  Matrices are dense and column-major.
+// benchmark i.  Matrices are dense and column-major; the n x n ones are on
+// huge pages where the system gives them.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "analysis/huge_pages.hpp"
 
 // One misfit class of the run's benchmarks: the class's part of the misfit
 // (mm/a, laid out as the misfit) and its 1-sigma ellipse per benchmark (east
@@ -34,7 +37,7 @@ struct Triage_Run {
   std::int32_t n_GPS = 0;
   std::vector<double> GPS_Elon, GPS_Nlat;
   std::vector<std::string> GPS_site;          // 80 characters, as read
-  std::vector<double> full_GP2;
+  triage::Matrix full_GP2;
 
   // Benchmarks of the run (M), from the .tdo file.
   std::int32_t n_bench = 0;
@@ -50,9 +53,9 @@ struct Triage_Run {
   // covariance is decomposed in place: `eigenvectors` is what was
   // internal_GP2.  The 1-sigma mode k is eigenvectors(:, k) * sqrt(eigenvalues(k)),
   // formed where it is used.
-  std::vector<double> internal_GP2;
+  triage::Matrix internal_GP2;
   std::vector<double> eigenvalues;
-  std::vector<double> eigenvectors;
+  triage::Matrix eigenvectors;
   std::vector<double> misfit;
   std::vector<double> misfit_coef;
 

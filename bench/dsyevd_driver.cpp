@@ -1,6 +1,6 @@
 // Minimal DSYEVD driver: the eigen-decomposition alone, on the matrix of a .GP2 file.
 //
-//   dsyevd_driver [--ftz] FILE.GP2 n [eigenvalues_out]
+//   dsyevd_driver [--ftz] [--small-pages] FILE.GP2 n [eigenvalues_out]
 //
 // Reads the (row, column, value) triples into the upper triangle of an n by n
 // column-major matrix, then calls DSYEVD once (JOBZ "V", UPLO "U", work sizes
@@ -9,16 +9,23 @@
 // pays: the first touch of 2n^2 doubles).  The eigenvalues, one a line, go to eigenvalues_out.
 // --ftz first sets the calling thread to flush denormal results to zero and to
 // take denormal operands as zero, as the program does.
+// The matrix and the work arrays are allocated as the program allocates them,
+// on transparent huge pages where the system gives them (analysis/huge_pages.hpp);
+// --small-pages takes them from the ordinary heap instead.
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include <pmmintrin.h>
 #include <xmmintrin.h>
+
+#include "analysis/huge_pages.hpp"
 
 extern "C" void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
                         double* work, const int* lwork, int* iwork, const int* liwork, int* info,
@@ -37,7 +44,8 @@ const char* skip_blanks(const char* p, const char* end) {
 }
 
 // Parses the triples of one buffer of whole lines.
-void parse_lines(const char* p, const char* end, std::int64_t n, std::vector<double>& a) {
+template <class Matrix>
+void parse_lines(const char* p, const char* end, std::int64_t n, Matrix& a) {
   while (p < end) {
     const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (!eol) eol = end;
@@ -57,21 +65,11 @@ void parse_lines(const char* p, const char* end, std::int64_t n, std::vector<dou
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--ftz") == 0) {
-    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-    --argc;
-    ++argv;
-  }
-  if (argc < 3) fail("usage: dsyevd_driver [--ftz] FILE.GP2 n [eigenvalues_out]");
-  const std::int64_t n = std::atoll(argv[2]);
-  if (n < 1 || n > 32000) fail("n out of range (1 to 32000: the work size must fit a 32-bit integer)");
-
+// Reads the matrix, calls DSYEVD and prints the figures; arrays from Alloc.
+template <template <class> class Alloc>
+int run(int argc, char** argv, std::int64_t n) {
   auto t0 = std::chrono::steady_clock::now();
-  std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
+  std::vector<double, Alloc<double>> a(static_cast<std::size_t>(n * n), 0.0);
   std::FILE* f = std::fopen(argv[1], "rb");
   if (!f) fail(std::string("cannot open ") + argv[1]);
   std::vector<char> buf(std::size_t{1} << 24);
@@ -98,8 +96,8 @@ int main(int argc, char** argv) {
   const int liwork = static_cast<int>(3 + 5 * n);
   auto t2 = std::chrono::steady_clock::now();
   std::vector<double> w(static_cast<std::size_t>(n));
-  std::vector<double> work(static_cast<std::size_t>(lwork));
-  std::vector<int> iwork(static_cast<std::size_t>(liwork));
+  std::vector<double, Alloc<double>> work(static_cast<std::size_t>(lwork));
+  std::vector<int, Alloc<int>> iwork(static_cast<std::size_t>(liwork));
   int info = 0;
   dsyevd_("V", "U", &order, a.data(), &order, w.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
   auto t3 = std::chrono::steady_clock::now();
@@ -108,8 +106,9 @@ int main(int argc, char** argv) {
   const double read_s = std::chrono::duration<double>(t1 - t0).count();
   const double eigen_s = std::chrono::duration<double>(t3 - t2).count();
   std::printf("{\"n\": %lld, \"read_seconds\": %.4f, \"dsyevd_seconds\": %.4f, \"eigenvalue_min\": %.17e, "
-              "\"eigenvalue_max\": %.17e}\n",
-              static_cast<long long>(n), read_s, eigen_s, w.front(), w.back());
+              "\"eigenvalue_max\": %.17e, \"huge_pages\": %s}\n",
+              static_cast<long long>(n), read_s, eigen_s, w.front(), w.back(),
+              std::is_same_v<Alloc<double>, std::allocator<double>> ? "false" : "true");
   if (argc > 3) {
     std::FILE* out = std::fopen(argv[3], "w");
     if (!out) fail(std::string("cannot create ") + argv[3]);
@@ -117,4 +116,25 @@ int main(int argc, char** argv) {
     std::fclose(out);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--ftz") == 0) {
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    --argc;
+    ++argv;
+  }
+  bool small_pages = false;
+  if (argc > 1 && std::strcmp(argv[1], "--small-pages") == 0) {
+    small_pages = true;
+    --argc;
+    ++argv;
+  }
+  if (argc < 3) fail("usage: dsyevd_driver [--ftz] [--small-pages] FILE.GP2 n [eigenvalues_out]");
+  const std::int64_t n = std::atoll(argv[2]);
+  if (n < 1 || n > 32000) fail("n out of range (1 to 32000: the work size must fit a 32-bit integer)");
+  return small_pages ? run<std::allocator>(argc, argv, n) : run<triage::Huge_Page_Allocator>(argc, argv, n);
 }

@@ -6,9 +6,11 @@
 Each folder holds run_meta.json (the generator) and, for every pass k,
 reference_results-rk.json (the numpy pipeline's own phase times),
 reference_times-rk.json and program_times-rk.json (wall time, peak RSS and
-prompt marks taken from outside by time_run.py), driver-rk.json (DSYEVD alone)
-and driver_ftz-rk.json (DSYEVD alone with denormals flushed to zero, the
-floating-point mode the program runs in).  Each time column shows the best pass.
+prompt marks taken from outside by time_run.py), driver_ftz-rk.json (DSYEVD
+alone in the program's floating-point mode, denormals flushed to zero, on
+huge pages as the program allocates) and driver_small-rk.json (the same on the
+heap's small pages), and load-rk.txt (/proc/loadavg before and after the
+pass).  Each time column shows the best pass.
 
 For the numpy pipeline, read and eigen are its own timers and rest is the wall
 time less both (interpreter start, imports, reduction and everything after the
@@ -25,7 +27,8 @@ import os
 import re
 import sys
 
-GOAL_RATIO = {4000: 0.8, 10000: 0.85}
+GOAL_RATIO = {4000: 0.75, 10000: 0.75}
+GOAL_EIGEN = 1.02
 
 
 def load(path):
@@ -56,8 +59,13 @@ def table(folder):
     refs = passes(folder, "reference_results")
     ref_runs = passes(folder, "reference_times")
     progs = passes(folder, "program_times")
-    drv = min(d["dsyevd_seconds"] for d in passes(folder, "driver"))
     drv_ftz = min(d["dsyevd_seconds"] for d in passes(folder, "driver_ftz"))
+    drv_small = min(d["dsyevd_seconds"] for d in passes(folder, "driver_small"))
+    loads = []
+    for name in sorted(os.listdir(folder)):
+        if re.fullmatch(r"load-r\d+\.txt", name):
+            with open(os.path.join(folder, name)) as f:
+                loads += [float(line.split()[0]) for line in f if line.strip()]
     n = meta["n"]
     n2 = 8.0 * n * n
 
@@ -89,8 +97,10 @@ def table(folder):
         spread = " ".join("%.2f" % r[3] for r in all_rows) if len(all_rows) > 1 else ""
         out.append(("%-14s %8.2fs %8.2fs %8.2fs %8.2fs %8.0f MB %8.2f  %s"
                     % (name, read, eigen, rest, total, kb / 1024, kb * 1024 / n2, spread)).rstrip())
-    out.append("%-14s %9s %8.2fs   (plain; %.2fs with denormals flushed to zero, as in the program)"
-               % ("DSYEVD alone", "", drv, drv_ftz))
+    out.append("%-14s %9s %8.2fs   (huge pages, denormals flushed to zero, as in the program; %.2fs on the heap)"
+               % ("DSYEVD alone", "", drv_ftz, drv_small))
+    if loads:
+        out.append("load average (1 min) before and after each pass: %s" % " ".join("%.1f" % x for x in loads))
     if not ok:
         out.append("resid_triage did not reach the end of the analysis in every pass")
         return "\n".join(out)
@@ -100,14 +110,17 @@ def table(folder):
     rate = meta["gp2_bytes"] / 1e6 / (gp2_seconds if gp2_seconds else p_read)
     eig = p_eigen / drv_ftz
     mem = p_kb * 1024 / n2
+    outside = p_total - p_eigen
     goal = GOAL_RATIO.get(n)
     out.append("ratio of totals, resid_triage / numpy: %.3f%s"
                % (ratio, "" if goal is None else "   (goal at most %.2f: %s)" % (goal, "met" if ratio <= goal else "NOT met")))
     out.append(".GP2 read rate (%s): %.0f MB/s   (goal at least 300: %s)"
                % ("the .GPS and .GP2 files" if gp2_seconds else "whole read phase", rate,
                   "met" if rate >= 300 else "NOT met"))
-    out.append("eigen phase / DSYEVD alone in the same mode: %.3f   (goal at most 1.10: %s)"
-               % (eig, "met" if eig <= 1.10 else "NOT met"))
+    out.append("eigen phase / DSYEVD alone in the same mode and storage: %.3f   (goal at most %.2f: %s)"
+               % (eig, GOAL_EIGEN, "met" if eig <= GOAL_EIGEN else "NOT met"))
+    out.append("total / DSYEVD alone: %.3f; outside the eigen phase: read %.1f%%, rest %.1f%% of the total (%.2fs)"
+               % (p_total / drv_ftz, 100 * p_read / p_total, 100 * p_rest / p_total, outside))
     out.append("peak memory: %.2f n^2 doubles%s" % (mem, "   (goal at n = 10000: at most 3.3: %s)"
                                                      % ("met" if mem <= 3.3 else "NOT met") if n == 10000 else ""))
     return "\n".join(out)

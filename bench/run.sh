@@ -5,6 +5,7 @@
 # generates a run per n in bench/runs/n<n> (kept for the next time), runs the
 # numpy reference, resid_triage with piped answers and the driver on the same
 # files, and prints the table of read, eigen, rest, total and peak memory.
+# The machine's load average is noted before and after each size of a pass.
 # OpenBLAS uses its default threads; set BENCH_THREADS to fix a count for all three.
 # BENCH_REPEAT=k runs every timing k times in turn; the table takes the best of
 # each (the machine may be shared) and shows the spread of the totals.
@@ -28,8 +29,15 @@ for n in "${sizes[@]}"; do
     rm -rf "$dir"
     "$python" bench/make_run.py --n "$n" --out "$dir"
   fi
-  rm -f "$dir"/*-r[0-9]*.json
-  for r in $(seq 1 "$repeat"); do
+  rm -f "$dir"/*-r[0-9]*.json "$dir"/load-r[0-9]*.txt
+  folders+=("$dir")
+done
+# Pass by pass, each size in turn and within it the three side by side, so
+# that a change of the machine's load falls on all of them alike.
+for r in $(seq 1 "$repeat"); do
+  for n in "${sizes[@]}"; do
+    dir="$root/bench/runs/n$n"
+    cat /proc/loadavg >"$dir/load-r$r.txt"
     echo "== n = $n, pass $r of $repeat: numpy reference"
     "$python" bench/time_run.py --cwd "$dir" --json "$dir/reference_times-r$r.json" \
       -- "$python" "$root/bench/reference.py" --json "reference_results-r$r.json"
@@ -44,11 +52,11 @@ for n in "${sizes[@]}"; do
     if [ -f "$dir/Resid_Triage_log.txt" ]; then
       "$python" bench/compare.py --log "$dir/Resid_Triage_log.txt" --reference "$dir/reference_results-r$r.json" || true
     fi
-    echo "== n = $n, pass $r of $repeat: DSYEVD alone, plain and in the program's floating-point mode"
-    build/bench/dsyevd_driver "$dir/bench.GP2" "$n" >"$dir/driver-r$r.json"
+    echo "== n = $n, pass $r of $repeat: DSYEVD alone in the program's floating-point mode, on huge pages and on the heap"
     build/bench/dsyevd_driver --ftz "$dir/bench.GP2" "$n" >"$dir/driver_ftz-r$r.json"
+    build/bench/dsyevd_driver --ftz --small-pages "$dir/bench.GP2" "$n" >"$dir/driver_small-r$r.json"
+    cat /proc/loadavg >>"$dir/load-r$r.txt"
   done
-  folders+=("$dir")
 done
 echo
 "$python" bench/report.py "${folders[@]}" | tee "$root/bench/runs/results.txt"

@@ -14,17 +14,21 @@ constexpr std::size_t block = 1 << 20;
 
 TextFile::~TextFile() { close(); }
 
-bool TextFile::open(const std::string& path) {
-  close();
-  // Opened without waiting, so that a FIFO cannot hang the run; only a
-  // regular file is read (a folder, a device or a FIFO is no file to read).
+int open_regular_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
     ::close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+bool TextFile::open(const std::string& path) {
+  close();
+  const int fd = open_regular_file(path);
+  if (fd < 0) return false;
   file_ = fdopen(fd, "rb");
   if (!file_) {
     ::close(fd);

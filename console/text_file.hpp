@@ -10,6 +10,12 @@
 
 namespace rt {
 
+// Opens an existing regular file read-only without waiting (a FIFO cannot
+// hang the run) and gives its descriptor, in blocking mode; -1 when it cannot
+// be opened or is no regular file (a folder, a device, a FIFO).  Every input
+// file of the run is opened through here.
+int open_regular_file(const std::string& path);
+
 class TextFile {
  public:
   enum class Status { Ok, End, Error };

@@ -47,7 +47,7 @@ TEST(Reduction, BlocksOfThreeOfFourBenchmarks) {
   for (int c = 1; c <= 8; ++c)
     for (int r = 1; r <= 8; ++r) full[(c - 1) * 8 + (r - 1)] = 100 * r + c;
   const std::vector<std::int32_t> b2g = {3, 1, 4};
-  const std::vector<double> reduced = triage::reduce_covariance(full, N, b2g);
+  const triage::Matrix reduced = triage::reduce_covariance(full, N, b2g);
   // Rows and columns of GPS benchmarks 3, 1, 4: components 5 6 1 2 7 8.
   const int comp[6] = {5, 6, 1, 2, 7, 8};
   ASSERT_EQ(reduced.size(), 36u);

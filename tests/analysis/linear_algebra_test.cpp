@@ -68,7 +68,7 @@ namespace {
 Triage_Run small_run(std::int32_t M, const std::vector<double>& cov) {
   Triage_Run run;
   run.n_bench = M;
-  run.internal_GP2 = cov;
+  run.internal_GP2.assign(cov.begin(), cov.end());
   run.err_E.assign(static_cast<std::size_t>(M), 0.5);
   run.err_N.assign(static_cast<std::size_t>(M), -0.25);
   return run;

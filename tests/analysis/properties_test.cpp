@@ -52,7 +52,7 @@ TEST(GeneratedRun, SplitNormalEquationsAndClassCounts) {
       for (std::size_t p = 0; p < P; ++p) s += run.pert_vectors[p * n + i] * run.pert_vectors[p * n + j];
       C[j * n + i] = s;
     }
-  run.internal_GP2 = C;
+  run.internal_GP2.assign(C.begin(), C.end());
   run.err_E.resize(M);
   run.err_N.resize(M);
   const double amp[P] = {0.7, -1.1, 0.4, 0.9};
