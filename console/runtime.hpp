@@ -14,7 +14,8 @@ namespace rt {
 // character that is not shown.  A ' ' record starts a new line ("\n" + text), a
 // '+' record overwrites the current line ("\r" + text).  A prompt record is a
 // ' ' record followed by a flush, leaving the cursor after its text.  One final
-// "\n" is written when the run ends.
+// "\n" is written when the run ends.  The console is part of the console
+// library's state record (console/console_state.hpp).
 struct Console {
   std::istream* in;
   std::ostream* out;
@@ -24,7 +25,8 @@ struct Console {
 };
 Console& console();
 
-// Points the console at other streams (tests, end-to-end runs); returns the old set.
+// Points the console at other streams (tests, end-to-end runs); returns the
+// old set.  Reset_Console_State points it at the standard streams again.
 Console redirect_console(std::istream& in, std::ostream& out, std::ostream& err);
 void restore_console(const Console& saved);
 
@@ -63,7 +65,7 @@ void write_stop(const RunStop& stop);
 // the function given is called before every stop and run-time error unwinds,
 // and by the floating-point trap report and the interrupt handler before the
 // process ends, so it may use nothing but write(2).  One function is kept; a
-// later call replaces it.
+// later call replaces it, Reset_Console_State forgets it.
 void keep_on_disk_at_stop(void (*flush)());
 
 // All of the bytes to the descriptor, retrying short and interrupted

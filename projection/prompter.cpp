@@ -107,8 +107,6 @@ void ask_real(std::string_view prompt, const double& def, double& answer) {
   answer = value;
 }
 
-void flashby_off() { ck_flashby_state().ck_flashby = false; }
-
 // A direction angle kept in radians, shown and asked in degrees; the answer
 // is taken modulo 360 degrees, so that Chart_Kit.ini can hold it.
 void ask_degrees(std::string_view prompt, double& radians) {
@@ -204,7 +202,7 @@ ai_Window map_window(const ck_Settings& s) {
 bool page_has_room(const ck_Settings& s) {
   if (map_window(s).has_room()) return true;
   write_record(" ERROR: The margins and reserved strips leave no room for the map window; change them:");
-  flashby_off();
+  Flashby_Off();
   return false;
 }
 
@@ -261,7 +259,7 @@ void ask_margin(std::string_view prompt, const Margin_Side& side, ck_Settings& s
       laid.*side.field = margin;
       if (map_window(laid).has_room()) return;
       refuse_margin(side, laid, u);
-      flashby_off();
+      Flashby_Off();
       margin = before;
       ask_scaled(prompt, margin, u.points_per_unit);
     }
@@ -279,7 +277,7 @@ void ask_strip(std::string_view prompt, bool ck_Settings::*field, std::string_vi
     laid.*field = answer;
     if (!answer || map_window(laid).has_room()) break;
     write_record(" ERROR: The margins leave no room for " + std::string(strip) + " and the map window; try again:");
-    flashby_off();
+    Flashby_Off();
     answer = false;
   }
   s.*field = answer;
@@ -506,7 +504,7 @@ void ask_flat_earth_frame(ck_Settings& s) {
 bool projection_allowed(ck_Settings& s, bool lonlat_ok) {
   if (s.projection_choice != 0 || (!lonlat_ok && !s.default_xy)) return true;
   write_record(" ERROR: Projection 0 cannot place (lon,lat) data on the map; choose 1 to 10.");
-  flashby_off();
+  Flashby_Off();
   s.projection_choice = 1;
   return false;
 }
@@ -727,7 +725,7 @@ void begin_page(ck_Settings& s, std::string* path) {
         write_record("");
         write_record(" WARNING: An .ai file named: " + trimmed(s.new_ai_file) + " already exists.");
         // A map is deleted only on a typed answer.
-        flashby_off();
+        Flashby_Off();
         bool overwrite = false;
         Prompt_Logical("Do you want to overwrite it?", no, overwrite);
         if (overwrite) {
