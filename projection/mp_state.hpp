@@ -70,6 +70,43 @@ enum class mp_Projection : std::int32_t {
   gnomonic = 10,
 };
 
+// Every projection, in the order of its number.
+inline constexpr mp_Projection mp_projections[] = {
+    mp_Projection::none,
+    mp_Projection::mercator,
+    mp_Projection::lambert_conformal_conic,
+    mp_Projection::albers_equal_area_conic,
+    mp_Projection::polyconic,
+    mp_Projection::geometric_conic,
+    mp_Projection::stereographic,
+    mp_Projection::lambert_azimuthal_equal_area,
+    mp_Projection::azimuthal_equidistant,
+    mp_Projection::orthographic,
+    mp_Projection::gnomonic,
+};
+
+// The number of a projection in Chart_Kit.ini and in the set-up dialogue.
+constexpr std::int32_t mp_number_of(mp_Projection p) { return static_cast<std::int32_t>(p); }
+
+// The projection of such a number; false, p left alone, for a number that
+// names none (outside 0 to 10).
+constexpr bool mp_projection_of(std::int32_t number, mp_Projection& p) {
+  if (number < mp_number_of(mp_Projection::none) || number > mp_number_of(mp_Projection::gnomonic)) return false;
+  p = static_cast<mp_Projection>(number);
+  return true;
+}
+
+// The projections onto a cone, set up with the cone's axis.
+constexpr bool mp_is_conic(mp_Projection p) {
+  return p == mp_Projection::lambert_conformal_conic || p == mp_Projection::albers_equal_area_conic ||
+         p == mp_Projection::polyconic || p == mp_Projection::geometric_conic;
+}
+
+// The cone projections set up with the gap between two standard parallels.
+constexpr bool mp_has_standard_parallels(mp_Projection p) {
+  return p == mp_Projection::lambert_conformal_conic || p == mp_Projection::albers_equal_area_conic;
+}
+
 struct mp_State {
   // ------------------------------------------------------------ zoom --
   bool mp_zoom_set = false;  // never cleared
