@@ -48,6 +48,9 @@ namespace {
 using ck_legend::Bar;
 using ck_legend::label;
 
+// 50 points a band along a bottom bar, at most 16 inches.
+constexpr ck_legend::Bar_Reach colour_bar_reach{1152.0, 6.0, true};
+
 void box_band(const Bar& bar, double v0, double v1, double interval, double mid_value, bool low_blue) {
   DSet_Fill_by_Value(0.5 * (v0 + v1), interval, mid_value, low_blue);
   bar.rectangle(bar.at(v0), bar.at(v1));
@@ -57,51 +60,26 @@ void box_band(const Bar& bar, double v0, double v1, double interval, double mid_
 void colour_bar(bool bottom, double low, double high_value, double interval, double mid_value, bool low_blue,
                 std::string_view units_text) {
   const std::string routine = bottom ? "DBar_in_BottomLegend" : "DBar_in_RightLegend";
-  const ai_Page& page = ai_page();
-  if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
-    Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
-                    : " ERROR: No space reserved (in DBegin_Page) for right legend.");
-  }
+  ck_legend::check_reserved(bottom);
   if (!(interval > 0.0)) Traceback_With(" ERROR: Non-positive contour interval in " + routine + ".");
   ck_legend::check_range(low, high_value, routine);
   const double high = ck_legend::shown_high(low, high_value);
 
-  const double gap = page.ai_legend_gap;
+  const double gap = ai_page().ai_legend_gap;
   const std::string units(rt::trim_right(units_text));
   const double n_units = static_cast<double>(units.size());
   const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
 
   // Multiples of the interval inside the range.
-  const auto [first, last] = ck_legend::multiples(low, high, interval, true, routine);
-  const double range = high - low;
+  const ck_legend::Multiples multiples = ck_legend::multiples(low, high, interval, true, routine);
+  const auto [first, last] = multiples;
+  Bar bar = ck_legend::place_along(bottom, box, low, high, interval, n_units, colour_bar_reach);
 
-  Bar bar;
-  bar.along_x = bottom;
-  bar.low = low;
-  if (bottom) {
-    const double room = box.x_right - box.x_left - 0.5 * gap * (n_units + 19.0);
-    bar.length = std::min({5.0 * gap * range / interval, room, 1152.0});
-    bar.start = ck_legend::bottom_start(box, bar.length, room, n_units);
-  } else {
-    const double room = box.y_top - box.y_bottom - 6.0 * gap;
-    bar.length = std::min({28.0 * range / interval, room, 1152.0});
-    bar.start = (box.y_bottom + box.y_top - bar.length) / 2.0 + (bar.length == room ? 1.5 * gap : 0.0);
-  }
-  bar.per_unit = bar.length / std::max(range, 1e-60);
-
+  // Every multiple labelled, or one only.
   const bool four = ck_legend::needs_four_digits(first, last, interval);
-  bool fit = true;
-  if (high != low) {
-    const double spacing = interval * bar.length / range;
-    if (bottom) {
-      const bool any = first <= last;
-      const std::size_t n = std::max(label(any ? static_cast<double>(first) * interval : low, four).size(),
-                                     label(any ? static_cast<double>(last) * interval : high, four).size());
-      fit = 0.5 * gap * (static_cast<double>(n) + 1.0) <= spacing;
-    } else {
-      fit = gap <= spacing;
-    }
-  }
+  const bool fit = high == low ||
+                   ck_legend::tick_label_room(bar, multiples, interval, high, four) <=
+                       interval * bar.length / (high - low);
   ck_legend::place_across(bar, box, fit);
 
   DBegin_Group();

@@ -8,7 +8,6 @@
 #include "console/numeric.hpp"
 #include "console/text_file.hpp"
 #include "console/stops.hpp"
-#include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_style.hpp"
 #include "illustrator/ai_text.hpp"
@@ -19,6 +18,9 @@ namespace {
 
 using ck_legend::Bar;
 using ck_legend::label;
+
+// 50 points a tick step along a bottom bar, at most 10 inches.
+constexpr ck_legend::Bar_Reach spectrum_reach{720.0, 3.0, false};
 
 constexpr std::int32_t steps = 360;   // pixels along the bar
 constexpr std::int32_t across = 37;   // pixels across it; the middle one has brightness 1
@@ -52,11 +54,7 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
               double blue_value, double red_value, bool show_shading, std::optional<double> interval,
               double mid_value, bool low_blue) {
   const std::string routine = bottom ? "DSpectrum_in_BottomLegend" : "DSpectrum_in_RightLegend";
-  const ai_Page& page = ai_page();
-  if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
-    Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
-                    : " ERROR: No space reserved (in DBegin_Page) for right legend.");
-  }
+  ck_legend::check_reserved(bottom);
   ck_legend::check_range(low, high_value, routine);
   const double high = ck_legend::shown_high(low, high_value);
   const std::string units(rt::trim_right(units_text));
@@ -69,7 +67,6 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
     Traceback_With(" ERROR: red_value must differ from blue_value in " + routine + ".");
   }
 
-  const double gap = page.ai_legend_gap;
   double step = 1.0;
   if (mode == 4 && interval && *interval != 0.0) {
     step = *interval;
@@ -80,34 +77,16 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
   }
   const double range = high - low;
   // Multiples of the step inside the range (a runaway count stops here).
-  const auto [first, last] = ck_legend::multiples(low, high, step, false, routine);
-
-  Bar bar;
-  bar.along_x = bottom;
-  bar.low = low;
-  if (bottom) {
-    const double room = box.x_right - box.x_left - 0.5 * gap * (n_units + 19.0);
-    bar.length = std::min({5.0 * gap * range / step, room, 720.0});
-    bar.start = ck_legend::bottom_start(box, bar.length, room, n_units);
-  } else {
-    const double room = box.y_top - box.y_bottom - 3.0 * gap;
-    bar.length = std::min({28.0 * range / step, room, 1152.0});
-    bar.start = (box.y_bottom + box.y_top - bar.length) / 2.0;
-  }
-  bar.per_unit = bar.length / std::max(range, 1e-60);
+  const ck_legend::Multiples multiples = ck_legend::multiples(low, high, step, false, routine);
+  const auto [first, last] = multiples;
+  Bar bar = ck_legend::place_along(bottom, box, low, high, step, n_units, spectrum_reach);
 
   // Which multiples are labelled.
   const bool four = ck_legend::needs_four_digits(first, last, step);
   std::int64_t stride = 1;
   if (high != low) {
     const double d = step * bar.length / range;   // points between ticks
-    double need = gap;
-    if (bottom) {
-      const bool any = first <= last;
-      const std::size_t n = std::max(label(any ? static_cast<double>(first) * step : low, four).size(),
-                                     label(any ? static_cast<double>(last) * step : high, four).size());
-      need = 0.5 * gap * (static_cast<double>(n) + 1.0);
-    }
+    const double need = ck_legend::tick_label_room(bar, multiples, step, high, four);
     if (!(d >= need)) stride = d > 0.0 ? static_cast<std::int64_t>(std::min(std::ceil(need / d), 1e9)) : 1000000000;
   }
   ck_legend::place_across(bar, box, stride == 1);
