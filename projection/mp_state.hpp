@@ -170,14 +170,21 @@ mp_State& mp_state();
 void Reset_Projection_State();
 
 // The zoom: page = window centre + (2834.645688 / s) Rot(r) (p - (x0, y0)),
-// with the map window centre of ai_Page read now.  Absent arguments are 0.
+// with the map window centre of ai_Page read now, so it is called after
+// DBegin_Page.  scale_denominator: the map scale 1 : s at the map-plane
+// origin, positive (not checked); x_center, y_center: the map-plane point
+// (metres) put at the window centre; rotation: radians counter-clockwise.
+// Absent arguments are 0.  Never stops.
 void DSet_Zoom(const double& scale_denominator, const double& x_center = 0.0,
                const double& y_center = 0.0, const double& rotation = 0.0);
-// Forward and inverse zoom affines; before DSet_Zoom both map to (0, 0).
+// Forward and inverse zoom affines: map-plane metres to page points and back;
+// before DSet_Zoom both map to (0, 0).  Never stop.
 void DL3_to_Page(const double& x, const double& y, double& page_x, double& page_y);
 void DPage_to_L3(const double& page_x, const double& page_y, double& x, double& y);
 
 // Keeps one copy of the whole state (walls, wall count and seam included);
-// restoring brings all of it back and may be repeated.
+// restoring brings all of it back and may be repeated.  Saving before
+// DSet_Zoom, and restoring before any save, stop with a message and
+// Traceback.
 void DSave_mp_State();
 void DRestore_mp_State();
