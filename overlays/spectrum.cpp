@@ -50,6 +50,52 @@ struct Colouring {
   }
 };
 
+// The bar's bitmap, rows top first: the colour of every value along the
+// bar, with the map's brightness or, with show_shading, the whole range of
+// brightness across it.
+void legend_bitmap(const Bar& bar, double high, const Colouring& colour, bool show_shading) {
+  const bool bottom = bar.along_x;
+  const double low = bar.low;
+  const double range = high - low;
+  const bool shingled = ck_shading_state().ck_shingled_brightness;
+  auto brightness = [&](double v, std::int32_t shade_index) {
+    if (show_shading) return 1.0 + (19.0 - shade_index) / 18.0;
+    if (shingled) return 0.8 + 0.8 * (v - std::trunc(v));
+    return 1.0;
+  };
+  const std::int32_t nrow = bottom ? across : steps;
+  const std::int32_t ncol = bottom ? steps : across;
+  std::vector<RGB_code> pixels(static_cast<std::size_t>(nrow) * ncol);
+  for (std::int32_t i = 1; i <= nrow; ++i) {
+    for (std::int32_t k = 1; k <= ncol; ++k) {
+      // Bottom bars: values along the columns, shading down the rows.
+      // Right bars: high values at the top row, shading along the columns.
+      const double v = bottom ? low + range * (k - 0.5) / steps : low + range * (1.0 - (i - 0.5) / steps);
+      pixels[static_cast<std::size_t>(i - 1) * ncol + (k - 1)] = colour(v, brightness(v, bottom ? i : k));
+    }
+  }
+  DBitmap_on_L1(pixels, nrow, ncol, bar.x(bar.start, bar.across0), bar.x(bar.end(), bar.across1()),
+                bar.y(bar.start, bar.across0), bar.y(bar.end(), bar.across1()));
+}
+
+// Every stride-th multiple but high: a tick of 2 points outside the bar and
+// its label, where it keeps clear of the end labels.
+void ticks(const Bar& bar, ck_legend::Multiples m, double step, std::int64_t stride, double high, bool four) {
+  for (std::int64_t j = m.first; j <= m.last; ++j) {
+    const double v = static_cast<double>(j) * step;
+    if (j % stride != 0 || v == high) continue;
+    DSet_Line_Style(1.0, false);
+    DSet_Stroke_Color("foreground");
+    if (bar.along_x) {
+      bar.stroke_line(bar.at(v), bar.across0, bar.at(v), bar.across0 - 2.0);
+    } else {
+      bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across0);
+    }
+    const std::string text = label(v, four);
+    if (ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
+  }
+}
+
 void spectrum(bool bottom, double low, double high_value, std::string_view units_text, std::int32_t mode,
               double blue_value, double red_value, bool show_shading, std::optional<double> interval,
               double mid_value, bool low_blue) {
@@ -78,11 +124,10 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
   const double range = high - low;
   // Multiples of the step inside the range (a runaway count stops here).
   const ck_legend::Multiples multiples = ck_legend::multiples(low, high, step, false, routine);
-  const auto [first, last] = multiples;
   Bar bar = ck_legend::place_along(bottom, box, low, high, step, n_units, spectrum_reach);
 
   // Which multiples are labelled.
-  const bool four = ck_legend::needs_four_digits(first, last, step);
+  const bool four = ck_legend::needs_four_digits(multiples.first, multiples.last, step);
   std::int64_t stride = 1;
   if (high != low) {
     const double d = step * bar.length / range;   // points between ticks
@@ -93,28 +138,8 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
 
   DBegin_Group();
 
-  // The bitmap: rows top first.
-  const Colouring colour{mode, low, high, blue_value, red_value, step, mid_value, low_blue};
-  const bool shingled = ck_shading_state().ck_shingled_brightness;
-  auto brightness = [&](double v, std::int32_t shade_index) {
-    if (show_shading) return 1.0 + (19.0 - shade_index) / 18.0;
-    if (shingled) return 0.8 + 0.8 * (v - std::trunc(v));
-    return 1.0;
-  };
-  const std::int32_t nrow = bottom ? across : steps;
-  const std::int32_t ncol = bottom ? steps : across;
-  std::vector<RGB_code> pixels(static_cast<std::size_t>(nrow) * ncol);
-  for (std::int32_t i = 1; i <= nrow; ++i) {
-    for (std::int32_t k = 1; k <= ncol; ++k) {
-      // Bottom bars: values along the columns, shading down the rows.
-      // Right bars: high values at the top row, shading along the columns.
-      const double v = bottom ? low + range * (k - 0.5) / steps : low + range * (1.0 - (i - 0.5) / steps);
-      pixels[static_cast<std::size_t>(i - 1) * ncol + (k - 1)] = colour(v, brightness(v, bottom ? i : k));
-    }
-  }
-  DBitmap_on_L1(pixels, nrow, ncol, bar.x(bar.start, bar.across0), bar.x(bar.end(), bar.across1()),
-                bar.y(bar.start, bar.across0), bar.y(bar.end(), bar.across1()));
-  pixels = {};
+  legend_bitmap(bar, high, Colouring{mode, low, high, blue_value, red_value, step, mid_value, low_blue},
+                show_shading);
 
   // Mode 0: the value 0 of a scale whose blue and red ends hold it, marked in
   // the background colour where the bar shows it.
@@ -134,19 +159,7 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
   DBegin_Group();
   DSet_Fill_or_Pattern(false, "foreground");
   ck_legend::end_labels(bar, label(low, four), label(high, four), units);
-  for (std::int64_t j = first; j <= last; ++j) {
-    const double v = static_cast<double>(j) * step;
-    if (j % stride != 0 || v == high) continue;
-    DSet_Line_Style(1.0, false);
-    DSet_Stroke_Color("foreground");
-    if (bottom) {
-      bar.stroke_line(bar.at(v), bar.across0, bar.at(v), bar.across0 - 2.0);
-    } else {
-      bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across0);
-    }
-    const std::string text = label(v, four);
-    if (ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
-  }
+  ticks(bar, multiples, step, stride, high, four);
   DEnd_Group();
 
   DEnd_Group();
