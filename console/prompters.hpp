@@ -10,7 +10,9 @@
 // The prompt may be of any length (trailing blanks are ignored); a long one
 // is shown over several lines.  Prompts and answers go to the console only,
 // never to the run log.  The only stops: end of console input, or a console
-// that cannot be written, is a run-time error (status 2).
+// that cannot be written, is a run-time error (status 2).  Their state,
+// ck_Flashby_State reached through ck_flashby_state(), is part of the
+// console library's state record (console/console_state.hpp).
 #pragma once
 
 #include <cstddef>
@@ -18,13 +20,7 @@
 #include <string>
 #include <string_view>
 
-struct ck_Flashby_State {
-  bool ck_flashby = false;             // answer every prompt with its default
-  std::int32_t ck_flashby_count = 0;   // prompts so answered; only the prompters change it
-  std::int32_t ck_flashby_limit = 100; // never changed
-};
-// Part of the console library's state record (console/console_state.hpp).
-ck_Flashby_State& ck_flashby_state();
+#include "console/console_state.hpp"
 
 // Ends flash-by answering: the next prompt waits for the user.  The count of
 // automatic answers is kept, so a later flash-by spell returns to manual

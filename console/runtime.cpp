@@ -15,8 +15,6 @@
 #include <cstring>
 #include <iostream>
 
-#include "console/console_state.hpp"
-
 namespace rt {
 
 Console redirect_console(std::istream& in, std::ostream& out, std::ostream& err) {

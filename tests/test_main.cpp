@@ -9,6 +9,7 @@
 
 #include "analysis/run_log.hpp"
 #include "console/console_state.hpp"
+#include "console/runtime.hpp"
 #include "femaps/femaps_state.hpp"
 #include "illustrator/ai_state.hpp"
 #include "overlays/value_colors.hpp"
