@@ -27,8 +27,6 @@ namespace {
 
 constexpr std::int32_t basemap_unit = 21;
 
-void flashby_off() { ck_flashby_state().ck_flashby = false; }
-
 void rule(int hyphens) { rt::write_record(" " + std::string(static_cast<std::size_t>(hyphens), '-')); }
 
 // Up to three title suggestions from the first lines of the basemap that are
@@ -176,7 +174,7 @@ void Basemap_Overlay(Graphics_Settings& settings, Class_Map& map) {
     if (rt::TextFile probe; !probe.open(std::string(rt::trim_right(settings.basemap_file)))) {
       rt::write_record(" ERROR: File not found.");
       Press_Enter();
-      flashby_off();
+      Flashby_Off();
       continue;
     }
     DSet_Line_Style(2.0, false);
@@ -203,7 +201,7 @@ void Basemap_Overlay(Graphics_Settings& settings, Class_Map& map) {
           Prompt_Integer("Which alignment method?", settings.dig_title_alignment, settings.dig_title_alignment);
           if (settings.dig_title_alignment == 1 || settings.dig_title_alignment == 2) break;
           rt::write_record(" ERROR: Illegal choice of method.");
-          flashby_off();
+          Flashby_Off();
         }
       }
     }
@@ -212,7 +210,7 @@ void Basemap_Overlay(Graphics_Settings& settings, Class_Map& map) {
     bool done = false;
     DPlot_Dig(level, rt::trim_right(settings.basemap_file), false, basemap_unit, done);
     if (done) break;
-    flashby_off();
+    Flashby_Off();
   }
   if (dig_has_titles && settings.include_dig_titles) {
     DSet_Fill_or_Pattern(false, "foreground");
@@ -236,7 +234,7 @@ void Grid_Outline_Overlay(const Triage_Run& run, Graphics_Settings& settings, Cl
     if (file.open(std::string(rt::trim_right(settings.grid_file)))) break;
     rt::write_record(" ERROR: File not found.");
     Press_Enter();
-    flashby_off();
+    Flashby_Off();
     map.use_run_files = false;
   }
   const std::string grid_name(rt::trim_right(settings.grid_file));

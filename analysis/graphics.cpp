@@ -27,8 +27,6 @@ bool is_blank(std::string_view s) { return s.find_first_not_of(' ') == std::stri
 
 void rule(int hyphens) { rt::write_record(" " + std::string(static_cast<std::size_t>(hyphens), '-')); }
 
-void flashby_off() { ck_flashby_state().ck_flashby = false; }
-
 }  // namespace
 
 Class_Map New_Class_Map(std::int32_t map_class) {
@@ -124,7 +122,7 @@ void Prompt_Real_Within(std::string_view prompt, const double& def, double& answ
     const std::string bound = number.substr(number.find_first_not_of(' ')) + " " + std::string(unit);
     rt::write_record(zero_allowed ? " ERROR: Enter a number from 0 to " + bound + "."
                                   : " ERROR: Enter a number greater than 0 and at most " + bound + ".");
-    flashby_off();
+    Flashby_Off();
   }
   answer = value;
 }
@@ -166,7 +164,7 @@ void Overlay_Loop(const Triage_Run& run, Graphics_Settings& settings, Class_Map&
           rt::write_record(" ");
           rt::write_record(" ERROR: Please select an integer from the list above!");
           Press_Enter();
-          flashby_off();
+          Flashby_Off();
           continue;
       }
     }
@@ -191,7 +189,7 @@ void Graticule_Step(Graphics_Settings& settings) {
     if (spacing >= 1) break;
     rt::write_record(" ERROR: This value must be an integer >= 1");
     Press_Enter();
-    flashby_off();
+    Flashby_Off();
   }
   if (plane) {
     DWire_Mesh(spacing);
@@ -205,7 +203,7 @@ void Graticule_Step(Graphics_Settings& settings) {
 void Title_Step(Graphics_Settings& settings, Class_Map& map) {
   if (!ai_page().ai_toptitles_reserved) return;
   rt::write_record(" ");
-  flashby_off();
+  Flashby_Off();
   const bool yes = true;
   bool want = true;
   Prompt_Logical("Do you want to add a title to this map?", yes, want);
@@ -221,7 +219,7 @@ void Title_Step(Graphics_Settings& settings, Class_Map& map) {
     Prompt_Integer(question, zero, k);
     if (k < 0 || k > map.n_title_options) {
       rt::write_record(" ERROR: Please choose a number from the list.");
-      flashby_off();
+      Flashby_Off();
       return false;
     }
     if (k == 0) {

@@ -269,7 +269,7 @@ void ask_projection_time(double& projection_Ma, const Time_Range& r) {
       rt::write_record(" ERROR: Enter 0 or a number from " + r.least.text + " to " + r.most.text +
                        " Ma; a shorter time would overflow the arithmetic of the velocity legend.");
     }
-    ck_flashby_state().ck_flashby = false;
+    Flashby_Off();
   }
   projection_Ma = value;
 }

@@ -65,7 +65,7 @@ void Volcano_Overlay(Graphics_Settings& settings, Class_Map& map) {
     if (file.open(std::string(rt::trim_right(settings.volcano_file)))) break;
     rt::write_record(" ERROR: File not found.");
     Press_Enter();
-    ck_flashby_state().ck_flashby = false;
+    Flashby_Off();
   }
   const std::string name(rt::trim_right(settings.volcano_file));
   Add_Title_Suggestion(map, "Volcanoes");

@@ -6,12 +6,7 @@
 #include "console/runtime.hpp"
 #include "console/text_file.hpp"
 
-ck_Flashby_State& ck_flashby_state() {
-  static ck_Flashby_State state;
-  return state;
-}
-
-void Reset_Console_State() { ck_flashby_state() = ck_Flashby_State{}; }
+void Flashby_Off() { ck_flashby_state().ck_flashby = false; }
 
 namespace {
 

@@ -17,11 +17,6 @@
 
 namespace rt {
 
-Console& console() {
-  static Console c{&std::cin, &std::cout, &std::cerr, static_cast<bool>(isatty(1)), 0};
-  return c;
-}
-
 Console redirect_console(std::istream& in, std::ostream& out, std::ostream& err) {
   Console saved = console();
   console().in = &in;
@@ -89,16 +84,13 @@ void beep(int, int) {
 
 namespace {
 
-// What keep_on_disk_at_stop registered; read by the signal handlers too.
-std::atomic<void (*)()> disk_flush{nullptr};
-
 void flush_to_disk() {
-  if (void (*flush)() = disk_flush.load()) flush();
+  if (void (*flush)() = ck_console_state().keep_on_disk.load()) flush();
 }
 
 }  // namespace
 
-void keep_on_disk_at_stop(void (*flush)()) { disk_flush = flush; }
+void keep_on_disk_at_stop(void (*flush)()) { ck_console_state().keep_on_disk = flush; }
 
 [[noreturn]] void stop_terminated() {
   flush_to_disk();
@@ -166,6 +158,7 @@ extern "C" void report_fp_trap(int, siginfo_t* info, void*) {
 }  // namespace
 
 void set_fp_mode() {
+  ck_console_state();   // built now: the trap report reads it
   _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
   _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -258,6 +251,7 @@ std::string test_text;
 }  // namespace
 
 void catch_interrupts() {
+  ck_console_state();   // built now: the handler reads it
   handling_thread.store(gettid());
   struct sigaction action;
   std::memset(&action, 0, sizeof action);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_state.hpp"
+
 namespace rt {
 
 // ---------------------------------------------------------------- console --
@@ -14,17 +16,12 @@ namespace rt {
 // character that is not shown.  A ' ' record starts a new line ("\n" + text), a
 // '+' record overwrites the current line ("\r" + text).  A prompt record is a
 // ' ' record followed by a flush, leaving the cursor after its text.  One final
-// "\n" is written when the run ends.
-struct Console {
-  std::istream* in;
-  std::ostream* out;
-  std::ostream* err;       // run-time support reports
-  bool out_is_terminal;    // a beep is sounded only on a real terminal
-  long beep_count;         // beeps requested (test seam)
-};
-Console& console();
+// "\n" is written when the run ends.  Its streams, rt::Console reached
+// through rt::console(), are part of the console library's state record
+// (console/console_state.hpp).
 
-// Points the console at other streams (tests, end-to-end runs); returns the old set.
+// Points the console at other streams (tests, end-to-end runs); returns the
+// old set.  Reset_Console_State points it at the standard streams again.
 Console redirect_console(std::istream& in, std::ostream& out, std::ostream& err);
 void restore_console(const Console& saved);
 
@@ -63,7 +60,7 @@ void write_stop(const RunStop& stop);
 // the function given is called before every stop and run-time error unwinds,
 // and by the floating-point trap report and the interrupt handler before the
 // process ends, so it may use nothing but write(2).  One function is kept; a
-// later call replaces it.
+// later call replaces it, Reset_Console_State forgets it.
 void keep_on_disk_at_stop(void (*flush)());
 
 // All of the bytes to the descriptor, retrying short and interrupted

@@ -5,19 +5,13 @@
 #include "console/format.hpp"
 #include "console/runtime.hpp"
 
-namespace {
-// The lines read by the pauses; kept, never used.
-std::string traceback_answer;
-char press_enter_answer = ' ';
-}  // namespace
-
 [[noreturn]] void Traceback() {
   rt::write_record(" " + std::string(53, '-'));
   rt::write_record(" Traceback was called to execute an intentional error:");
   rt::write_record("");
   rt::write_record(" After you read this notice, press [Enter]");
   rt::write_prompt(" to stop the program (no other option): ");
-  traceback_answer = rt::pad_cut(rt::read_console_line(), 80);
+  rt::read_console_line();   // the answer is not used
   rt::stop_silently();
 }
 
@@ -28,8 +22,7 @@ char press_enter_answer = ' ';
 
 void Press_Enter() {
   rt::write_prompt(" Press [Enter]...");
-  std::string line = rt::read_console_line();
-  press_enter_answer = line.empty() ? ' ' : line[0];
+  rt::read_console_line();   // the answer is not used
 }
 
 void Check_for_TABs(rt::TextFile& unit) {

@@ -93,6 +93,14 @@ namespace {
 
 }  // namespace
 
+void check_reserved(bool bottom) {
+  const ai_Page& page = ai_page();
+  if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
+    Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
+                          : " ERROR: No space reserved (in DBegin_Page) for right legend.");
+  }
+}
+
 Box checked_box(bool bottom, double n_units, std::string_view routine) {
   const double gap = ai_page().ai_legend_gap;
   Box b;
@@ -122,10 +130,35 @@ void Bar::rectangle(double a0, double a1) const {
   DLine_To_L12(x(a0, across0), y(a0, across0));
 }
 
-double bottom_start(const Box& box, double length, double room, double n_units) {
+Bar place_along(bool bottom, const Box& box, double low, double high, double step, double n_units,
+                const Bar_Reach& reach) {
   const double gap = ai_page().ai_legend_gap;
-  if (length == room) return (box.x_left + box.x_right - 0.5 * gap * (n_units + 1.0) - length) / 2.0;
-  return (box.x_left + box.x_right - length) / 2.0;
+  const double range = high - low;
+  Bar bar;
+  bar.along_x = bottom;
+  bar.low = low;
+  if (bottom) {
+    const double room = box.x_right - box.x_left - 0.5 * gap * (n_units + 19.0);
+    bar.length = std::min({5.0 * gap * range / step, room, reach.bottom_longest});
+    bar.start = bar.length == room ? (box.x_left + box.x_right - 0.5 * gap * (n_units + 1.0) - bar.length) / 2.0
+                                   : (box.x_left + box.x_right - bar.length) / 2.0;
+  } else {
+    const double room = box.y_top - box.y_bottom - reach.right_free_gaps * gap;
+    bar.length = std::min({28.0 * range / step, room, 1152.0});
+    bar.start = (box.y_bottom + box.y_top - bar.length) / 2.0;
+    if (reach.right_lift_when_full) bar.start += bar.length == room ? 1.5 * gap : 0.0;
+  }
+  bar.per_unit = bar.length / std::max(range, 1e-60);
+  return bar;
+}
+
+double tick_label_room(const Bar& bar, Multiples m, double step, double high, bool four_digits) {
+  const double gap = ai_page().ai_legend_gap;
+  if (!bar.along_x) return gap;
+  const bool any = m.first <= m.last;
+  const std::size_t n = std::max(label(any ? static_cast<double>(m.first) * step : bar.low, four_digits).size(),
+                                 label(any ? static_cast<double>(m.last) * step : high, four_digits).size());
+  return 0.5 * gap * (static_cast<double>(n) + 1.0);
 }
 
 void place_across(Bar& bar, const Box& box, bool all_labelled) {

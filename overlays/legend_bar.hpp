@@ -47,9 +47,12 @@ struct Box {
   double x_left = 0, x_right = 0, y_bottom = 0, y_top = 0;
 };
 
-// Refuses, through the fatal-error stop, a legend that is not reserved and a
-// box too tight for a bar with n_units characters of units.  routine names
-// the caller in the room messages.
+// Refuses, through the fatal-error stop, a bottom or right legend that was
+// not reserved in DBegin_Page.
+void check_reserved(bool bottom);
+
+// Refuses, through the fatal-error stop, a box too tight for a bar with
+// n_units characters of units.  routine names the caller in the messages.
 Box checked_box(bool bottom, double n_units, std::string_view routine);
 
 // A bar on the page: values run along it from its low end, and it spans a
@@ -79,9 +82,31 @@ struct Bar {
   void rectangle(double a0, double a1) const;
 };
 
-// The bottom bar's low end: centred in the box, or, when the bar fills the
-// room, moved so that 4.5 gaps remain for the low label.
-double bottom_start(const Box& box, double length, double room, double n_units);
+// How far the bar of one kind of legend may reach along its box: a bottom
+// bar at most bottom_longest points; a right bar within the box's height less
+// right_free_gaps gaps, and, with right_lift_when_full, 1.5 gaps up from the
+// middle when it fills that room.
+struct Bar_Reach {
+  double bottom_longest;
+  double right_free_gaps;
+  bool right_lift_when_full;
+};
+
+// The bar of the values low..high (low <= high) placed along the box, with
+// ticks every step (> 0): 5 gaps a step along a bottom bar, 28 points along
+// a right one, no longer than the room the box leaves (a bottom box keeps
+// 0.5 gap a character for the n_units characters of units and 19 more) nor
+// than the reach.  A bottom bar is centred in its box, or, when it fills the
+// room, moved so that 4.5 gaps remain for the low label; a right bar is
+// centred.  Its place across the box is still to be set (place_across).
+Bar place_along(bool bottom, const Box& box, double low, double high, double step, double n_units,
+                const Bar_Reach& reach);
+
+// The points that must lie between two ticks for each to get its label:
+// along a bottom bar half a gap for every character of the longer label of
+// the first and the last multiple of step (of low and high when there is
+// none) and one more; beside a right bar one gap.
+double tick_label_room(const Bar& bar, Multiples m, double step, double high, bool four_digits);
 
 // The bar's place across the box: bottom bars sit one gap above the box's
 // bottom (two when not every tick is labelled) and a quarter gap more, so

@@ -8,7 +8,6 @@
 #include "console/numeric.hpp"
 #include "console/text_file.hpp"
 #include "console/stops.hpp"
-#include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "illustrator/ai_style.hpp"
 #include "illustrator/ai_text.hpp"
@@ -19,6 +18,9 @@ namespace {
 
 using ck_legend::Bar;
 using ck_legend::label;
+
+// 50 points a tick step along a bottom bar, at most 10 inches.
+constexpr ck_legend::Bar_Reach spectrum_reach{720.0, 3.0, false};
 
 constexpr std::int32_t steps = 360;   // pixels along the bar
 constexpr std::int32_t across = 37;   // pixels across it; the middle one has brightness 1
@@ -48,74 +50,13 @@ struct Colouring {
   }
 };
 
-void spectrum(bool bottom, double low, double high_value, std::string_view units_text, std::int32_t mode,
-              double blue_value, double red_value, bool show_shading, std::optional<double> interval,
-              double mid_value, bool low_blue) {
-  const std::string routine = bottom ? "DSpectrum_in_BottomLegend" : "DSpectrum_in_RightLegend";
-  const ai_Page& page = ai_page();
-  if (!(bottom ? page.ai_bottomlegend_reserved : page.ai_rightlegend_reserved)) {
-    Traceback_With(bottom ? " ERROR: No space reserved (in DBegin_Page) for bottom legend."
-                    : " ERROR: No space reserved (in DBegin_Page) for right legend.");
-  }
-  ck_legend::check_range(low, high_value, routine);
-  const double high = ck_legend::shown_high(low, high_value);
-  const std::string units(rt::trim_right(units_text));
-  const double n_units = static_cast<double>(units.size());
-  const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
-  // Refused before anything is drawn: a mode without colours, and fraction
-  // scales whose two anchors coincide.
-  if (!known_mode(mode)) Traceback_With(" ERROR: Coloring mode " + std::to_string(mode) + " is not known to " + routine + ".");
-  if (mode < 3 && blue_value == red_value) {
-    Traceback_With(" ERROR: red_value must differ from blue_value in " + routine + ".");
-  }
-
-  const double gap = page.ai_legend_gap;
-  double step = 1.0;
-  if (mode == 4 && interval && *interval != 0.0) {
-    step = *interval;
-  } else if (mode == 3) {
-    step = 1000.0;
-  } else if (high > low) {
-    step = DRound(0.125 * (high - low));
-  }
+// The bar's bitmap, rows top first: the colour of every value along the
+// bar, with the map's brightness or, with show_shading, the whole range of
+// brightness across it.
+void legend_bitmap(const Bar& bar, double high, const Colouring& colour, bool show_shading) {
+  const bool bottom = bar.along_x;
+  const double low = bar.low;
   const double range = high - low;
-  // Multiples of the step inside the range (a runaway count stops here).
-  const auto [first, last] = ck_legend::multiples(low, high, step, false, routine);
-
-  Bar bar;
-  bar.along_x = bottom;
-  bar.low = low;
-  if (bottom) {
-    const double room = box.x_right - box.x_left - 0.5 * gap * (n_units + 19.0);
-    bar.length = std::min({5.0 * gap * range / step, room, 720.0});
-    bar.start = ck_legend::bottom_start(box, bar.length, room, n_units);
-  } else {
-    const double room = box.y_top - box.y_bottom - 3.0 * gap;
-    bar.length = std::min({28.0 * range / step, room, 1152.0});
-    bar.start = (box.y_bottom + box.y_top - bar.length) / 2.0;
-  }
-  bar.per_unit = bar.length / std::max(range, 1e-60);
-
-  // Which multiples are labelled.
-  const bool four = ck_legend::needs_four_digits(first, last, step);
-  std::int64_t stride = 1;
-  if (high != low) {
-    const double d = step * bar.length / range;   // points between ticks
-    double need = gap;
-    if (bottom) {
-      const bool any = first <= last;
-      const std::size_t n = std::max(label(any ? static_cast<double>(first) * step : low, four).size(),
-                                     label(any ? static_cast<double>(last) * step : high, four).size());
-      need = 0.5 * gap * (static_cast<double>(n) + 1.0);
-    }
-    if (!(d >= need)) stride = d > 0.0 ? static_cast<std::int64_t>(std::min(std::ceil(need / d), 1e9)) : 1000000000;
-  }
-  ck_legend::place_across(bar, box, stride == 1);
-
-  DBegin_Group();
-
-  // The bitmap: rows top first.
-  const Colouring colour{mode, low, high, blue_value, red_value, step, mid_value, low_blue};
   const bool shingled = ck_shading_state().ck_shingled_brightness;
   auto brightness = [&](double v, std::int32_t shade_index) {
     if (show_shading) return 1.0 + (19.0 - shade_index) / 18.0;
@@ -135,7 +76,70 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
   }
   DBitmap_on_L1(pixels, nrow, ncol, bar.x(bar.start, bar.across0), bar.x(bar.end(), bar.across1()),
                 bar.y(bar.start, bar.across0), bar.y(bar.end(), bar.across1()));
-  pixels = {};
+}
+
+// Every stride-th multiple but high: a tick of 2 points outside the bar and
+// its label, where it keeps clear of the end labels.
+void ticks(const Bar& bar, ck_legend::Multiples m, double step, std::int64_t stride, double high, bool four) {
+  for (std::int64_t j = m.first; j <= m.last; ++j) {
+    const double v = static_cast<double>(j) * step;
+    if (j % stride != 0 || v == high) continue;
+    DSet_Line_Style(1.0, false);
+    DSet_Stroke_Color("foreground");
+    if (bar.along_x) {
+      bar.stroke_line(bar.at(v), bar.across0, bar.at(v), bar.across0 - 2.0);
+    } else {
+      bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across0);
+    }
+    const std::string text = label(v, four);
+    if (ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
+  }
+}
+
+void spectrum(bool bottom, double low, double high_value, std::string_view units_text, std::int32_t mode,
+              double blue_value, double red_value, bool show_shading, std::optional<double> interval,
+              double mid_value, bool low_blue) {
+  const std::string routine = bottom ? "DSpectrum_in_BottomLegend" : "DSpectrum_in_RightLegend";
+  ck_legend::check_reserved(bottom);
+  ck_legend::check_range(low, high_value, routine);
+  const double high = ck_legend::shown_high(low, high_value);
+  const std::string units(rt::trim_right(units_text));
+  const double n_units = static_cast<double>(units.size());
+  const ck_legend::Box box = ck_legend::checked_box(bottom, n_units, routine);
+  // Refused before anything is drawn: a mode without colours, and fraction
+  // scales whose two anchors coincide.
+  if (!known_mode(mode)) Traceback_With(" ERROR: Coloring mode " + std::to_string(mode) + " is not known to " + routine + ".");
+  if (mode < 3 && blue_value == red_value) {
+    Traceback_With(" ERROR: red_value must differ from blue_value in " + routine + ".");
+  }
+
+  double step = 1.0;
+  if (mode == 4 && interval && *interval != 0.0) {
+    step = *interval;
+  } else if (mode == 3) {
+    step = 1000.0;
+  } else if (high > low) {
+    step = DRound(0.125 * (high - low));
+  }
+  const double range = high - low;
+  // Multiples of the step inside the range (a runaway count stops here).
+  const ck_legend::Multiples multiples = ck_legend::multiples(low, high, step, false, routine);
+  Bar bar = ck_legend::place_along(bottom, box, low, high, step, n_units, spectrum_reach);
+
+  // Which multiples are labelled.
+  const bool four = ck_legend::needs_four_digits(multiples.first, multiples.last, step);
+  std::int64_t stride = 1;
+  if (high != low) {
+    const double d = step * bar.length / range;   // points between ticks
+    const double need = ck_legend::tick_label_room(bar, multiples, step, high, four);
+    if (!(d >= need)) stride = d > 0.0 ? static_cast<std::int64_t>(std::min(std::ceil(need / d), 1e9)) : 1000000000;
+  }
+  ck_legend::place_across(bar, box, stride == 1);
+
+  DBegin_Group();
+
+  legend_bitmap(bar, high, Colouring{mode, low, high, blue_value, red_value, step, mid_value, low_blue},
+                show_shading);
 
   // Mode 0: the value 0 of a scale whose blue and red ends hold it, marked in
   // the background colour where the bar shows it.
@@ -155,19 +159,7 @@ void spectrum(bool bottom, double low, double high_value, std::string_view units
   DBegin_Group();
   DSet_Fill_or_Pattern(false, "foreground");
   ck_legend::end_labels(bar, label(low, four), label(high, four), units);
-  for (std::int64_t j = first; j <= last; ++j) {
-    const double v = static_cast<double>(j) * step;
-    if (j % stride != 0 || v == high) continue;
-    DSet_Line_Style(1.0, false);
-    DSet_Stroke_Color("foreground");
-    if (bottom) {
-      bar.stroke_line(bar.at(v), bar.across0, bar.at(v), bar.across0 - 2.0);
-    } else {
-      bar.stroke_line(bar.at(v), bar.across0 - 2.0, bar.at(v), bar.across0);
-    }
-    const std::string text = label(v, four);
-    if (ck_legend::clear_of_ends(bar, v, text)) ck_legend::tick_label(bar, v, text);
-  }
+  ticks(bar, multiples, step, stride, high, four);
   DEnd_Group();
 
   DEnd_Group();

@@ -26,8 +26,8 @@ enum class Field { I12, F12_5, F12_9, E12_5, L12, Name };
 struct Line {
   const char* key;
   Field field;
-  std::variant<std::int32_t ck_Settings::*, double ck_Settings::*, bool ck_Settings::*,
-               std::string ck_Settings::*>
+  std::variant<std::int32_t ck_Settings::*, mp_Projection ck_Settings::*, double ck_Settings::*,
+               bool ck_Settings::*, std::string ck_Settings::*>
       member;
 };
 
@@ -93,6 +93,11 @@ bool read_line(const Line& l, std::string_view text, ck_Settings& s) {
     return true;
   }
   if (auto m = std::get_if<bool ck_Settings::*>(&l.member)) return read_logical(text, s.**m);
+  if (auto m = std::get_if<mp_Projection ck_Settings::*>(&l.member)) {
+    // The projection's number; one that names no projection is bad data.
+    std::int32_t number = mp_number_of(s.**m);
+    return rt::read_free(text, {number}) == rt::FreeStatus::Ok && mp_projection_of(number, s.**m);
+  }
   if (auto m = std::get_if<double ck_Settings::*>(&l.member)) {
     // Larger values would overflow the dialogue's unit conversions.
     return rt::read_free(text, {s.**m}) == rt::FreeStatus::Ok && std::fabs(s.**m) <= largest_value;
@@ -103,7 +108,9 @@ bool read_line(const Line& l, std::string_view text, ck_Settings& s) {
 
 std::string value_field(const Line& l, const ck_Settings& s) {
   switch (l.field) {
-    case Field::I12: return ff::I(s.*std::get<std::int32_t ck_Settings::*>(l.member), 12);
+    case Field::I12:
+      if (auto m = std::get_if<mp_Projection ck_Settings::*>(&l.member)) return ff::I(mp_number_of(s.**m), 12);
+      return ff::I(s.*std::get<std::int32_t ck_Settings::*>(l.member), 12);
     case Field::F12_5: return ff::F(s.*std::get<double ck_Settings::*>(l.member), 12, 5);
     case Field::F12_9: return ff::F(s.*std::get<double ck_Settings::*>(l.member), 12, 9);
     case Field::E12_5: return ff::ES(s.*std::get<double ck_Settings::*>(l.member), 12, 5);
@@ -181,7 +188,7 @@ bool usable(const ck_Settings& s) {
                        s.paper_height_points > s.top_margin_points + s.bottom_margin_points &&
                        s.paper_width_points > s.left_margin_points + s.right_margin_points;
   return s.scale_denominator >= 1.0 && s.radius_meters >= 1.0 && s.standard_parallel_gap_radians >= 0.0 &&
-         s.projection_choice >= 0 && s.projection_choice <= 10 && !(s.projection_choice == 0 && s.default_xy) &&
+         !(s.projection_choice == mp_Projection::none && s.default_xy) &&
          latitude(s.lat) && latitude(s.cone_lat) && s.paper_width_points >= 72.0 &&
          s.paper_height_points >= 72.0 && margins;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/angles.hpp"
+#include "projection/mp_state.hpp"
 
 struct ck_Settings {
   std::int32_t unit_choice = 2;  // page questions in 1 millimetres, 2 inches, 3 points
@@ -36,7 +37,7 @@ struct ck_Settings {
   double x_center_meters = 0.0;  // map-plane point at the centre of the map window
   double y_center_meters = 0.0;
   double xy_wrt_page_radians = 0.0;  // counter-clockwise rotation of the map on the page
-  std::int32_t projection_choice = 1;  // 0 to 10; 0 draws (x,y) data without projection
+  mp_Projection projection_choice = mp_Projection::mercator;  // none only for (x,y) data, drawn without projection
   double radius_meters = 6371000.0;
   double lon = 180.0;  // map centre (round-Earth) or projection point (flat-Earth)
   double lat = 0.0;

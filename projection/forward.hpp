@@ -1,15 +1,26 @@
 // Forward projection: a point of the sphere to map-plane metres (drawing
-// level 3) through the projection set up, and the local scale correction.
-// Callers pass points inside or on the rind.
+// level 3) through the projection set up last (setup.hpp), and the local
+// scale correction.  Callers pass points inside or on the rind: the formulas
+// are not guarded beyond it (the Mercator's poles give +-1.7976931348623157e308).
 #pragma once
 
 #include "projection/uvec.hpp"
 
-// The map-plane point of p; for projections 1 to 5 its frame longitude is
-// kept within pi of the reference's, so a line is continued across the seam.
+// p: a unit vector.  x, y (out): the map-plane point of p in metres, with
+// the false origin and the +y azimuth given at set-up applied; the
+// projection point itself lands on the false origin.  For projections 1 to
+// 5 the frame longitude of p is kept within pi of that of reference (a
+// neighbouring point of the same line), so that a line is continued across
+// the seam instead of jumping to the far edge; the azimuthal projections
+// ignore reference.
+// Before any projection set-up: " ERROR: Map projection [" + the 30-character
+// name + "] is not supported." and Traceback.
 void DUvec_to_L3_Near(const Uvec& p, const Uvec& reference, double& x, double& y);
+// The same without a reference.
 void DUvec_to_L3(const Uvec& p, double& x, double& y);
 
-// 1/k, the reciprocal of the point scale factor at p, for the Mercator, the
-// Lambert Conformal Conic and the Stereographic; 1.0 for all others.
+// 1/k, the reciprocal of the point scale factor at p (a unit vector), for
+// the Mercator, the Lambert Conformal Conic and the Stereographic; 1.0 for
+// every other projection and before any set-up.  Symbol sizes on the sphere
+// are scaled by it.  Never stops.
 double DInverse_Scale_Factor(const Uvec& p);

@@ -70,6 +70,43 @@ enum class mp_Projection : std::int32_t {
   gnomonic = 10,
 };
 
+// Every projection, in the order of its number.
+inline constexpr mp_Projection mp_projections[] = {
+    mp_Projection::none,
+    mp_Projection::mercator,
+    mp_Projection::lambert_conformal_conic,
+    mp_Projection::albers_equal_area_conic,
+    mp_Projection::polyconic,
+    mp_Projection::geometric_conic,
+    mp_Projection::stereographic,
+    mp_Projection::lambert_azimuthal_equal_area,
+    mp_Projection::azimuthal_equidistant,
+    mp_Projection::orthographic,
+    mp_Projection::gnomonic,
+};
+
+// The number of a projection in Chart_Kit.ini and in the set-up dialogue.
+constexpr std::int32_t mp_number_of(mp_Projection p) { return static_cast<std::int32_t>(p); }
+
+// The projection of such a number; false, p left alone, for a number that
+// names none (outside 0 to 10).
+constexpr bool mp_projection_of(std::int32_t number, mp_Projection& p) {
+  if (number < mp_number_of(mp_Projection::none) || number > mp_number_of(mp_Projection::gnomonic)) return false;
+  p = static_cast<mp_Projection>(number);
+  return true;
+}
+
+// The projections onto a cone, set up with the cone's axis.
+constexpr bool mp_is_conic(mp_Projection p) {
+  return p == mp_Projection::lambert_conformal_conic || p == mp_Projection::albers_equal_area_conic ||
+         p == mp_Projection::polyconic || p == mp_Projection::geometric_conic;
+}
+
+// The cone projections set up with the gap between two standard parallels.
+constexpr bool mp_has_standard_parallels(mp_Projection p) {
+  return p == mp_Projection::lambert_conformal_conic || p == mp_Projection::albers_equal_area_conic;
+}
+
 struct mp_State {
   // ------------------------------------------------------------ zoom --
   bool mp_zoom_set = false;  // never cleared
@@ -133,14 +170,21 @@ mp_State& mp_state();
 void Reset_Projection_State();
 
 // The zoom: page = window centre + (2834.645688 / s) Rot(r) (p - (x0, y0)),
-// with the map window centre of ai_Page read now.  Absent arguments are 0.
+// with the map window centre of ai_Page read now, so it is called after
+// DBegin_Page.  scale_denominator: the map scale 1 : s at the map-plane
+// origin, positive (not checked); x_center, y_center: the map-plane point
+// (metres) put at the window centre; rotation: radians counter-clockwise.
+// Absent arguments are 0.  Never stops.
 void DSet_Zoom(const double& scale_denominator, const double& x_center = 0.0,
                const double& y_center = 0.0, const double& rotation = 0.0);
-// Forward and inverse zoom affines; before DSet_Zoom both map to (0, 0).
+// Forward and inverse zoom affines: map-plane metres to page points and back;
+// before DSet_Zoom both map to (0, 0).  Never stop.
 void DL3_to_Page(const double& x, const double& y, double& page_x, double& page_y);
 void DPage_to_L3(const double& page_x, const double& page_y, double& x, double& y);
 
 // Keeps one copy of the whole state (walls, wall count and seam included);
-// restoring brings all of it back and may be repeated.
+// restoring brings all of it back and may be repeated.  Saving before
+// DSet_Zoom, and restoring before any save, stop with a message and
+// Traceback.
 void DSave_mp_State();
 void DRestore_mp_State();

@@ -24,21 +24,31 @@
 #include "projection/setup.hpp"
 #include "projection/uvec.hpp"
 
+namespace {
+
+const char* display_name(mp_Projection p) {
+  switch (p) {
+    using enum mp_Projection;
+    case none: return "None; to plot (x,y) data without conversion";
+    case mercator: return "Mercator";
+    case lambert_conformal_conic: return "Lambert Conformal Conic";
+    case albers_equal_area_conic: return "Albers Equal-Area Conic";
+    case polyconic: return "Polyconic";
+    case geometric_conic: return "Geometric Conic";
+    case stereographic: return "Stereographic";
+    case lambert_azimuthal_equal_area: return "Lambert Azimuthal Equal-Area";
+    case azimuthal_equidistant: return "Azimuthal Equidistant";
+    case orthographic: return "Orthographic";
+    case gnomonic: return "Gnomonic";
+  }
+  return "";
+}
+
+}  // namespace
+
 void DProjection_Name(std::int32_t number, std::string& name) {
-  static const char* const names[11] = {
-      "None; to plot (x,y) data without conversion",
-      "Mercator",
-      "Lambert Conformal Conic",
-      "Albers Equal-Area Conic",
-      "Polyconic",
-      "Geometric Conic",
-      "Stereographic",
-      "Lambert Azimuthal Equal-Area",
-      "Azimuthal Equidistant",
-      "Orthographic",
-      "Gnomonic",
-  };
-  if (number >= 0 && number <= 10) name = names[number];
+  mp_Projection p;
+  if (mp_projection_of(number, p)) name = display_name(p);
 }
 
 namespace {
@@ -106,8 +116,6 @@ void ask_real(std::string_view prompt, const double& def, double& answer) {
   }
   answer = value;
 }
-
-void flashby_off() { ck_flashby_state().ck_flashby = false; }
 
 // A direction angle kept in radians, shown and asked in degrees; the answer
 // is taken modulo 360 degrees, so that Chart_Kit.ini can hold it.
@@ -204,7 +212,7 @@ ai_Window map_window(const ck_Settings& s) {
 bool page_has_room(const ck_Settings& s) {
   if (map_window(s).has_room()) return true;
   write_record(" ERROR: The margins and reserved strips leave no room for the map window; change them:");
-  flashby_off();
+  Flashby_Off();
   return false;
 }
 
@@ -261,7 +269,7 @@ void ask_margin(std::string_view prompt, const Margin_Side& side, ck_Settings& s
       laid.*side.field = margin;
       if (map_window(laid).has_room()) return;
       refuse_margin(side, laid, u);
-      flashby_off();
+      Flashby_Off();
       margin = before;
       ask_scaled(prompt, margin, u.points_per_unit);
     }
@@ -279,7 +287,7 @@ void ask_strip(std::string_view prompt, bool ck_Settings::*field, std::string_vi
     laid.*field = answer;
     if (!answer || map_window(laid).has_room()) break;
     write_record(" ERROR: The margins leave no room for " + std::string(strip) + " and the map window; try again:");
-    flashby_off();
+    Flashby_Off();
     answer = false;
   }
   s.*field = answer;
@@ -372,11 +380,7 @@ std::string scale_text(double scale) {
   return first == std::string::npos ? std::string() : trimmed(field.substr(first));
 }
 
-std::string projection_name(std::int32_t number) {
-  std::string name;
-  DProjection_Name(number, name);
-  return trimmed(name);
-}
+std::string projection_name(mp_Projection p) { return trimmed(display_name(p)); }
 
 void projection_summary(const ck_Settings& s, bool xy_ok, bool lonlat_ok, bool* any_xy) {
   const double to_degrees = mp::kRadToDeg;
@@ -410,7 +414,7 @@ void projection_summary(const ck_Settings& s, bool xy_ok, bool lonlat_ok, bool* 
     write_record(" Map scale for new .ai plot (at projection point) is 1: " +
                  scale_text(s.scale_denominator));
   }
-  if (s.projection_choice > 0) {
+  if (s.projection_choice != mp_Projection::none) {
     write_record(" Radius of planet, in meters: " + ff::format("(1PD10.3)", {s.radius_meters}));
     if (s.default_xy) {
       write_record(" Longitude at center of new .ai plot (degrees, East  = +): " + ff::F(s.lon, 8, 3));
@@ -419,15 +423,15 @@ void projection_summary(const ck_Settings& s, bool xy_ok, bool lonlat_ok, bool* 
       write_record(" Longitude of projection point (degrees, East  = +): " + ff::F(s.lon, 8, 3));
       write_record(" Latitude  of projection point (degrees, North = +): " + ff::F(s.lat, 8, 3));
     }
-    if (s.projection_choice == 1) {
+    if (s.projection_choice == mp_Projection::mercator) {
       write_record(" Azimuth (in degrees, clockwise from North) of the circle");
       write_record("    of tangency, at the projection point: " +
                    ff::F(s.belt_azimuth_radians * to_degrees, 8, 3));
     }
-    if (s.projection_choice >= 2 && s.projection_choice <= 5) {
+    if (mp_is_conic(s.projection_choice)) {
       write_record(" Longitude of axis of cone (East  = +): " + ff::F(s.cone_lon, 8, 3));
       write_record(" Latitude  of axis of cone (North = +): " + ff::F(s.cone_lat, 8, 3));
-      if (s.projection_choice <= 3) {
+      if (mp_has_standard_parallels(s.projection_choice)) {
         write_record(" Gap between 2 standard parallels: " +
                      ff::F(s.standard_parallel_gap_radians * to_degrees, 8, 3) + " degrees");
       }
@@ -504,25 +508,27 @@ void ask_flat_earth_frame(ck_Settings& s) {
 // (lon,lat) files cannot use it.  Says why, turns flash-by off and makes
 // Mercator the default; false when projection 0 was refused.
 bool projection_allowed(ck_Settings& s, bool lonlat_ok) {
-  if (s.projection_choice != 0 || (!lonlat_ok && !s.default_xy)) return true;
+  if (s.projection_choice != mp_Projection::none || (!lonlat_ok && !s.default_xy)) return true;
   write_record(" ERROR: Projection 0 cannot place (lon,lat) data on the map; choose 1 to 10.");
-  flashby_off();
-  s.projection_choice = 1;
+  Flashby_Off();
+  s.projection_choice = mp_Projection::mercator;
   return false;
 }
 
+// The list offers projection none for (x,y) data only.
 void ask_projection_number(ck_Settings& s, bool lonlat_ok) {
-  const std::int32_t lowest = s.default_xy ? 1 : 0;
+  const mp_Projection lowest = s.default_xy ? mp_Projection::mercator : mp_Projection::none;
   for (;;) {
     write_record("");
     write_record(" Available map projections are:");
-    for (std::int32_t i = lowest; i <= 10; ++i) {
-      write_record("   " + ff::I(i, 2) + " :: " + projection_name(i));
+    for (const mp_Projection p : mp_projections) {
+      if (p >= lowest) write_record("   " + ff::I(mp_number_of(p), 2) + " :: " + projection_name(p));
     }
-    std::int32_t answer = s.projection_choice;
-    Prompt_Integer("Which projection type do you want?", s.projection_choice, answer);
-    if (answer >= lowest && answer <= 10) {
-      s.projection_choice = answer;
+    const std::int32_t def = mp_number_of(s.projection_choice);
+    std::int32_t answer = def;
+    Prompt_Integer("Which projection type do you want?", def, answer);
+    if (mp_Projection p; mp_projection_of(answer, p) && p >= lowest) {
+      s.projection_choice = p;
       if (projection_allowed(s, lonlat_ok)) return;
       continue;
     }
@@ -560,7 +566,7 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
     ask_flat_earth_frame(s);
   }
   ask_projection_number(s, lonlat_ok);
-  if (s.projection_choice == 0) return;
+  if (s.projection_choice == mp_Projection::none) return;
 
   // A planet without size would divide by zero in every projection, and one
   // smaller than a metre would overflow the symbol sizes.
@@ -589,17 +595,17 @@ void ask_projection(ck_Settings& s, bool xy_ok, bool lonlat_ok) {
     ask_latitude("Latitude  of projection point (degrees, North = +)?", s.lat);
   }
 
-  if (s.projection_choice == 1) {
+  if (s.projection_choice == mp_Projection::mercator) {
     write_record(" ");
     ask_degrees("Azimuth (in degrees, clockwise from North) of the circle of tangency, at the "
                 "projection point?",
                 s.belt_azimuth_radians);
   }
-  if (s.projection_choice >= 2 && s.projection_choice <= 5) {
+  if (mp_is_conic(s.projection_choice)) {
     write_record(" ");
     ask_longitude("Longitude of axis of cone (East  = +)?", s.cone_lon);
     ask_latitude("Latitude  of axis of cone (North = +)?", s.cone_lat);
-    if (s.projection_choice <= 3) {
+    if (mp_has_standard_parallels(s.projection_choice)) {
       for (;;) {
         write_record(" ");
         double gap = s.standard_parallel_gap_radians * mp::kRadToDeg;
@@ -727,7 +733,7 @@ void begin_page(ck_Settings& s, std::string* path) {
         write_record("");
         write_record(" WARNING: An .ai file named: " + trimmed(s.new_ai_file) + " already exists.");
         // A map is deleted only on a typed answer.
-        flashby_off();
+        Flashby_Off();
         bool overwrite = false;
         Prompt_Logical("Do you want to overwrite it?", no, overwrite);
         if (overwrite) {
@@ -757,7 +763,7 @@ void begin_page(ck_Settings& s, std::string* path) {
 // ------------------------------------------------------------ apply --
 
 void set_up_projection(ck_Settings& s) {
-  if (s.projection_choice <= 0) {
+  if (s.projection_choice == mp_Projection::none) {
     // No projection: nothing of an earlier map's may stay in use.
     mp_State& mp = mp_state();
     mp.mp_projection_set = false;
@@ -773,21 +779,26 @@ void set_up_projection(ck_Settings& s) {
     s.y_azimuth_radians = 0.0;
   }
   Uvec C;
-  if (s.projection_choice >= 2 && s.projection_choice <= 5) DLonLat_to_Uvec(s.cone_lon, s.cone_lat, C);
+  if (mp_is_conic(s.projection_choice)) DLonLat_to_Uvec(s.cone_lon, s.cone_lat, C);
   const double& R = s.radius_meters;
   const mp_Opt x = s.x_projpoint_meters, y = s.y_projpoint_meters, yaz = s.y_azimuth_radians;
   switch (s.projection_choice) {
-    case 1: DSet_Mercator(R, P, s.belt_azimuth_radians, x, y, yaz); break;
-    case 2: DSet_Lambert_Conformal_Conic(R, P, C, s.standard_parallel_gap_radians, x, y, yaz); break;
-    case 3: DSet_Albers_Equal_Area_Conic(R, P, C, s.standard_parallel_gap_radians, x, y, yaz); break;
-    case 4: DSet_Polyconic(R, P, C, x, y, yaz); break;
-    case 5: DSet_Geometric_Conic(R, P, C, x, y, yaz); break;
-    case 6: DSet_Stereographic(R, P, x, y, yaz); break;
-    case 7: DSet_Lambert_Azimuthal_Equal_Area(R, P, x, y, yaz); break;
-    case 8: DSet_Azimuthal_Equidistant(R, P, x, y, yaz); break;
-    case 9: DSet_Orthographic(R, P, x, y, yaz); break;
-    case 10: DSet_Gnomonic(R, P, x, y, yaz); break;
-    default: break;
+    using enum mp_Projection;
+    case none: break;
+    case mercator: DSet_Mercator(R, P, s.belt_azimuth_radians, x, y, yaz); break;
+    case lambert_conformal_conic:
+      DSet_Lambert_Conformal_Conic(R, P, C, s.standard_parallel_gap_radians, x, y, yaz);
+      break;
+    case albers_equal_area_conic:
+      DSet_Albers_Equal_Area_Conic(R, P, C, s.standard_parallel_gap_radians, x, y, yaz);
+      break;
+    case polyconic: DSet_Polyconic(R, P, C, x, y, yaz); break;
+    case geometric_conic: DSet_Geometric_Conic(R, P, C, x, y, yaz); break;
+    case stereographic: DSet_Stereographic(R, P, x, y, yaz); break;
+    case lambert_azimuthal_equal_area: DSet_Lambert_Azimuthal_Equal_Area(R, P, x, y, yaz); break;
+    case azimuthal_equidistant: DSet_Azimuthal_Equidistant(R, P, x, y, yaz); break;
+    case orthographic: DSet_Orthographic(R, P, x, y, yaz); break;
+    case gnomonic: DSet_Gnomonic(R, P, x, y, yaz); break;
   }
 }
 

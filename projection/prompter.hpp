@@ -18,7 +18,15 @@
 // folder); replaced by the user's answer when it proves illegal.  any_xy:
 // set true when the accepted settings describe flat-Earth data.
 // Must be called while no page is open; returns with the page open, the zoom
-// and (unless projection 0 was chosen) the projection set.
+// and (unless projection 0 was chosen) the projection set, and Chart_Kit.ini
+// rewritten.  File names are typed at text prompters, so each is at most
+// ck_text_answer_width (80) characters.
+// Stops: both flags false, or a new .ai file that cannot be created for
+// another reason than an existing file or an illegal folder (a message and
+// Traceback); a Chart_Kit.ini that is unreadable, not a regular file or
+// cannot be rewritten in the current folder (a message, Press_Enter and an
+// empty stop line), before anything is created; the stops of the page and
+// projection set-ups.
 void DPrompter(bool xy_ok, bool lonlat_ok);
 void DPrompter(bool xy_ok, bool lonlat_ok, std::string& path);
 void DPrompter(bool xy_ok, bool lonlat_ok, bool& any_xy);

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "analysis/run_log.hpp"
-#include "console/prompters.hpp"
+#include "console/console_state.hpp"
 #include "console/runtime.hpp"
 #include "femaps/femaps_state.hpp"
 #include "illustrator/ai_state.hpp"

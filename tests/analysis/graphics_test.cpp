@@ -212,10 +212,9 @@ TEST(OverlayLoop, FirstPassDrawsTheMisfitLayerThenTheMenuComesAfterYes) {
   Graphics_Settings settings;
   Class_Map map = New_Class_Map(3);
   const Triage_Run run = gfx_test::three_benchmarks();
-  const long beeps = rt::console().beep_count;
   Overlay_Loop(run, settings, map);
   const std::string text = con.text();
-  EXPECT_EQ(rt::console().beep_count - beeps, 1);
+  EXPECT_EQ(rt::console().beep_count, 1);   // none before the test
   EXPECT_FALSE(map.first_layer_pending);
   EXPECT_EQ(map.overlay_type, 3);
   EXPECT_EQ(count_of(text, "LINE AND SYMBOL OVERLAY LAYERS AVAILABLE:"), 2u) << text;

@@ -271,13 +271,12 @@ TEST(VolcanoOverlay, MissingFileAskedAgainThenKeyAndSuggestions) {
   Graphics_Settings settings;
   Class_Map map = New_Class_Map(2);
   map.bottom_legend_used = 10.0;
-  const long beeps = rt::console().beep_count;
   Volcano_Overlay(settings, map);
   const std::string text = con.text();
   EXPECT_EQ(count_of(text, "\nERROR: File not found.\n"), 1u) << text;
   EXPECT_EQ(count_of(text, "Which file has the volcano locations?"), 2u);
   EXPECT_NE(text.find("Working on volcanoes....\rWorking on volcanoes....DONE."), std::string::npos);
-  EXPECT_EQ(rt::console().beep_count - beeps, 1);
+  EXPECT_EQ(rt::console().beep_count, 1);   // none before the test
   ASSERT_EQ(map.n_title_options, 2);
   EXPECT_EQ(map.title_options[0], "Volcanoes");
   EXPECT_EQ(map.title_options[1], "Smithsonian Institution, Global Volcanism Project");

@@ -222,7 +222,7 @@ TEST(Prompters, TheCountCarriesOverBetweenSpells) {
   ConsoleCapture con("'\n'\n9\n");
   real("A?", 1);
   for (int k = 0; k < 50; ++k) logical("B?", true);
-  ck_flashby_state().ck_flashby = false;   // as the main program does before a hand answer
+  Flashby_Off();                           // as the main program does before a hand answer
   text("C?", "c");                         // the second apostrophe
   for (int k = 0; k < 51; ++k) integer("D?", 2);
   EXPECT_EQ(ck_flashby_state().ck_flashby_count, 101);

@@ -13,11 +13,13 @@
 #include <cstring>
 #include <sstream>
 #include <functional>
+#include <iostream>
 #include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/console_state.hpp"
 #include "tests/support/console_capture.hpp"
 
 namespace {
@@ -74,6 +76,40 @@ TEST(Console, AWriteThatFailsIsARunTimeError) {
     Full_Console console(buffered);
     EXPECT_FALSE(rt::end_console()) << buffered;
   }
+}
+
+// The console's record as the reset leaves it (before every test, too): the
+// standard streams, no beep, nothing kept on disk at stops, manual answering.
+void expect_state_before_any_call(const char* when) {
+  const ck_Console_State& s = ck_console_state();
+  EXPECT_EQ(s.console.in, &std::cin) << when;
+  EXPECT_EQ(s.console.out, &std::cout) << when;
+  EXPECT_EQ(s.console.err, &std::cerr) << when;
+  EXPECT_EQ(s.console.out_is_terminal, isatty(1) != 0) << when;
+  EXPECT_EQ(s.console.beep_count, 0) << when;
+  EXPECT_EQ(s.keep_on_disk.load(), nullptr) << when;
+  EXPECT_FALSE(s.flashby.ck_flashby) << when;
+  EXPECT_EQ(s.flashby.ck_flashby_count, 0) << when;
+  EXPECT_EQ(s.flashby.ck_flashby_limit, 100) << when;
+}
+
+bool kept_at_stop = false;
+
+TEST(ConsoleState, TheResetPutsBackTheStateBeforeAnyCall) {
+  expect_state_before_any_call("at the start of a test");
+  std::istringstream in;
+  std::ostringstream out, err;
+  rt::redirect_console(in, out, err);   // not restored
+  rt::beep(440, 250);
+  rt::keep_on_disk_at_stop([] { kept_at_stop = true; });
+  ck_flashby_state().ck_flashby = true;
+  ck_flashby_state().ck_flashby_count = 7;
+  Reset_Console_State();
+  expect_state_before_any_call("after the reset");
+  kept_at_stop = false;
+  expect_stop([] { rt::stop_silently(); });
+  EXPECT_FALSE(kept_at_stop);
+  EXPECT_TRUE(out.str().empty());
 }
 
 // What the bodies of the run below did, and what they do.

@@ -55,7 +55,7 @@ TEST(ChartKitIni, ReadsBackWhatItWrites) {
   EXPECT_FALSE(s.default_xy);
   EXPECT_EQ(s.xy_choice, 3);
   EXPECT_EQ(s.y_center_meters, -45000.0);
-  EXPECT_EQ(s.projection_choice, 6);
+  EXPECT_EQ(s.projection_choice, mp_Projection::stereographic);
   EXPECT_EQ(s.lon, -75.5);
   EXPECT_EQ(s.y_azimuth_radians, 0.1);
   Write_Chart_Kit_Ini(s);
@@ -221,7 +221,7 @@ TEST(ChartKitIni, RandomAcceptedSettingsReadBack) {
     s.x_center_meters = anything();
     s.y_center_meters = anything();
     s.xy_wrt_page_radians = uniform(-two_pi, two_pi);
-    s.projection_choice = pick(s.default_xy ? 1 : 0, 10);
+    s.projection_choice = mp_projections[pick(s.default_xy ? 1 : 0, 10)];   // none for (x,y) data only
     s.radius_meters = std::pow(10.0, uniform(0.0, 300.0));   // at least a metre
     s.lon = pick(0, 9) == 0 ? 180.0 : uniform(-180.0, 180.0);
     s.lat = pick(0, 9) == 0 ? -90.0 : uniform(-90.0, 90.0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "illustrator/ai_page.hpp"
@@ -28,6 +30,26 @@ TEST(ProjectionState, InitialValues) {
   DL3_to_Page(1e6, -2e6, px, py);
   EXPECT_EQ(px, 0.0);
   EXPECT_EQ(py, 0.0);
+}
+
+// The numbers of Chart_Kit.ini and of the set-up dialogue's list: 0 (none)
+// to 10; the cone projections are 2 to 5, those cut by two standard
+// parallels 2 and 3.
+TEST(ProjectionNumbers, EachNamesOneProjectionAndBack) {
+  for (std::int32_t n : {INT32_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, INT32_MAX}) {
+    mp_Projection p = mp_Projection::orthographic;
+    const bool named = mp_projection_of(n, p);
+    EXPECT_EQ(named, n >= 0 && n <= 10) << n;
+    if (!named) {
+      EXPECT_EQ(p, mp_Projection::orthographic) << n;
+      continue;
+    }
+    EXPECT_EQ(p, mp_projections[n]) << n;
+    EXPECT_EQ(mp_number_of(p), n);
+    EXPECT_EQ(mp_is_conic(p), n >= 2 && n <= 5) << n;
+    EXPECT_EQ(mp_has_standard_parallels(p), n == 2 || n == 3) << n;
+  }
+  EXPECT_EQ(std::size(mp_projections), 11u);
 }
 
 struct ZoomCase {
