@@ -243,6 +243,14 @@ bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, dou
   return d1 < span - 0.0001 || (0.0001 < d2 && d2 <= span);
 }
 
+// Side `side` (from corner side to the next) lies on the level: its three
+// values are on it, so the level runs along the side, however the rounding
+// of the frame leans the two.
+bool side_on_level(int side, double level) {
+  const ck_Contour_6Node_Work& w = W();
+  return w.f[side] == level && w.f[3 + side] == level && w.f[(side + 1) % 3] == level;
+}
+
 // The common clean-up of one level's crossings (from `first` on): wrap the
 // perimeter, sort by it, drop near repeats and corner touches; an odd count
 // left is refused with the type's message.  Only a corner whose value is the
@@ -334,12 +342,21 @@ void level_range(double lo, double hi, double ci, std::int32_t& k1, std::int32_t
 // ------------------------------------------------------ straight lines --
 
 // The crossings of the frame line v = vline with the three sides, joined in
-// pairs into straight pieces.  skip_flagged: a crossing within 0.0001 of a
-// flagged corner is skipped.  dir_of gives a crossing's dir from the side's
-// rise in v; higher_left_of the piece's from its direction in u.
+// pairs into straight pieces.  paired: the level has a second line,
+// v = -vline (a parabola without slope); a crossing within 0.0001 of a
+// flagged corner is then skipped.  dir_of gives a crossing's dir from the
+// side's rise in v; higher_left_of the piece's from its direction in u.
 template <class DirOf, class HigherLeftOf>
-void line_pieces(double vline, std::int32_t k, bool skip_flagged, DirOf dir_of, HigherLeftOf higher_left_of) {
+void line_pieces(double vline, std::int32_t k, double ci, bool paired, DirOf dir_of, HigherLeftOf higher_left_of) {
   ck_Contour_6Node_Work& w = W();
+  // A side on the level runs along its line (the nearer of the two when
+  // paired).
+  const auto along = [&](int i) {
+    if (!side_on_level(i, k * ci)) return false;
+    const int j = (i + 1) % 3;
+    return !paired || std::fabs(w.V[i] - vline) + std::fabs(w.V[j] - vline) <=
+                          std::fabs(w.V[i] + vline) + std::fabs(w.V[j] + vline);
+  };
   const double umin = std::min({w.U[0], w.U[1], w.U[2]}) - 1.0;
   const double umax = std::max({w.U[0], w.U[1], w.U[2]}) + 1.0;
   const std::int32_t first = point_count();
@@ -351,13 +368,13 @@ void line_pieces(double vline, std::int32_t k, bool skip_flagged, DirOf dir_of, 
     double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
     DSegments_Intersect(w.U[i], w.V[i], w.U[j], w.V[j], umin, vline, umax, vline, n, xa, ya, xb, yb, t1a,
                         t2a, t1b, t2b);
-    if (n == 2) {
+    if (n == 2 || along(i)) {
       // The level runs along this side: it gives no piece.
       point_count() = first;
       return;
     }
     if (n != 1) continue;
-    if (skip_flagged && ((t1a < 0.0001 && w.corner_flag[i]) || (t1a > 0.9999 && w.corner_flag[j]))) continue;
+    if (paired && ((t1a < 0.0001 && w.corner_flag[i]) || (t1a > 0.9999 && w.corner_flag[j]))) continue;
     const double perimeter = i + t1a;
     if (have_first && near_perimeter(perimeter, p_first)) continue;   // the same corner twice
     add_point(perimeter, k, dir_of(w.V[j] - w.V[i]));
@@ -384,7 +401,7 @@ void linear_type(double ci, double G) {
   level_range(lo, hi, ci, k1, k2);
   for (std::int32_t k = k1; k <= k2; ++k) {
     const double vline = (k * ci - w.f_form[0]) / G;
-    line_pieces(vline, k, false, [](double rise) { return rise > 0.0 ? 1.0 : -1.0; },
+    line_pieces(vline, k, ci, false, [](double rise) { return rise > 0.0 ? 1.0 : -1.0; },
                 [](bool toward_u) { return toward_u; });
   }
 }
@@ -407,7 +424,7 @@ void parabolic_flat(double ci, double f_v, double c2) {
       const double vline = half * std::sqrt(std::fabs(k * ci - f_v) / std::fabs(c2));
       const double product_sign = c2 * vline;
       line_pieces(
-          vline, k, true,
+          vline, k, ci, true,
           [&](double rise) {
             const double p = product_sign * rise;
             if (p == 0.0) return half < 0 ? 1.0 : -1.0;
@@ -580,6 +597,12 @@ void saddle_rays(std::int32_t ks, double ci) {
       const int j = (i + 1) % 3;
       std::int32_t n = 0;
       double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
+      // A side on the saddle's level lies along one of the asymptotes: the
+      // rays of that one meet it at its corners, through the sides beside it.
+      if (side_on_level(i, ks * ci)) {
+        const double dU = w.U[j] - w.U[i], dV = w.V[j] - w.V[i];
+        if ((std::fabs(dU - dV) < std::fabs(dU + dV)) == diagonal) continue;
+      }
       DSegments_Intersect(w.U[i], w.V[i], w.U[j], w.V[j], bu, bv, eu, ev, n, xa, ya, xb, yb, t1a, t2a, t1b,
                           t2b);
       if (n == 2) break;
