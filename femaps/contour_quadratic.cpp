@@ -193,20 +193,115 @@ double travel_angle(const Level_Curve& c, double perimeter, double scratch) {
   return 0.0;
 }
 
-// The side of the level on which the field lies just inside side `side`
-// next to its corner `at_start` (the side's first corner) or its last: +1
-// above, -1 below, 0 when the side lies on the level to second order.  The
-// side's parabola is shared with the element across it.
-int side_sign_at_corner(int side, bool at_start) {
+// Within this fraction of an interval a value counts as on its level: nodal
+// values so near are put on it, and a side that stays so near the level
+// between two of its crossings only touches it there.
+constexpr double kOnLevel = 0.001;
+
+// The side's values less the level as a parabola in the side parameter t
+// (from corner `side` to the next): g(t) = g0 + b t + q t^2.
+struct Side_Parabola {
+  double g0 = 0.0, b = 0.0, q = 0.0;
+  Side_Parabola(int side, double level) {
+    const ck_Contour_6Node_Work& w = W();
+    const double fi = w.f[side] - level, fm = w.f[3 + side] - level, fj = w.f[(side + 1) % 3] - level;
+    g0 = fi;
+    q = 2.0 * (fi + fj) - 4.0 * fm;
+    b = -3.0 * fi + 4.0 * fm - fj;
+  }
+  double at(double t) const { return g0 + (b + q * t) * t; }
+  // The largest distance from the level between ta and tb.
+  double reach(double ta, double tb) const {
+    double r = std::max(std::fabs(at(ta)), std::fabs(at(tb)));
+    if (q != 0.0) {
+      const double t = -b / (2.0 * q);
+      if (t > std::min(ta, tb) && t < std::max(ta, tb)) r = std::max(r, std::fabs(at(t)));
+    }
+    return r;
+  }
+};
+
+// The side of the level on which the field lies along side `side` away from
+// its corner `at_start` (the side's first corner) or its last, where the
+// value is the level: +1 above, -1 below, 0 when the side lies on the level
+// to second order.  A side that leaves the corner on one side of the level
+// and comes back to it within kOnLevel interval only touches the level
+// there: it lies on the side it turns to.  The side's parabola is shared with
+// the element across it.
+int side_sign_at_corner(int side, bool at_start, double ci) {
   const ck_Contour_6Node_Work& w = W();
-  const double fi = w.f[side], fm = w.f[3 + side], fj = w.f[(side + 1) % 3];
-  const double q = 2.0 * (fi + fj) - 4.0 * fm, b = -3.0 * fi + 4.0 * fm - fj;
-  const double slope = at_start ? b : -(b + 2.0 * q);   // away from the corner
+  const double level = w.f[at_start ? side : (side + 1) % 3];
+  const Side_Parabola g(side, level);
+  const double q = g.q;
+  const double slope = at_start ? g.b : -(g.b + 2.0 * q);   // away from the corner
   // A slope at the rounding level of the side's values is a tangent: the
   // curvature decides.
+  const double fi = w.f[side], fm = w.f[3 + side], fj = w.f[(side + 1) % 3];
   const double noise = 1e-9 * (std::fabs(fi - fj) + std::fabs(fm - fi) + std::fabs(fm - fj));
-  const double d = std::fabs(slope) > noise ? slope : std::fabs(q) > noise ? q : 0.0;
+  // The other root, as a distance from the corner along the side.
+  const bool turns_back = q != 0.0 && slope * q < 0.0 && -slope / q <= 1.0 &&
+                          slope * slope / (4.0 * std::fabs(q)) < kOnLevel * ci;
+  const double d = std::fabs(slope) > noise && !turns_back ? slope : std::fabs(q) > noise ? q : 0.0;
   return d > 0.0 ? 1 : d < 0.0 ? -1 : 0;
+}
+
+// One crossing of a level with a side as a curve type finds it: its side
+// parameter and the type's own value there (curve parameter or angle).
+struct Side_Crossing {
+  double t = 0.0;
+  double scratch = 0.0;
+};
+
+// The crossings of the level with side `side` (from its first corner to the
+// next), less the touchings: two crossings between which the side stays
+// within kOnLevel interval of the level, or closer than 0.0001 along it, are
+// one touching of the level, not two crossings, and give none.  A corner on
+// the level counts here as a crossing at its end of the side, found or not;
+// a touching that takes it in leaves the corner alone, which the corner test
+// then decides.  The side's parabola is shared with the element across it,
+// which so decides alike.  Returns the number kept, at the front.
+int without_touchings(int side, double level, double ci, Side_Crossing* c, int n) {
+  const ck_Contour_6Node_Work& w = W();
+  const Side_Parabola g(side, level);
+  struct Site {
+    Side_Crossing crossing;
+    bool found = true;    // a crossing the type found, not an added corner
+    bool corner = false;  // at a corner on the level
+    bool kept = true;
+  };
+  std::array<Site, 4> sites{};
+  int m = 0;
+  const bool start_on = w.f[side] == level, end_on = w.f[(side + 1) % 3] == level;
+  bool have_start = false, have_end = false;
+  for (int k = 0; k < n; ++k) {
+    const bool at_start = start_on && c[k].t < 0.0001, at_end = end_on && c[k].t > 0.9999;
+    have_start = have_start || at_start;
+    have_end = have_end || at_end;
+    sites[static_cast<std::size_t>(m++)] = Site{c[k], true, at_start || at_end, true};
+  }
+  if (start_on && !have_start) sites[static_cast<std::size_t>(m++)] = Site{{0.0, 0.0}, false, true, true};
+  if (end_on && !have_end) sites[static_cast<std::size_t>(m++)] = Site{{1.0, 0.0}, false, true, true};
+  for (int k = 1; k < m; ++k) {   // in order along the side
+    for (int l = k; l > 0 && sites[static_cast<std::size_t>(l)].crossing.t < sites[static_cast<std::size_t>(l - 1)].crossing.t; --l) {
+      std::swap(sites[static_cast<std::size_t>(l)], sites[static_cast<std::size_t>(l - 1)]);
+    }
+  }
+  for (int k = 0; k + 1 < m; ++k) {
+    Site& a = sites[static_cast<std::size_t>(k)];
+    Site& b = sites[static_cast<std::size_t>(k + 1)];
+    const double ta = a.crossing.t, tb = b.crossing.t;
+    if (!(tb - ta < 0.0001 || g.reach(ta, tb) < kOnLevel * ci)) continue;
+    a.kept = a.corner && !b.corner;
+    b.kept = b.corner && !a.corner;
+    if (a.corner && b.corner) a.kept = true;   // two corners: the side is on the level
+    ++k;
+  }
+  int kept = 0;
+  for (int k = 0; k < m; ++k) {
+    const Site& site = sites[static_cast<std::size_t>(k)];
+    if (site.kept && site.found) c[kept++] = site.crossing;
+  }
+  return kept;
 }
 
 // The corner (0 to 2) that a perimeter lies within 0.0001 of, or -1.
@@ -221,13 +316,13 @@ int corner_near(double perimeter) {
 // outside.  This is read from the values along the corner's two sides (the
 // contour enters when they leave the corner on opposite sides of the level);
 // where a side lies on the level, from the contour's direction.
-bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level) {
+bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level, double ci) {
   const int corner = corner_near(perimeter);
   if (corner < 0) return true;
   const ck_Contour_6Node_Work& w = W();
   if (w.f[corner] == level) {
-    const int leaving = side_sign_at_corner(corner, true);
-    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    const int leaving = side_sign_at_corner(corner, true, ci);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false, ci);
     if (leaving != 0 && arriving != 0) return leaving != arriving;
   }
   const int next = (corner + 1) % 3, prev = (corner + 2) % 3;
@@ -293,7 +388,7 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, doubl
   }
   for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
     const double p = w.point_perimeter[n];
-    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, p, w.point_scratch[n], level)) {
+    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, p, w.point_scratch[n], level, ci)) {
       ++n;
     } else {
       remove_point(n);
@@ -457,9 +552,11 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
       std::array<double, 3> t{}, s{}, x{}, y{};
       DBezier_Segment_Intersect(c.u[0], c.v[0], c.u[1], c.v[1], c.u[2], c.v[2], c.u[3], c.v[3], w.U[i], w.V[i],
                                 w.U[j], w.V[j], n, t, s, x, y);
-      if (n >= 2 && std::fabs(s[0] - s[1]) < 0.0001) continue;   // touching
-      if (n >= 1) add_point(i + s[0], k, 0.0, t[0]);
-      if (n >= 2) add_point(i + s[1], k, 0.0, t[1]);
+      std::array<Side_Crossing, 2> found{};
+      const int count = std::min<std::int32_t>(n, 2);
+      for (int m = 0; m < count; ++m) found[static_cast<std::size_t>(m)] = {s[static_cast<std::size_t>(m)], t[static_cast<std::size_t>(m)]};
+      const int kept = without_touchings(i, k * ci, ci, found.data(), count);
+      for (int m = 0; m < kept; ++m) add_point(i + found[static_cast<std::size_t>(m)].t, k, 0.0, found[static_cast<std::size_t>(m)].scratch);
     }
     add_level_corners(first, k, ci, [&](double, double v, double& t) {
       t = std::clamp((v - half_width) / (-2.0 * half_width), 0.0, 1.0);
@@ -520,8 +617,10 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       std::int32_t n = 0;
       std::array<double, 2> angles{}, t{}, x{}, y{};
       DCircle_Segment_Intersect(0.0, 0.0, r, w.U[i], w.V[i], w.U[j], w.V[j], n, angles, t, x, y);
-      if (n == 2 && std::fabs(t[0] - t[1]) < 0.0001) continue;   // tangent
-      for (std::int32_t m = 0; m < n; ++m) add_point(i + t[m], k, 0.0, angles[m]);
+      std::array<Side_Crossing, 2> found{};
+      for (std::int32_t m = 0; m < n; ++m) found[static_cast<std::size_t>(m)] = {t[static_cast<std::size_t>(m)], angles[static_cast<std::size_t>(m)]};
+      const int kept = without_touchings(i, k * ci, ci, found.data(), n);
+      for (int m = 0; m < kept; ++m) add_point(i + found[static_cast<std::size_t>(m)].t, k, 0.0, found[static_cast<std::size_t>(m)].scratch);
     }
     add_level_corners(first, k, ci, [](double u, double v, double& angle) {
       angle = DAtan2_or_Zero(v, u);
@@ -652,8 +751,8 @@ void saddle_rays(std::int32_t ks, double ci) {
     const double u = w.U[corner], v = w.V[corner];
     const int ray = u >= 0.0 ? (v >= 0.0 ? 0 : 3) : (v >= 0.0 ? 1 : 2);
     if (ray_found[ray] || corner_marked(first_point, corner)) continue;
-    const int leaving = side_sign_at_corner(corner, true);
-    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    const int leaving = side_sign_at_corner(corner, true, ci);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false, ci);
     if (leaving == 0 || leaving == arriving) continue;
     add_point(corner, ks, leaving > 0 ? 1.0 : -1.0);
     add_straight(0.0, 0.0, u, v, ks, ray == 0 || ray == 2);
@@ -684,14 +783,18 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         DParabola_Roots(w.f[i] - level, w.f[mid_of_side[i]] - level, w.f[j] - level, 0.0, n, t1, t2);
         if (n == 2 && std::fabs(t1 - t2) < 0.0001) continue;   // a double root
         const double roots[2] = {t1, t2};
+        std::array<Side_Crossing, 2> found{};
+        int on_this_branch = 0;
         for (std::int32_t m = 0; m < n; ++m) {
           const double t = roots[m];
           const double u = w.U[i] + t * (w.U[j] - w.U[i]);
           const double v = w.V[i] + t * (w.V[j] - w.V[i]);
           const bool on_branch = above ? (std::fabs(u) < std::fabs(v) && b * v > 0.0)
                                        : (std::fabs(v) < std::fabs(u) && b * u > 0.0);
-          if (on_branch) add_point(i + t, k, 0.0);
+          if (on_branch) found[static_cast<std::size_t>(on_this_branch++)] = {t, 0.0};
         }
+        const int kept = without_touchings(i, level, ci, found.data(), on_this_branch);
+        for (int m = 0; m < kept; ++m) add_point(i + found[static_cast<std::size_t>(m)].t, k, 0.0);
       }
       clean_level(first, kWrap, travel, ci, "Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
@@ -769,7 +872,7 @@ void map_curves_to_plane() {
 // the node, then sees it on the level.
 double on_level_if_near(double f, double ci) {
   const double k = std::round(f / ci);
-  return std::fabs(f - k * ci) < 0.001 * ci ? k * ci : f;
+  return std::fabs(f - k * ci) < kOnLevel * ci ? k * ci : f;
 }
 
 // Builds the contour curves of the element in w (values on or near a level

@@ -1,5 +1,6 @@
 // Elements whose data lie on contour levels or close to them, as real grids
-// have them: a level crossing a side at a very small angle.
+// have them: a level crossing a side at a very small angle, a quadratic
+// element at the edge of a plateau.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "femaps/contour_quadratic.hpp"
 #include "tests/femaps/cont_support.hpp"
+#include "tests/support/ai_lines.hpp"
 
 namespace {
 
@@ -55,6 +57,78 @@ TEST(ShallowCrossings, ALevelAlmostAlongASideKeepsItsLine) {
   EXPECT_EQ(count_of(lines, "S"), 40u);
   EXPECT_TRUE(strokes_line(lines, p(50, 0, "m"), p(0, 0, "m")));
   EXPECT_EQ(count_of(quadratic(kStraight, f, 1, 1.0), "f"), 41u);
+}
+
+// The field of six nodal values on kStraight at (x, y), from the 6-node
+// shape functions (s2 = x / 100, s3 = y / 100).
+double on_straight(const Values& f, double x, double y) {
+  const double s2 = x / 100, s3 = y / 100, s1 = 1 - s2 - s3;
+  return f[0] * s1 * (2 * s1 - 1) + f[1] * s2 * (2 * s2 - 1) + f[2] * s3 * (2 * s3 - 1) +
+         4 * (f[3] * s1 * s2 + f[4] * s2 * s3 + f[5] * s3 * s1);
+}
+
+// Points along every stroked path of a unit-zoom page, in map metres: each
+// straight step and each Bezier step sampled at 20 points.
+std::vector<std::array<double, 2>> stroked_points(const Lines& body) {
+  std::vector<std::array<double, 2>> out, path;
+  double x = 0, y = 0;
+  for (const std::string& line : body) {
+    if (const auto step = rt_test::path_step(line)) {
+      const double ex = step->end_x() - 397.5, ey = step->end_y() - 304.0;
+      if (step->op == 'm') {
+        path.clear();
+        path.push_back({ex, ey});
+      } else {
+        for (int k = 1; k <= 20; ++k) {
+          const double t = k / 20.0, s = 1 - t;
+          if (step->op == 'l') {
+            path.push_back({x + t * (ex - x), y + t * (ey - y)});
+          } else {
+            const double x1 = step->v[0] - 397.5, y1 = step->v[1] - 304.0, x2 = step->v[2] - 397.5,
+                         y2 = step->v[3] - 304.0;
+            path.push_back({s * s * s * x + 3 * s * s * t * x1 + 3 * s * t * t * x2 + t * t * t * ex,
+                            s * s * s * y + 3 * s * s * t * y1 + 3 * s * t * t * y2 + t * t * t * ey});
+          }
+        }
+      }
+      x = ex;
+      y = ey;
+    } else if (line == "S") {
+      out.insert(out.end(), path.begin(), path.end());
+    }
+  }
+  return out;
+}
+
+TEST(PlateauEdges, AQuadraticElementAtTheEdgeOfAPlateauIsDrawnAsTheQuadratic) {
+  // The level 4500 runs through corner 1 and midside node 4; side 3 comes
+  // back to 4500 within 0.001 of it just before corner 1 (its two roots lie
+  // 0.002 apart), touching the level rather than crossing it.  The element
+  // is drawn as the quadratic it is, and every line lies on its level.
+  const Values f = {4500, 4327, 3538, 4500, 4061, 4260};
+  std::string console;
+  const Lines lines = quadratic(kStraight, f, 2, 500.0, &console);
+  EXPECT_EQ(console, "");
+  const std::vector<std::array<double, 2>> points = stroked_points(lines);
+  EXPECT_GT(points.size(), 40u);
+  bool on_4000 = false, on_4500 = false;
+  for (const auto& [x, y] : points) {
+    const double h = 1e-4;
+    const double gx = (on_straight(f, x + h, y) - on_straight(f, x - h, y)) / (2 * h);
+    const double gy = (on_straight(f, x, y + h) - on_straight(f, x, y - h)) / (2 * h);
+    const double v = on_straight(f, x, y);
+    const double level = std::round(v / 500) * 500;
+    // Within 0.15 m (points written to 0.1 point, one point per metre).
+    EXPECT_LT(std::fabs(v - level), 0.15 * std::hypot(gx, gy)) << "(" << x << ", " << y << ") " << v;
+    on_4000 = on_4000 || level == 4000;
+    on_4500 = on_4500 || level == 4500;
+  }
+  EXPECT_TRUE(on_4000);
+  EXPECT_TRUE(on_4500);
+  // Bands: the quadratic pieces, no linear sub-triangles.
+  const Lines bands = quadratic(kStraight, f, 1, 500.0, &console);
+  EXPECT_EQ(console, "");
+  EXPECT_EQ(count_of(bands, "f"), 3u);
 }
 
 }  // namespace
