@@ -10,7 +10,6 @@
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 #include "femaps/contour_quadratic.hpp"
-#include "femaps/element_levels.hpp"
 #include "illustrator/ai_geometry.hpp"
 #include "illustrator/ai_style.hpp"
 #include "overlays/value_colors.hpp"
@@ -326,14 +325,15 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
 }
 
 // The sides lying on a level (three values on it; values near a level have
-// been put on it), each stroked by one of the two elements sharing it.
+// been put on it), stroked even where the element across strokes them too:
+// a line drawn twice in one colour looks drawn once, and the edge of the
+// mesh has no element across.
 void stroke_level_sides(double ci, double mid_value, bool low_blue, bool nonneg) {
   const ck_Contour_6Node_Work& w = W();
   for (const auto& side : kSides) {
     const double fi = w.f[side[0]], fm = w.f[side[1]], fj = w.f[side[2]];
     const std::int32_t k = nint(fm / ci);
     if (!(fi == fm && fj == fm && fm == k * ci && (k > 0 || !nonneg))) continue;
-    if (!Strokes_Level_Side(w.x[side[0]], w.y[side[0]], w.x[side[2]], w.y[side[2]])) continue;
     DSet_Stroke_by_Value(fm, ci, mid_value, low_blue);
     DNew_L3_Path(w.x[side[0]], w.y[side[0]]);
     DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
@@ -431,7 +431,10 @@ void Draw_Constant_6Node_Element(double& low, double& high, const double& contou
   const double f = w.f[0];
   const double v = nonneg ? std::max(f, 0.01 * ci) : f;
   // A plateau on a level lies in the band above the level, like any other
-  // value on a level; its sides are lines of the level.
+  // value on a level.  Its sides are drawn by the elements around it that
+  // slope away from the level; between two plateau elements there is no line.
+  // With lines only nothing is drawn, yet the range takes in a plateau on a
+  // level.
   const bool on_level = std::fmod(v, ci) == 0.0;
   if (group == 2 && !on_level) return;
   if (group != 2) {
@@ -443,7 +446,6 @@ void Draw_Constant_6Node_Element(double& low, double& high, const double& contou
     }
     DEnd_L3_Path(true, false, true);
   }
-  if (on_level && group != 1) stroke_level_sides(ci, mid_value, low_blue, nonneg);
   high = std::max(high, f);
   low = std::min(low, f);
 }

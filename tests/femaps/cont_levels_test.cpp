@@ -1,6 +1,7 @@
 // Elements whose data lie on contour levels or close to them, as real grids
-// have them: a level crossing a side at a very small angle, a quadratic
-// element at the edge of a plateau.
+// have them: sides on a level (zero on the edge of the mesh), plateaus on a
+// level, a level crossing a side at a very small angle, a quadratic element
+// at the edge of a plateau.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "femaps/contour_linear.hpp"
 #include "femaps/contour_quadratic.hpp"
 #include "tests/femaps/cont_support.hpp"
 #include "tests/support/ai_lines.hpp"
@@ -43,6 +45,95 @@ bool strokes_line(const Lines& body, const std::string& a, const std::string& b)
     if ((forth || back) && body[n + 2] == "S") return true;
   }
   return false;
+}
+
+TEST(LevelSides, EverySideOfTheMeshEdgeOnALevelIsStroked) {
+  // A fan of four counter-clockwise triangles about (100, 100), the corners
+  // of the 200 m square at 0 and the centre at 1.5: the four sides of the
+  // square are lines of the level 0, whichever way their elements run.
+  const double corner[4][2] = {{0, 0}, {200, 0}, {200, 200}, {0, 200}};
+  const Lines lines = drawn(unit_zoom, [&] {
+    double low = 1e30, high = -1e30;
+    for (int k = 0; k < 4; ++k) {
+      const int j = (k + 1) % 4;
+      DContour_3Node_Scalar_in_Plane(corner[k][0], corner[k][1], corner[j][0], corner[j][1], 100, 100, 0, 0, 1.5,
+                                     low, high, 1.0, 0.0, false, 2);
+    }
+  });
+  for (int k = 0; k < 4; ++k) {
+    const int j = (k + 1) % 4;
+    EXPECT_TRUE(strokes_line(lines, p(corner[k][0], corner[k][1], "m"), p(corner[j][0], corner[j][1], "m"))) << k;
+  }
+  EXPECT_EQ(count_of(lines, "S"), 8u);   // and the level 1 in each element
+}
+
+TEST(LevelSides, ASideOnALevelIsStrokedInEveryNodeOrder) {
+  // One value off the level, the two others on it: the side between the
+  // two is a line of the level, as the element is given from any node.
+  const std::string corner[3] = {p(0, 0, "m"), p(100, 0, "m"), p(0, 100, "m")};
+  for (int high = 0; high < 3; ++high) {
+    SCOPED_TRACE(high);
+    double f[3] = {0, 0, 0};
+    f[high] = 1.5;
+    const Lines linear = drawn(unit_zoom, [&] {
+      double low = 1e30, top = -1e30;
+      DContour_3Node_Scalar_in_Plane(0, 0, 100, 0, 0, 100, f[0], f[1], f[2], low, top, 1.0, 0.0, false, 0);
+    });
+    EXPECT_TRUE(strokes_line(linear, corner[(high + 1) % 3], corner[(high + 2) % 3]));
+    // Quadratic: 3.5 at that corner, 2 on the opposite side, 2.75 between.
+    Values q{};
+    for (int k = 0; k < 3; ++k) {
+      q[k] = k == high ? 3.5 : 2.0;
+      q[3 + k] = k == high || (k + 1) % 3 == high ? 2.75 : 2.0;
+    }
+    const Lines curved = quadratic(kStraight, q, 0, 1.0);
+    EXPECT_TRUE(strokes_line(curved, corner[(high + 1) % 3], corner[(high + 2) % 3]));
+  }
+}
+
+TEST(Plateaus, APlateauOnALevelShowsNoMesh) {
+  // Eight triangles of a 2 x 2 square of 100 m squares, every value 2,
+  // interval 1: eight fills of the band [2, 3) and no line at all, in linear
+  // and quadratic elements; a slope beside the plateau draws the side they
+  // share.
+  for (const bool curved : {false, true}) {
+    SCOPED_TRACE(curved ? "quadratic" : "linear");
+    const Lines got = drawn(unit_zoom, [&] {
+      double low = 1e30, high = -1e30;
+      for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+          const double x = 100.0 * i, y = 100.0 * j;
+          const double t[2][6] = {{x, y, x + 100, y, x + 100, y + 100}, {x, y, x + 100, y + 100, x, y + 100}};
+          for (const auto& c : t) {
+            if (!curved) {
+              DContour_3Node_Scalar_in_Plane(c[0], c[1], c[2], c[3], c[4], c[5], 2, 2, 2, low, high, 1.0, 0.0, false,
+                                             0);
+              continue;
+            }
+            Nodes xy{};
+            for (int k = 0; k < 3; ++k) {
+              const int m = (k + 1) % 3;
+              xy[k] = {c[2 * k], c[2 * k + 1]};
+              xy[3 + k] = {0.5 * (c[2 * k] + c[2 * m]), 0.5 * (c[2 * k + 1] + c[2 * m + 1])};
+            }
+            Values f;
+            f.fill(2.0);
+            DContour_6Node_Scalar_in_Plane(xy, f, low, high, 1.0, 0.0, false, false, 0);
+          }
+        }
+      }
+    });
+    EXPECT_EQ(count_of(got, "f"), 8u);
+    EXPECT_EQ(count_of(got, "S"), 0u);
+    EXPECT_EQ(count_of(got, "fill blue_green"), 1u);
+  }
+  const Lines beside = drawn(unit_zoom, [&] {
+    double low = 1e30, high = -1e30;
+    DContour_3Node_Scalar_in_Plane(0, 0, 100, 0, 0, 100, 2, 2, 2, low, high, 1.0, 0.0, false, 0);
+    DContour_3Node_Scalar_in_Plane(100, 0, 100, 100, 0, 100, 2, 2.5, 2, low, high, 1.0, 0.0, false, 0);
+  });
+  EXPECT_EQ(count_of(beside, "S"), 1u);
+  EXPECT_TRUE(strokes_line(beside, p(100, 0, "m"), p(0, 100, "m")));
 }
 
 TEST(ShallowCrossings, ALevelAlmostAlongASideKeepsItsLine) {
