@@ -25,6 +25,8 @@ constexpr double kHalfPi = angle::kHalfPi;
 constexpr double kTwoPi = angle::kTwoPi;
 // Steps of a closed contour around an interior extremum before it is given up.
 constexpr std::int32_t kMaxClosedSteps = 100000;
+// Speeds within this fraction of an interval of a level count as on it.
+constexpr double kOnLevel = 0.001;
 
 using Work_Scope = ck_Work_Scope<ck_Velocity_Work>;
 // The work lists of the call in progress.
@@ -129,9 +131,13 @@ Uvec tangent_pole(const Uvec& a, double azimuth, const Uvec& b) {
   return pole;
 }
 
-void sample_sides(const Element& e, double& smin, double& smax) {
+// Samples the sides for the crossings of the levels; returns how many sides
+// lie on a level.
+int sample_sides(const Element& e, double& smin, double& smax) {
   ck_Velocity_Work& w = W();
   const double ci = e.ci;
+  int sides_on_level = 0;
+  std::int32_t flat_sides[3] = {0, 0, 0};   // their band pieces (1-based)
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     const Uvec& Ni = e.n[i];
@@ -145,7 +151,17 @@ void sample_sides(const Element& e, double& smin, double& smax) {
     DMake_Uvec(cross(Ni, Nj), side_pole);
 
     if (si.s == sj.s && std::fmod(si.s, ci) == 0.0 && 0.01 * ci > std::max(std::fabs(d_i), std::fabs(d_j)) * arc) {
-      add_piece(si.s, true, 1, Ni, Nj, side_pole, sj.toward(beta - kHalfPi) >= 0.0);
+      // The side lies on the level.  Its line is drawn as it runs; it bounds
+      // the band beside it inside the element, running counter-clockwise
+      // with the element on its left as any side piece does: the band of
+      // the speed just inside the side's middle, where a contour of the
+      // level traced along the side would leave it.
+      const double level = si.s;
+      Uvec inside;
+      DMake_Uvec(0.49995 * (Ni + Nj) + 0.0001 * e.n[k], inside);
+      const bool above = e.at(inside).s >= level;
+      add_piece(level, true, 0, Ni, Nj, side_pole, above);
+      flat_sides[sides_on_level++] = add_piece(level + (above ? 0.5 : -0.5) * ci, false, 1, Ni, Nj, side_pole, true);
       continue;
     }
     bool just_crossed = false;
@@ -172,6 +188,8 @@ void sample_sides(const Element& e, double& smin, double& smax) {
       const Uvec X = along(Ni, Nj, t, az);
       const Element::Sample sx = e.at(X);
       const double s_t = sx.s, d_t = sx.toward(az);
+      smin = std::min(smin, s_t);
+      smax = std::max(smax, s_t);
       const double h = (t - t_prev) * arc;
       const double a = (s_t - s_prev) + 0.5 * h * (d_prev - d_t);
       const double b = (s_t - s_prev) + 0.5 * h * (d_t - d_prev);
@@ -230,6 +248,17 @@ void sample_sides(const Element& e, double& smin, double& smax) {
     }
     boundary_piece(e, P, Nj, side_pole);
   }
+  if (sides_on_level == 3) {
+    // A plateau on the level, no speed inside leaving it by more than
+    // rounding: the whole element lies in one band, the band above the
+    // level unless the speed at its centre lies clearly below it.
+    const double level = w.piece_value[flat_sides[0] - 2];   // of the side's line, added just before
+    Uvec centre;
+    DMake_Uvec(e.n[0] + e.n[1] + e.n[2], centre);
+    const bool above = e.at(centre).s >= level - kOnLevel * ci;
+    for (const std::int32_t piece : flat_sides) w.piece_value[piece - 1] = level + (above ? 0.5 : -0.5) * ci;
+  }
+  return sides_on_level;
 }
 
 // One step along the contour of level L: h along dir from P, then one
@@ -322,9 +351,26 @@ bool trace_open_contours(const Element& e, double h) {
   return true;
 }
 
+// The bands from the lowest to the highest that a piece bounds, those of
+// the speeds found among them.
+void band_range(double ci, double smin, double smax, std::int32_t& first, std::int32_t& last) {
+  const ck_Velocity_Work& w = W();
+  first = Int_Floor(smin / ci);
+  last = Int_Ceiling(smax / ci) - 1;
+  for (std::int32_t n = 0; n < w.piece_count; ++n) {
+    if (w.piece_uses[n] == 0) continue;
+    const std::int32_t k = w.piece_on_level[n] ? static_cast<std::int32_t>(std::lround(w.piece_value[n] / ci))
+                                               : Int_Floor(w.piece_value[n] / ci);
+    first = std::min(first, w.piece_on_level[n] ? k - 1 : k);
+    last = std::max(last, k);
+  }
+}
+
 void draw_bands(double ci, double smin, double smax, double mid_value, bool low_blue) {
   ck_Velocity_Work& w = W();
-  for (std::int32_t k = Int_Floor(smin / ci); k <= Int_Ceiling(smax / ci) - 1; ++k) {
+  std::int32_t first_band = 0, last_band = 0;
+  band_range(ci, smin, smax, first_band, last_band);
+  for (std::int32_t k = first_band; k <= last_band; ++k) {
     const double v = (k + 0.5) * ci;
     DSet_Fill_by_Value(v, ci, mid_value, low_blue);
     std::int32_t selected = 0;
@@ -345,8 +391,14 @@ void draw_bands(double ci, double smin, double smax, double mid_value, bool low_
       while (!w.piece_selected[n]) ++n;
       const Uvec first = w.piece_start[n];
       DNew_L45_Path(5, first);
+      Uvec at = first;
       for (;;) {
-        DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+        // A piece that starts away from where the band has come to is
+        // reached along the great circle inside the element; a step that
+        // would end where it starts is left out (it would be a full turn).
+        if (!(w.piece_start[n] == at)) DGreat_To_L45(w.piece_start[n]);
+        if (!(w.piece_end[n] == w.piece_start[n])) DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+        at = w.piece_end[n];
         --w.piece_uses[n];
         w.piece_selected[n] = false;
         --selected;
@@ -375,24 +427,13 @@ void draw_bands(double ci, double smin, double smax, double mid_value, bool low_
   }
 }
 
-// One path per contour piece.  A piece running along a whole side of the
-// element lies on a level shared with the element across it; only one of the
-// two strokes it.
-void draw_lines(double ci, double mid_value, bool low_blue, const Element* element = nullptr) {
+// One path per contour piece.  A side on a level is stroked even where the
+// element across strokes it too: a line drawn twice in one colour looks
+// drawn once, and the edge of the mesh has no element across.
+void draw_lines(double ci, double mid_value, bool low_blue) {
   ck_Velocity_Work& w = W();
   for (std::int32_t n = 0; n < w.piece_count; ++n) {
     if (!w.piece_on_level[n]) continue;
-    if (element != nullptr) {
-      bool neighbours = false;
-      for (int i = 0; i < 3; ++i) {
-        const Uvec& a = element->n[i];
-        const Uvec& b = element->n[(i + 1) % 3];
-        const bool on_side = (w.piece_start[n] == a && w.piece_end[n] == b) ||
-                             (w.piece_start[n] == b && w.piece_end[n] == a);
-        if (on_side && !Strokes_Level_Side(a, b)) neighbours = true;
-      }
-      if (neighbours) continue;
-    }
     DSet_Stroke_by_Value(w.piece_value[n], ci, mid_value, low_blue);
     DNew_L45_Path(5, w.piece_start[n]);
     DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
@@ -635,8 +676,9 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
   w.root_count = 0;
   const double h = 0.05 * DArc_Distance(u3, u1);
   const char* failure = nullptr;
+  int sides_on_level = 0;
   try {
-    sample_sides(e, smin, smax);
+    sides_on_level = sample_sides(e, smin, smax);
     if (!trace_open_contours(e, h)) failure = " WARNING: Integration of contour failed in element ";
   } catch (const Space_Exhausted&) {
     failure = " WARNING: Space exhausted in Contour_3Node_Sphere_Velocity in element ";
@@ -650,7 +692,9 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
     return;
   }
   if (bands) draw_bands(ci, smin, smax, mid_value, low_blue);
-  if (lines) draw_lines(ci, mid_value, low_blue, &e);
+  // An element whose three sides lie on a level is a plateau on it: its
+  // sides are drawn by the elements around it that slope away from the level.
+  if (lines && sides_on_level < 3) draw_lines(ci, mid_value, low_blue);
 
   w.entry_count = 0;
   Uvec min_centre, max_centre;

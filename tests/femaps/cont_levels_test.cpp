@@ -1,7 +1,8 @@
 // Elements whose data lie on contour levels or close to them, as real grids
 // have them: sides on a level (zero on the edge of the mesh), plateaus on a
 // level, a level crossing a side at a very small angle, a quadratic element
-// at the edge of a plateau.
+// at the edge of a plateau, velocity elements whose node speeds lie on a
+// level.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,8 +12,14 @@
 
 #include "femaps/contour_linear.hpp"
 #include "femaps/contour_quadratic.hpp"
+#include "femaps/velocity_contours.hpp"
+#include "overlays/value_colors.hpp"
+#include "projection/forward.hpp"
+#include "projection/setup.hpp"
+#include "projection/sphere_paths.hpp"
 #include "tests/femaps/cont_support.hpp"
 #include "tests/support/ai_lines.hpp"
+#include "tests/support/render_ai.hpp"
 
 namespace {
 
@@ -220,6 +227,131 @@ TEST(PlateauEdges, AQuadraticElementAtTheEdgeOfAPlateauIsDrawnAsTheQuadratic) {
   const Lines bands = quadratic(kStraight, f, 1, 500.0, &console);
   EXPECT_EQ(console, "");
   EXPECT_EQ(count_of(bands, "f"), 3u);
+}
+
+// ------------------------------------------------ velocity elements --
+
+Uvec ll(double lon, double lat) {
+  Uvec u;
+  DLonLat_to_Uvec(lon, lat, u);
+  return u;
+}
+
+struct Velocity_Case {
+  const char* name;
+  double lon[3], lat[3];
+  double v[6];            // south, east at each node
+  double band_middle;     // the band every point inside lies in
+  bool lines;             // whether the element draws any line
+};
+
+TEST(VelocityOnLevels, ElementsWithNodeSpeedsOnALevelFillTheirInsideAndNothingElse) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // Speeds 8 at every node, interval 4, on a Lambert conformal conic map:
+  // the same velocity at the three nodes (the speed stays within 2e-5 of 8:
+  // on the level, in the band above it, a plateau with no line), two
+  // velocities a quarter turn apart (5.7 to 7.9 inside: the band below) and
+  // two of the three speeds on the level (8 to 8.06 inside: the band above).
+  const Velocity_Case cases[] = {
+      {"one velocity", {104.3804255279, 104.5595059732, 104.16}, {35.7151982556, 35.9856211462, 35.88},
+       {0, 8, 0, 8, 0, 8}, 10, false},
+      {"a quarter turn between", {104.3804255279, 104.5595059732, 104.16}, {35.7151982556, 35.9856211462, 35.88},
+       {0, 8, 8, 0, 0, 8}, 6, true},
+      {"two speeds on the level", {103.1998153694, 102.8258992149, 103.15}, {34.4300315544, 34.3504265129, 34.11},
+       {0, 8, 0, 8, 1, 8}, 10, true},
+  };
+  for (const Velocity_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Uvec u[3] = {ll(c.lon[0], c.lat[0]), ll(c.lon[1], c.lat[1]), ll(c.lon[2], c.lat[2])};
+    const auto set_up = [&] {
+      DSet_Lambert_Conformal_Conic(6371000.0, ll(92, 33), Uvec{0, 0, 1}, 0.0);
+      double cx = 0, cy = 0;
+      Uvec centre;
+      DMake_Uvec(u[0] + u[1] + u[2], centre);
+      DUvec_to_L3(centre, cx, cy);
+      DSet_Zoom(4e5, cx, cy);
+    };
+    const auto draw = [&](std::int32_t group) {
+      double low = 1e30, high = -1e30;
+      Contour_3Node_Sphere_Velocity(u[0], u[1], u[2], c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], low, high,
+                                    4.0, 0.0, false, group);
+    };
+    std::string console;
+    EXPECT_EQ(count_of(drawn(set_up, [&] { draw(2); }, &console), "S") > 0, c.lines);
+    EXPECT_EQ(console, "");
+    // The bands, with swatches of the colours of the bands below and above
+    // the level in the corner of the window.
+    ConsoleCapture con;
+    geom_test::Page page("speeds.ai", cont_test::model());
+    ASSERT_TRUE(page.ok());
+    set_up();
+    for (const double band : {6.0, 10.0}) {
+      DSet_Fill_by_Value(band, 4.0, 0.0, false);
+      const double x = band == 6.0 ? 30 : 40;
+      DNew_L12_Path(1, x, 30);
+      DLine_To_L12(x + 10, 30);
+      DLine_To_L12(x + 10, 50);
+      DLine_To_L12(x, 50);
+      DEnd_L12_Path(true, false, true);
+    }
+    draw(1);
+    const Lines body = cont_test::shortened(geom_test::Page::body(page.finish(), false));
+    // The element on the page (its sides are straight to well under a point).
+    double px[3], py[3];
+    for (int k = 0; k < 3; ++k) {
+      double x = 0, y = 0;
+      DUvec_to_L3(u[k], x, y);
+      DL3_to_Page(x, y, px[k], py[k]);
+    }
+    // Signed distance of a page point inside the element from its nearest side.
+    const auto inside_by = [&](double x, double y) {
+      double d = 1e30;
+      for (int k = 0; k < 3; ++k) {
+        const int j = (k + 1) % 3;
+        const double ex = px[j] - px[k], ey = py[j] - py[k];
+        d = std::min(d, (ex * (y - py[k]) - ey * (x - px[k])) / std::hypot(ex, ey));
+      }
+      return d;
+    };
+    // Every point of every path lies in the element (or the swatch).
+    for (const std::string& line : body) {
+      const auto step = rt_test::path_step(line);
+      if (!step || (step->end_x() <= 50 && step->end_y() <= 50)) continue;
+      EXPECT_GT(inside_by(step->end_x(), step->end_y()), -0.1) << line;
+    }
+    const rt_test::Rendered image = rt_test::render_ai(page.file(), 144.0);
+    ASSERT_TRUE(rt_test::rendered_cleanly(image));
+    const rt_test::Rgb band = image.at(c.band_middle == 6 ? 35 : 45, 40);
+    const rt_test::Rgb other = image.at(c.band_middle == 6 ? 45 : 35, 40), paper{255, 255, 255};
+    // Inside, clear of the sides: the band of the speeds there; the other
+    // band only along a side on the level, where the speed stays within
+    // 1e-5 of it.  Outside: nothing.
+    long inside = 0, in_band = 0, in_other = 0, painted_outside = 0;
+    std::string first_wrong;
+    for (int row = 0; row < image.height; ++row) {
+      for (int col = 0; col < image.width; ++col) {
+        const double x = image.llx + (col + 0.5) * 72.0 / image.dpi;
+        const double y = image.lly + (image.height - row - 0.5) * 72.0 / image.dpi;
+        if (x < 60 && y < 60) continue;
+        const double d = inside_by(x, y);
+        const rt_test::Rgb got = image.pixel(col, row);
+        if (d > 1.0) {
+          ++inside;
+          if (got == band) ++in_band;
+          if (got == other) ++in_other;
+        }
+        const bool wrong = (d > 1.0 && !(got == band) && !(got == other)) || (d < -1.0 && !(got == paper));
+        if (d < -1.0 && wrong) ++painted_outside;
+        if (wrong && first_wrong.empty()) {
+          first_wrong = testing::PrintToString(got) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+      }
+    }
+    EXPECT_EQ(in_band + in_other, inside) << first_wrong;
+    EXPECT_LT(in_other, inside / 1000 + 1);
+    EXPECT_EQ(painted_outside, 0) << first_wrong;
+    EXPECT_GT(inside, 1000);
+  }
 }
 
 }  // namespace
