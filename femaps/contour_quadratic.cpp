@@ -760,6 +760,42 @@ void saddle_rays(std::int32_t ks, double ci) {
   }
 }
 
+// The branch b of the hyperbola v^2 - u^2 = a^2 (above: a level above the
+// saddle) or u^2 - v^2 = a^2 (below) from its point (u0, v0) to (u3, v3),
+// as cubic pieces that each span at most one unit of the branch's parameter
+// t (u = a sinh t, v = b a cosh t above; u = b a cosh t, v = a sinh t below)
+// with the branch's own points and tangents at their ends: within 0.3 % of
+// the distance from the saddle, however long and bent the stretch (at most
+// eight pieces).
+void branch_pieces(bool above, int b, double a, double u0, double v0, double u3, double v3, std::int32_t k,
+                   bool higher_left) {
+  const double t0 = std::asinh((above ? u0 : v0) / a), t3 = std::asinh((above ? u3 : v3) / a);
+  const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(t3 - t0) / 1.0)), 1, 8);
+  const auto at = [&](double t, double& u, double& v, double& du, double& dv) {
+    const double sh = a * std::sinh(t), ch = a * std::cosh(t);
+    u = above ? sh : b * ch;
+    v = above ? b * ch : sh;
+    du = above ? ch : b * sh;
+    dv = above ? b * sh : ch;
+  };
+  double ua = u0, va = v0, dua = 0, dva = 0, ub = 0, vb = 0, dub = 0, dvb = 0, ignored_u = 0, ignored_v = 0;
+  at(t0, ignored_u, ignored_v, dua, dva);
+  for (int q = 1; q <= pieces; ++q) {
+    const double h = (t3 - t0) / pieces;
+    at(t0 + q * h, ub, vb, dub, dvb);
+    if (q == pieces) {
+      ub = u3;
+      vb = v3;
+    }
+    add_curve({ua, ua + h * dua / 3.0, ub - h * dub / 3.0, ub}, {va, va + h * dva / 3.0, vb - h * dvb / 3.0, vb}, k,
+              higher_left);
+    ua = ub;
+    va = vb;
+    dua = dub;
+    dva = dvb;
+  }
+}
+
 // Levels other than the saddle's: the two branches of each hyperbola.
 void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::int32_t k2, bool has_saddle_level,
                        std::int32_t ks) {
@@ -816,25 +852,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         double u0 = 0, v0 = 0, u3 = 0, v3 = 0;
         frame_at_perimeter(w.point_perimeter[n], u0, v0);
         frame_at_perimeter(w.point_perimeter[n + 1], u3, v3);
-        const double a_start = above ? DAtan2_or_Zero(u0, v0) : DAtan2_or_Zero(-u0, -v0);
-        const double a_end = above ? DAtan2_or_Zero(u3, v3) : DAtan2_or_Zero(-u3, -v3);
-        const double chord = std::hypot(u3 - u0, v3 - v0);
-        const double d0u = std::cos(a_start), d0v = std::sin(a_start);
-        const double d3u = std::cos(a_end), d3v = std::sin(a_end);
-        std::int32_t meet = 0;
-        double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
-        DSegments_Intersect(u0, v0, u0 + chord * d0u, v0 + chord * d0v, u3, v3, u3 - chord * d3u,
-                            v3 - chord * d3v, meet, xa, ya, xb, yb, t1a, t2a, t1b, t2b);
-        if (meet != 1) {
-          xa = 0.5 * (u0 + u3);
-          ya = 0.5 * (v0 + v3);
-        }
-        const double x = std::fmod(a_end + kTwoPi - a_start, kPi) / kHalfPi;
-        const double factor = 0.7 + 0.3 * x * x;
-        const double arm0 = factor * std::hypot(xa - u0, ya - v0);
-        const double arm3 = factor * std::hypot(xa - u3, ya - v3);
-        add_curve({u0, u0 + arm0 * d0u, u3 - arm3 * d3u, u3}, {v0, v0 + arm0 * d0v, v3 - arm3 * d3v, v3}, k,
-                  level > f_c);
+        branch_pieces(above, b, a, u0, v0, u3, v3, k, level > f_c);
         w.point_dir[n] = level <= f_c ? 1.0 : -1.0;
         w.point_dir[n + 1] = -w.point_dir[n];
       }

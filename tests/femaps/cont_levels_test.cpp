@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,10 +158,14 @@ TEST(ShallowCrossings, ALevelAlmostAlongASideKeepsItsLine) {
   EXPECT_EQ(count_of(quadratic(kStraight, f, 1, 1.0), "f"), 41u);
 }
 
-// The field of six nodal values on kStraight at (x, y), from the 6-node
-// shape functions (s2 = x / 100, s3 = y / 100).
-double on_straight(const Values& f, double x, double y) {
-  const double s2 = x / 100, s3 = y / 100, s1 = 1 - s2 - s3;
+// The field of six nodal values at (x, y) of an element with straight sides
+// and midside nodes at their middles, from the 6-node shape functions.
+double on_element(const Nodes& xy, const Values& f, double x, double y) {
+  const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  const double area = cross(xy[1][0] - xy[0][0], xy[1][1] - xy[0][1], xy[2][0] - xy[0][0], xy[2][1] - xy[0][1]);
+  const double s2 = cross(x - xy[0][0], y - xy[0][1], xy[2][0] - xy[0][0], xy[2][1] - xy[0][1]) / area;
+  const double s3 = cross(xy[1][0] - xy[0][0], xy[1][1] - xy[0][1], x - xy[0][0], y - xy[0][1]) / area;
+  const double s1 = 1 - s2 - s3;
   return f[0] * s1 * (2 * s1 - 1) + f[1] * s2 * (2 * s2 - 1) + f[2] * s3 * (2 * s3 - 1) +
          4 * (f[3] * s1 * s2 + f[4] * s2 * s3 + f[5] * s3 * s1);
 }
@@ -198,6 +203,26 @@ std::vector<std::array<double, 2>> stroked_points(const Lines& body) {
   return out;
 }
 
+// Every point of every line of the drawn element lies within 0.5 m of its
+// level (one point per metre: the page writer writes a curve whose control
+// points lie within 0.5 point of its chord as a straight line, 0.375 point
+// off at most); the levels met are returned.
+std::set<double> lines_on_their_levels(const Nodes& xy, const Values& f, double ci, const Lines& lines) {
+  std::set<double> levels;
+  const std::vector<std::array<double, 2>> points = stroked_points(lines);
+  EXPECT_GT(points.size(), 20u);
+  for (const auto& [x, y] : points) {
+    const double h = 1e-4;
+    const double gx = (on_element(xy, f, x + h, y) - on_element(xy, f, x - h, y)) / (2 * h);
+    const double gy = (on_element(xy, f, x, y + h) - on_element(xy, f, x, y - h)) / (2 * h);
+    const double v = on_element(xy, f, x, y);
+    const double level = std::round(v / ci) * ci;
+    EXPECT_LT(std::fabs(v - level), 0.5 * std::hypot(gx, gy)) << "(" << x << ", " << y << ") " << v;
+    levels.insert(level);
+  }
+  return levels;
+}
+
 TEST(PlateauEdges, AQuadraticElementAtTheEdgeOfAPlateauIsDrawnAsTheQuadratic) {
   // The level 4500 runs through corner 1 and midside node 4; side 3 comes
   // back to 4500 within 0.001 of it just before corner 1 (its two roots lie
@@ -207,26 +232,28 @@ TEST(PlateauEdges, AQuadraticElementAtTheEdgeOfAPlateauIsDrawnAsTheQuadratic) {
   std::string console;
   const Lines lines = quadratic(kStraight, f, 2, 500.0, &console);
   EXPECT_EQ(console, "");
-  const std::vector<std::array<double, 2>> points = stroked_points(lines);
-  EXPECT_GT(points.size(), 40u);
-  bool on_4000 = false, on_4500 = false;
-  for (const auto& [x, y] : points) {
-    const double h = 1e-4;
-    const double gx = (on_straight(f, x + h, y) - on_straight(f, x - h, y)) / (2 * h);
-    const double gy = (on_straight(f, x, y + h) - on_straight(f, x, y - h)) / (2 * h);
-    const double v = on_straight(f, x, y);
-    const double level = std::round(v / 500) * 500;
-    // Within 0.15 m (points written to 0.1 point, one point per metre).
-    EXPECT_LT(std::fabs(v - level), 0.15 * std::hypot(gx, gy)) << "(" << x << ", " << y << ") " << v;
-    on_4000 = on_4000 || level == 4000;
-    on_4500 = on_4500 || level == 4500;
-  }
-  EXPECT_TRUE(on_4000);
-  EXPECT_TRUE(on_4500);
+  EXPECT_EQ(lines_on_their_levels(kStraight, f, 500.0, lines), (std::set<double>{4000, 4500}));
   // Bands: the quadratic pieces, no linear sub-triangles.
   const Lines bands = quadratic(kStraight, f, 1, 500.0, &console);
   EXPECT_EQ(console, "");
   EXPECT_EQ(count_of(bands, "f"), 3u);
+}
+
+TEST(Hyperbolas, BranchesAcrossALongElementStayOnTheirLevels) {
+  // A sliver 500 m long and 15 m wide from a station mesh, its field a
+  // saddle: the level 1 runs out from corner 1 along the sliver and back to
+  // side 3, the levels 2 and 3 likewise; each stays on its level all along.
+  const Nodes xy = {{{13.703046555539231, 198.25435411605423},
+                     {308.93361553246177, 209.66691357421337},
+                     {-201.8544164700956, 214.36079734679873},
+                     {161.3183310440005, 203.9606338451338},
+                     {53.539599531183086, 212.01385546050605},
+                     {-94.075684957278185, 206.30757573142648}}};
+  const Values f = {1, 0, 0, 0, 0, 3};
+  std::string console;
+  const Lines lines = quadratic(xy, f, 2, 1.0, &console);
+  EXPECT_EQ(console, "");
+  EXPECT_EQ(lines_on_their_levels(xy, f, 1.0, lines), (std::set<double>{0, 1, 2, 3}));
 }
 
 // ------------------------------------------------ velocity elements --

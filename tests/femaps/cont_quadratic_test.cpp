@@ -602,9 +602,8 @@ TEST(ContourQuadraticRender, BandAreasMatchAFineSamplingOfTheField) {
   // band, counted in pixels of its colour, against the area where the
   // quadratic field, sampled at the same pixel centres, lies in that band.
   // Tolerance: 0.5 % of the element's area per band (pixels along the
-  // contour lines go either way), 1.5 % where hyperbolas cross the element
-  // away from their vertex: one cubic per branch, its arms set by their
-  // turning angle, stays within about 1 %.
+  // contour lines go either way), hyperbolas crossing the element away from
+  // their vertex included.
   struct Case {
     const char* name;
     Values f;
@@ -618,7 +617,7 @@ TEST(ContourQuadraticRender, BandAreasMatchAFineSamplingOfTheField) {
        5.0, 0.005},
       {"saddle on a level inside", sampled(kStraight, [](double x, double y) {
          return ((x - 30) * (x - 30) - (y - 30) * (y - 30)) / 100;
-       }), 4.0, 0.015},
+       }), 4.0, 0.005},
       {"values on levels, circular", {3, -4, -1, 3, 5, 2}, 1.0, 0.005},
       {"values on levels, hyperbolic", {4, -3, -1, 4, 4, 1}, 1.0, 0.005},
   };
