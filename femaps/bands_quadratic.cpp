@@ -66,11 +66,21 @@ double band_fill_value(std::int32_t band, double ci, bool nonneg) {
   return value;
 }
 
-// The band of a boundary piece with no crossing at either end and none on
-// the whole boundary: the value near its middle decides.
-std::int32_t band_from_middle(double s1, double s2, double ci) {
+// The band of a boundary piece from (a1, a2) to (b1, b2) with no crossing at
+// either end and none on the whole boundary: the value near its middle
+// decides.  Where the middle lies on a level (the side touches it there,
+// its values lying in the band on one side of it), a point of the piece off
+// the levels decides instead, the first of its quarter points and of the
+// points halfway to its ends.
+std::int32_t band_from_middle(double a1, double a2, double b1, double b2, double ci) {
   const ck_Contour_6Node_Work& w = W();
+  double s1 = 0.5 * (a1 + b1), s2 = 0.5 * (a2 + b2);
   double f_m = shape_value(w.f, s1, s2);
+  for (const double t : {0.25, 0.75, 0.125, 0.875}) {
+    if (!(DFraction_off_Contour(f_m, ci) < 0.001)) break;
+    const double v = shape_value(w.f, a1 + t * (b1 - a1), a2 + t * (b2 - a2));
+    if (!(DFraction_off_Contour(v, ci) < 0.001)) f_m = v;
+  }
   // The moves shrink toward the centroid; in an element that stays within
   // 0.001 interval of a level all the way the band is that of the value
   // reached when the middle has come to the centroid.
@@ -166,7 +176,7 @@ void add_boundary_pieces(double ci) {
           found = true;
         }
       }
-      if (!found) half_steps = band_from_middle(m1, m2, ci);
+      if (!found) half_steps = band_from_middle(a1, a2, b1, b2, ci);
     }
 
     ck_Room_For_Contour(axes);

@@ -22,8 +22,6 @@ namespace {
 constexpr double kPi = angle::kPi;
 constexpr double kHalfPi = angle::kHalfPi;
 constexpr double kTwoPi = angle::kTwoPi;
-// Control-arm length of a Bezier arc, as a fraction of the arc length.
-constexpr double kArcArm = 0.3516;
 // Perimeters from here up are taken as 0 (node 1), so that a crossing at the
 // end of side 3 meets one at the start of side 1 whatever the rounding.
 constexpr double kWrap = 2.9999;
@@ -143,9 +141,11 @@ void add_straight(double u0, double v0, double u3, double v3, std::int32_t k, bo
 }
 
 // A Bezier arc of radius r about the frame origin from angle a to angle b
-// (counter-clockwise).
+// (counter-clockwise), its control arms (4/3) tan((b - a) / 4) r long: the
+// cubic through the arc's ends and middle, for an arc of any angle (a
+// quarter circle has arms of 0.3516 times its length).
 void add_arc(double r, double a, double b, std::int32_t k, bool higher_left, bool backward_free) {
-  const double arm = kArcArm * (b - a) * r;
+  const double arm = 4.0 / 3.0 * std::tan(0.25 * (b - a)) * r;
   const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
   add_curve({r * ca, r * ca - arm * sa, r * cb + arm * sb, r * cb},
             {r * sa, r * sa + arm * ca, r * sb - arm * cb, r * sb}, k, higher_left, backward_free);
@@ -762,15 +762,15 @@ void saddle_rays(std::int32_t ks, double ci) {
 
 // The branch b of the hyperbola v^2 - u^2 = a^2 (above: a level above the
 // saddle) or u^2 - v^2 = a^2 (below) from its point (u0, v0) to (u3, v3),
-// as cubic pieces that each span at most one unit of the branch's parameter
-// t (u = a sinh t, v = b a cosh t above; u = b a cosh t, v = a sinh t below)
-// with the branch's own points and tangents at their ends: within 0.3 % of
-// the distance from the saddle, however long and bent the stretch (at most
-// eight pieces).
+// as cubic pieces that each span at most half a unit of the branch's
+// parameter t (u = a sinh t, v = b a cosh t above; u = b a cosh t, v =
+// a sinh t below) with the branch's own points and tangents at their ends:
+// within 0.02 % of the distance from the saddle, however long and bent the
+// stretch (at most `most` pieces).
 void branch_pieces(bool above, int b, double a, double u0, double v0, double u3, double v3, std::int32_t k,
-                   bool higher_left) {
+                   bool higher_left, int most) {
   const double t0 = std::asinh((above ? u0 : v0) / a), t3 = std::asinh((above ? u3 : v3) / a);
-  const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(t3 - t0) / 1.0)), 1, 8);
+  const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(t3 - t0) / 0.5)), 1, most);
   const auto at = [&](double t, double& u, double& v, double& du, double& dv) {
     const double sh = a * std::sinh(t), ch = a * std::cosh(t);
     u = above ? sh : b * ch;
@@ -798,7 +798,7 @@ void branch_pieces(bool above, int b, double a, double u0, double v0, double u3,
 
 // Levels other than the saddle's: the two branches of each hyperbola.
 void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::int32_t k2, bool has_saddle_level,
-                       std::int32_t ks) {
+                       std::int32_t ks, int most_pieces) {
   ck_Contour_6Node_Work& w = W();
   static constexpr int mid_of_side[3] = {3, 4, 5};
   for (std::int32_t k = k1; k <= k2; ++k) {
@@ -852,7 +852,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         double u0 = 0, v0 = 0, u3 = 0, v3 = 0;
         frame_at_perimeter(w.point_perimeter[n], u0, v0);
         frame_at_perimeter(w.point_perimeter[n + 1], u3, v3);
-        branch_pieces(above, b, a, u0, v0, u3, v3, k, level > f_c);
+        branch_pieces(above, b, a, u0, v0, u3, v3, k, level > f_c, most_pieces);
         w.point_dir[n] = level <= f_c ? 1.0 : -1.0;
         w.point_dir[n + 1] = -w.point_dir[n];
       }
@@ -894,10 +894,11 @@ double on_level_if_near(double f, double ci) {
 }
 
 // Builds the contour curves of the element in w (values on or near a level
-// put on it, not constant) and maps them to the map plane.  The range of the
-// field is measured by fmax - fmin and by the interval, so that a constant
-// added to the field changes neither the type nor the curves.
-void contour_element(double ci, double side_lo, double side_hi) {
+// put on it, not constant) and maps them to the map plane, a hyperbola's
+// branch between two crossings in at most most_pieces pieces.  The range of
+// the field is measured by fmax - fmin and by the interval, so that a
+// constant added to the field changes neither the type nor the curves.
+void contour_element(double ci, double side_lo, double side_hi, int most_pieces) {
   ck_Contour_6Node_Work& w = W();
   const double tol_f = 0.0001 * std::min(w.fmax - w.fmin, ci);
   w.corner_flag = {false, false, false};
@@ -983,7 +984,7 @@ void contour_element(double ci, double side_lo, double side_hi) {
       const std::int32_t ks = nint(f_c / ci);
       const bool saddle_level = std::fabs(ks * ci - f_c) / ci < 0.001;
       if (saddle_level) saddle_rays(ks, ci);
-      hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks);
+      hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks, most_pieces);
     }
   }
 
@@ -1097,19 +1098,31 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
     longest = std::max(longest, std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]));
   }
   w.tolxy2 = (0.0001 * longest) * (0.0001 * longest);
-  w.fmax = *std::max_element(w.f.begin(), w.f.end());
-  w.fmin = *std::min_element(w.f.begin(), w.f.end());
-  if (w.fmax == w.fmin) {
+  const double fmax = *std::max_element(w.f.begin(), w.f.end());
+  const double fmin = *std::min_element(w.f.begin(), w.f.end());
+  w.fmax = fmax;
+  w.fmin = fmin;
+  if (fmax == fmin) {
     Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
     return;
   }
   double side_lo = 0, side_hi = 0;
   DRange_on_6Node_Sides(w.f, side_lo, side_hi);
-  Check_Element_Levels("DContour_6Node_Scalar_in_Plane", std::min(w.fmin, side_lo), std::max(w.fmax, side_hi), ci);
-  try {
-    contour_element(ci, side_lo, side_hi);
-    Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
-  } catch (const ck_Unresolved_6Node_Element& unresolved) {
-    contour_as_linear_triangles(unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
+  Check_Element_Levels("DContour_6Node_Scalar_in_Plane", std::min(fmin, side_lo), std::max(fmax, side_hi), ci);
+  // An element whose curves, hyperbola branches in fine pieces, do not fit
+  // the curve list is built again with one piece per branch.
+  for (const int most_pieces : {16, 1}) {
+    w.axes = ck_Principal_Axes{};
+    w.fmax = fmax;
+    w.fmin = fmin;
+    try {
+      contour_element(ci, side_lo, side_hi, most_pieces);
+      Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+      return;
+    } catch (const ck_Unresolved_6Node_Element& unresolved) {
+      if (most_pieces > 1 && unresolved.reason == ck_too_many_contours) continue;
+      contour_as_linear_triangles(unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
+      return;
+    }
   }
 }

@@ -102,10 +102,9 @@ inline void ck_Room_For_Contour_Point(const ck_Principal_Axes& axes) {
     throw ck_Unresolved_6Node_Element{"Too many contour points for the working storage of 210."};
   }
 }
+inline constexpr std::string_view ck_too_many_contours = "Too many contours for the working storage of 312.";
 inline void ck_Room_For_Contour(const ck_Principal_Axes& axes) {
-  if (axes.curve_count >= ck_max_contours) {
-    throw ck_Unresolved_6Node_Element{"Too many contours for the working storage of 312."};
-  }
+  if (axes.curve_count >= ck_max_contours) throw ck_Unresolved_6Node_Element{ck_too_many_contours};
 }
 
 // ----------------------------------------------------------- routines --

@@ -256,6 +256,46 @@ TEST(Hyperbolas, BranchesAcrossALongElementStayOnTheirLevels) {
   EXPECT_EQ(lines_on_their_levels(xy, f, 1.0, lines), (std::set<double>{0, 1, 2, 3}));
 }
 
+TEST(Touchings, CirclesTouchingASideStayInTheirElementAndBands) {
+  // From station meshes: the level 1 of a maximum inside touches side 2 at
+  // its midside node (the side's values 0, 1, 0); it is drawn inside the
+  // element, on its level (arcs of any angle on the circle).  And a maximum
+  // whose circle of the level 3 touches all three sides at their midside
+  // nodes (corners 2, midsides 3): the element outside the circle lies in
+  // the band [2, 3), as the values along the sides do, the disc in [3, 4).
+  const Nodes touching = {{{-139.83027331964965, 194.90381441183547},
+                           {-217.70930414035291, 204.92900264905654},
+                           {-240.49853420168324, 172.90015854900662},
+                           {-178.76978873000127, 199.91640853044601},
+                           {-229.10391917101808, 188.91458059903158},
+                           {-190.16440376066646, 183.90198648042104}}};
+  const Values f = {3, 0, 0, 2, 1, 2};
+  std::string console;
+  const Lines lines = quadratic(touching, f, 2, 1.0, &console);
+  EXPECT_EQ(console, "");
+  EXPECT_EQ(lines_on_their_levels(touching, f, 1.0, lines), (std::set<double>{1, 2}));
+  for (const auto& [x, y] : stroked_points(lines)) {
+    for (int k = 0; k < 3; ++k) {
+      const auto& a = touching[static_cast<std::size_t>(k)];
+      const auto& b = touching[static_cast<std::size_t>((k + 1) % 3)];
+      const double outside = ((b[0] - a[0]) * (a[1] - y) - (b[1] - a[1]) * (a[0] - x)) / std::hypot(b[0] - a[0], b[1] - a[1]);
+      EXPECT_LT(outside, 0.1) << "(" << x << ", " << y << ") beyond side " << k + 1;
+    }
+  }
+
+  const Nodes inscribed = {{{-228.53276365633513, 0.40511083527772485},
+                            {-313.99439447586479, 64.36709634919896},
+                            {-278.14187107370225, -49.984956902905452},
+                            {-271.26357906609996, 32.386103592238342},
+                            {-296.06813277478352, 7.1910697231467537},
+                            {-253.33731736501869, -24.789923033813864}}};
+  const Lines bands = quadratic(inscribed, {2, 2, 2, 3, 3, 3}, 1, 1.0, &console);
+  EXPECT_EQ(console, "");
+  EXPECT_EQ(count_of(bands, "f"), 2u);
+  EXPECT_EQ(count_of(bands, "fill blue_green"), 1u);
+  EXPECT_EQ(count_of(bands, "fill sky_blue__"), 1u);
+}
+
 // ------------------------------------------------ velocity elements --
 
 Uvec ll(double lon, double lat) {
