@@ -282,8 +282,8 @@ int without_touchings(int side, double level, double ci, Side_Crossing* c, int n
   if (start_on && !have_start) sites[static_cast<std::size_t>(m++)] = Site{{0.0, 0.0}, false, true, true};
   if (end_on && !have_end) sites[static_cast<std::size_t>(m++)] = Site{{1.0, 0.0}, false, true, true};
   for (int k = 1; k < m; ++k) {   // in order along the side
-    for (int l = k; l > 0 && sites[static_cast<std::size_t>(l)].crossing.t < sites[static_cast<std::size_t>(l - 1)].crossing.t; --l) {
-      std::swap(sites[static_cast<std::size_t>(l)], sites[static_cast<std::size_t>(l - 1)]);
+    for (std::size_t l = static_cast<std::size_t>(k); l > 0 && sites[l].crossing.t < sites[l - 1].crossing.t; --l) {
+      std::swap(sites[l], sites[l - 1]);
     }
   }
   for (int k = 0; k + 1 < m; ++k) {
@@ -302,6 +302,15 @@ int without_touchings(int side, double level, double ci, Side_Crossing* c, int n
     if (site.kept && site.found) c[kept++] = site.crossing;
   }
   return kept;
+}
+
+// Records the crossings of level k with side `side` found by a curve type,
+// less the touchings, as points (with their scratch values).
+void add_crossings(int side, std::int32_t k, double ci, std::array<Side_Crossing, 2>& found, int count) {
+  const int kept = without_touchings(side, k * ci, ci, found.data(), count);
+  for (std::size_t m = 0; m < static_cast<std::size_t>(kept); ++m) {
+    add_point(side + found[m].t, k, 0.0, found[m].scratch);
+  }
 }
 
 // The corner (0 to 2) that a perimeter lies within 0.0001 of, or -1.
@@ -388,7 +397,8 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, doubl
   }
   for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
     const double p = w.point_perimeter[n];
-    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, p, w.point_scratch[n], level, ci)) {
+    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] ||
+        stays_at_corner(c, p, w.point_scratch[n], level, ci)) {
       ++n;
     } else {
       remove_point(n);
@@ -554,9 +564,8 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
                                 w.U[j], w.V[j], n, t, s, x, y);
       std::array<Side_Crossing, 2> found{};
       const int count = std::min<std::int32_t>(n, 2);
-      for (int m = 0; m < count; ++m) found[static_cast<std::size_t>(m)] = {s[static_cast<std::size_t>(m)], t[static_cast<std::size_t>(m)]};
-      const int kept = without_touchings(i, k * ci, ci, found.data(), count);
-      for (int m = 0; m < kept; ++m) add_point(i + found[static_cast<std::size_t>(m)].t, k, 0.0, found[static_cast<std::size_t>(m)].scratch);
+      for (std::size_t m = 0; m < static_cast<std::size_t>(count); ++m) found[m] = {s[m], t[m]};
+      add_crossings(i, k, ci, found, count);
     }
     add_level_corners(first, k, ci, [&](double, double v, double& t) {
       t = std::clamp((v - half_width) / (-2.0 * half_width), 0.0, 1.0);
@@ -618,9 +627,8 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       std::array<double, 2> angles{}, t{}, x{}, y{};
       DCircle_Segment_Intersect(0.0, 0.0, r, w.U[i], w.V[i], w.U[j], w.V[j], n, angles, t, x, y);
       std::array<Side_Crossing, 2> found{};
-      for (std::int32_t m = 0; m < n; ++m) found[static_cast<std::size_t>(m)] = {t[static_cast<std::size_t>(m)], angles[static_cast<std::size_t>(m)]};
-      const int kept = without_touchings(i, k * ci, ci, found.data(), n);
-      for (int m = 0; m < kept; ++m) add_point(i + found[static_cast<std::size_t>(m)].t, k, 0.0, found[static_cast<std::size_t>(m)].scratch);
+      for (std::size_t m = 0; m < static_cast<std::size_t>(n); ++m) found[m] = {t[m], angles[m]};
+      add_crossings(i, k, ci, found, n);
     }
     add_level_corners(first, k, ci, [](double u, double v, double& angle) {
       angle = DAtan2_or_Zero(v, u);
@@ -829,8 +837,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
                                        : (std::fabs(v) < std::fabs(u) && b * u > 0.0);
           if (on_branch) found[static_cast<std::size_t>(on_this_branch++)] = {t, 0.0};
         }
-        const int kept = without_touchings(i, level, ci, found.data(), on_this_branch);
-        for (int m = 0; m < kept; ++m) add_point(i + found[static_cast<std::size_t>(m)].t, k, 0.0);
+        add_crossings(i, k, ci, found, on_this_branch);
       }
       clean_level(first, kWrap, travel, ci, "Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
