@@ -30,12 +30,10 @@ using cont_test::Lines;
 using cont_test::p;
 using cont_test::unit_zoom;
 
-using Nodes = std::array<std::array<double, 2>, 6>;
-using Values = std::array<double, 6>;
-
-// The straight right triangle (0, 0), (100, 0), (0, 100), midside nodes at
-// the middles of its sides.
-const Nodes kStraight = {{{0, 0}, {100, 0}, {0, 100}, {50, 0}, {50, 50}, {0, 50}}};
+using cont_test::kStraight;
+using cont_test::Nodes;
+using cont_test::Values;
+using paths_test::ll;
 
 Lines quadratic(const Nodes& xy, const Values& f, std::int32_t group, double ci, std::string* console = nullptr) {
   return drawn(unit_zoom, [&] {
@@ -297,12 +295,6 @@ TEST(Touchings, CirclesTouchingASideStayInTheirElementAndBands) {
 }
 
 // ------------------------------------------------ velocity elements --
-
-Uvec ll(double lon, double lat) {
-  Uvec u;
-  DLonLat_to_Uvec(lon, lat, u);
-  return u;
-}
 
 struct Velocity_Case {
   const char* name;

@@ -26,12 +26,9 @@ using cont_test::p;
 using cont_test::stops_with;
 using cont_test::unit_zoom;
 
-using Nodes = std::array<std::array<double, 2>, 6>;
-using Values = std::array<double, 6>;
-
-// The straight right triangle (0, 0), (100, 0), (0, 100) with midside nodes
-// at the middles of its sides.
-const Nodes kStraight = {{{0, 0}, {100, 0}, {0, 100}, {50, 0}, {50, 50}, {0, 50}}};
+using cont_test::kStraight;
+using cont_test::Nodes;
+using cont_test::Values;
 
 Values sampled(const Nodes& xy, const std::function<double(double, double)>& field) {
   Values f{};
