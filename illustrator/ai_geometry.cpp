@@ -78,6 +78,10 @@ void DSegments_Intersect(double x1, double y1, double x2, double y2,
   // The ends as parameters along the first segment; the shared stretch runs
   // between two of the four ends, whose own coordinates are given.
   const double L2 = a11 * a11 + a21 * a21;
+  if (!(L2 > 0.0)) {   // a first segment too short for its squared length
+    all_zero();
+    return;
+  }
   const auto along1 = [&](double x, double y) { return ((x - x1) * a11 + (y - y1) * a21) / L2; };
   struct End {
     double u, x, y;
