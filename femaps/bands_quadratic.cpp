@@ -10,7 +10,6 @@
 #include "console/runtime.hpp"
 #include "console/stops.hpp"
 #include "femaps/contour_quadratic.hpp"
-#include "femaps/element_levels.hpp"
 #include "illustrator/ai_geometry.hpp"
 #include "illustrator/ai_style.hpp"
 #include "overlays/value_colors.hpp"
@@ -67,11 +66,21 @@ double band_fill_value(std::int32_t band, double ci, bool nonneg) {
   return value;
 }
 
-// The band of a boundary piece with no crossing at either end and none on
-// the whole boundary: the value near its middle decides.
-std::int32_t band_from_middle(double s1, double s2, double ci) {
+// The band of a boundary piece from (a1, a2) to (b1, b2) with no crossing at
+// either end and none on the whole boundary: the value near its middle
+// decides.  Where the middle lies on a level (the side touches it there,
+// its values lying in the band on one side of it), a point of the piece off
+// the levels decides instead, the first of its quarter points and of the
+// points halfway to its ends.
+std::int32_t band_from_middle(double a1, double a2, double b1, double b2, double ci) {
   const ck_Contour_6Node_Work& w = W();
+  double s1 = 0.5 * (a1 + b1), s2 = 0.5 * (a2 + b2);
   double f_m = shape_value(w.f, s1, s2);
+  for (const double t : {0.25, 0.75, 0.125, 0.875}) {
+    if (!(DFraction_off_Contour(f_m, ci) < 0.001)) break;
+    const double v = shape_value(w.f, a1 + t * (b1 - a1), a2 + t * (b2 - a2));
+    if (!(DFraction_off_Contour(v, ci) < 0.001)) f_m = v;
+  }
   // The moves shrink toward the centroid; in an element that stays within
   // 0.001 interval of a level all the way the band is that of the value
   // reached when the middle has come to the centroid.
@@ -167,7 +176,7 @@ void add_boundary_pieces(double ci) {
           found = true;
         }
       }
-      if (!found) half_steps = band_from_middle(m1, m2, ci);
+      if (!found) half_steps = band_from_middle(a1, a2, b1, b2, ci);
     }
 
     ck_Room_For_Contour(axes);
@@ -326,14 +335,15 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
 }
 
 // The sides lying on a level (three values on it; values near a level have
-// been put on it), each stroked by one of the two elements sharing it.
+// been put on it), stroked even where the element across strokes them too:
+// a line drawn twice in one colour looks drawn once, and the edge of the
+// mesh has no element across.
 void stroke_level_sides(double ci, double mid_value, bool low_blue, bool nonneg) {
   const ck_Contour_6Node_Work& w = W();
   for (const auto& side : kSides) {
     const double fi = w.f[side[0]], fm = w.f[side[1]], fj = w.f[side[2]];
     const std::int32_t k = nint(fm / ci);
     if (!(fi == fm && fj == fm && fm == k * ci && (k > 0 || !nonneg))) continue;
-    if (!Strokes_Level_Side(w.x[side[0]], w.y[side[0]], w.x[side[2]], w.y[side[2]])) continue;
     DSet_Stroke_by_Value(fm, ci, mid_value, low_blue);
     DNew_L3_Path(w.x[side[0]], w.y[side[0]]);
     DParabola_To_L3(w.x[side[0]], w.y[side[0]], w.x[side[1]], w.y[side[1]], w.x[side[2]], w.y[side[2]]);
@@ -431,7 +441,10 @@ void Draw_Constant_6Node_Element(double& low, double& high, const double& contou
   const double f = w.f[0];
   const double v = nonneg ? std::max(f, 0.01 * ci) : f;
   // A plateau on a level lies in the band above the level, like any other
-  // value on a level; its sides are lines of the level.
+  // value on a level.  Its sides are drawn by the elements around it that
+  // slope away from the level; between two plateau elements there is no line.
+  // With lines only nothing is drawn, yet the range takes in a plateau on a
+  // level.
   const bool on_level = std::fmod(v, ci) == 0.0;
   if (group == 2 && !on_level) return;
   if (group != 2) {
@@ -443,7 +456,6 @@ void Draw_Constant_6Node_Element(double& low, double& high, const double& contou
     }
     DEnd_L3_Path(true, false, true);
   }
-  if (on_level && group != 1) stroke_level_sides(ci, mid_value, low_blue, nonneg);
   high = std::max(high, f);
   low = std::min(low, f);
 }

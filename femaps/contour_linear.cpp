@@ -33,7 +33,6 @@ struct Element_Drawer {
   bool on_sphere = false;
   Uvec normal, north, east;
   double d = 0.0;
-  const Uvec* nodes[3] = {nullptr, nullptr, nullptr};
 
   Uvec uvec_of(const Point& p) const {
     Uvec u;
@@ -68,13 +67,6 @@ struct Element_Drawer {
     to(*first);
     end(true, false, true);
   }
-  // Whether this element strokes its side from node a to node b when the side
-  // lies on a level: decided on the nodes themselves, which the element on
-  // the other side shares exactly.
-  bool strokes_side(const Point (&p)[3], int a, int b) const {
-    if (on_sphere) return Strokes_Level_Side(*nodes[a], *nodes[b]);
-    return Strokes_Level_Side(p[a].x, p[a].y, p[b].x, p[b].y);
-  }
   void line(const Point& a, const Point& b) const {
     start(a);
     to(b);
@@ -94,13 +86,14 @@ void contour_element(const char* routine, const Element_Drawer& draw, const Poin
   high = std::max({high, f[0], f[1], f[2]});
 
   // A side whose two values are equal and on a level is a contour line of its
-  // own; of the two elements sharing it, one strokes it.
+  // own.  The element strokes it even where the element across strokes it
+  // too: a line drawn twice in one colour looks drawn once, and the edge of
+  // the mesh has no element across.
   const auto level_sides = [&] {
     if (!lines) return;
     for (int a = 0; a < 3; ++a) {
       const int b = (a + 1) % 3;
       if (f[a] != f[b] || !exact_multiple(f[a], ci) || (skip_zero && f[a] == 0.0)) continue;
-      if (!draw.strokes_side(p, a, b)) continue;
       DSet_Stroke_by_Value(f[a], ci, mid_value, low_blue);
       draw.line(p[a], p[b]);
     }
@@ -108,14 +101,14 @@ void contour_element(const char* routine, const Element_Drawer& draw, const Poin
 
   if (f[0] == f[1] && f[1] == f[2]) {
     // A plateau: on a level it lies in the band above the level, like any
-    // other value on a level, and its sides are lines of that level.
+    // other value on a level.  Its sides are drawn by the elements around it
+    // that slope away from the level; between two plateau elements there is
+    // no line.
     const double v = f[0];
-    const bool on_level = exact_multiple(v, ci);
     if (bands) {
-      DSet_Fill_by_Value(on_level ? v + 0.5 * ci : v, ci, mid_value, low_blue);
+      DSet_Fill_by_Value(exact_multiple(v, ci) ? v + 0.5 * ci : v, ci, mid_value, low_blue);
       draw.polygon({p[0], p[1], p[2]});
     }
-    if (on_level) level_sides();
     return;
   }
 
@@ -285,7 +278,6 @@ void DContour_3Node_Scalar_on_Sphere(const Uvec& u1, const Uvec& u2, const Uvec&
   const Uvec* nodes[3] = {&u1, &u2, &u3};
   Point p[3];
   for (int k = 0; k < 3; ++k) {
-    draw.nodes[k] = nodes[k];
     DSphere_2_Plane(*nodes[k], draw.normal, draw.d, draw.north, draw.east, p[k].x, p[k].y);
   }
   const double f[3] = {f1, f2, f3};

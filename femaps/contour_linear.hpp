@@ -10,7 +10,8 @@
 // only, 2 lines only.  low and high are widened by the three node values.
 // A value on a level lies in the band above it, a constant element on a
 // level included; a side whose two values lie on a level is a line of that
-// level, stroked by one of the two elements sharing it (element_levels.hpp).
+// level, stroked by every element that is not constant (the element across
+// may stroke it too; a constant element strokes none of its sides).
 // An element that would need more than ck_max_element_levels levels stops
 // the run.
 //

@@ -22,8 +22,6 @@ namespace {
 constexpr double kPi = angle::kPi;
 constexpr double kHalfPi = angle::kHalfPi;
 constexpr double kTwoPi = angle::kTwoPi;
-// Control-arm length of a Bezier arc, as a fraction of the arc length.
-constexpr double kArcArm = 0.3516;
 // Perimeters from here up are taken as 0 (node 1), so that a crossing at the
 // end of side 3 meets one at the start of side 1 whatever the rounding.
 constexpr double kWrap = 2.9999;
@@ -143,9 +141,11 @@ void add_straight(double u0, double v0, double u3, double v3, std::int32_t k, bo
 }
 
 // A Bezier arc of radius r about the frame origin from angle a to angle b
-// (counter-clockwise).
+// (counter-clockwise), its control arms (4/3) tan((b - a) / 4) r long: the
+// cubic through the arc's ends and middle, for an arc of any angle (a
+// quarter circle has arms of 0.3516 times its length).
 void add_arc(double r, double a, double b, std::int32_t k, bool higher_left, bool backward_free) {
-  const double arm = kArcArm * (b - a) * r;
+  const double arm = 4.0 / 3.0 * std::tan(0.25 * (b - a)) * r;
   const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
   add_curve({r * ca, r * ca - arm * sa, r * cb + arm * sb, r * cb},
             {r * sa, r * sa + arm * ca, r * sb - arm * cb, r * sb}, k, higher_left, backward_free);
@@ -193,20 +193,124 @@ double travel_angle(const Level_Curve& c, double perimeter, double scratch) {
   return 0.0;
 }
 
-// The side of the level on which the field lies just inside side `side`
-// next to its corner `at_start` (the side's first corner) or its last: +1
-// above, -1 below, 0 when the side lies on the level to second order.  The
-// side's parabola is shared with the element across it.
-int side_sign_at_corner(int side, bool at_start) {
+// Within this fraction of an interval a value counts as on its level: nodal
+// values so near are put on it, and a side that stays so near the level
+// between two of its crossings only touches it there.
+constexpr double kOnLevel = 0.001;
+
+// The side's values less the level as a parabola in the side parameter t
+// (from corner `side` to the next): g(t) = g0 + b t + q t^2.
+struct Side_Parabola {
+  double g0 = 0.0, b = 0.0, q = 0.0;
+  Side_Parabola(int side, double level) {
+    const ck_Contour_6Node_Work& w = W();
+    const double fi = w.f[side] - level, fm = w.f[3 + side] - level, fj = w.f[(side + 1) % 3] - level;
+    g0 = fi;
+    q = 2.0 * (fi + fj) - 4.0 * fm;
+    b = -3.0 * fi + 4.0 * fm - fj;
+  }
+  double at(double t) const { return g0 + (b + q * t) * t; }
+  // The largest distance from the level between ta and tb.
+  double reach(double ta, double tb) const {
+    double r = std::max(std::fabs(at(ta)), std::fabs(at(tb)));
+    if (q != 0.0) {
+      const double t = -b / (2.0 * q);
+      if (t > std::min(ta, tb) && t < std::max(ta, tb)) r = std::max(r, std::fabs(at(t)));
+    }
+    return r;
+  }
+};
+
+// The side of the level on which the field lies along side `side` away from
+// its corner `at_start` (the side's first corner) or its last, where the
+// value is the level: +1 above, -1 below, 0 when the side lies on the level
+// to second order.  A side that leaves the corner on one side of the level
+// and comes back to it within kOnLevel interval only touches the level
+// there: it lies on the side it turns to.  The side's parabola is shared with
+// the element across it.
+int side_sign_at_corner(int side, bool at_start, double ci) {
   const ck_Contour_6Node_Work& w = W();
-  const double fi = w.f[side], fm = w.f[3 + side], fj = w.f[(side + 1) % 3];
-  const double q = 2.0 * (fi + fj) - 4.0 * fm, b = -3.0 * fi + 4.0 * fm - fj;
-  const double slope = at_start ? b : -(b + 2.0 * q);   // away from the corner
+  const double level = w.f[at_start ? side : (side + 1) % 3];
+  const Side_Parabola g(side, level);
+  const double q = g.q;
+  const double slope = at_start ? g.b : -(g.b + 2.0 * q);   // away from the corner
   // A slope at the rounding level of the side's values is a tangent: the
   // curvature decides.
+  const double fi = w.f[side], fm = w.f[3 + side], fj = w.f[(side + 1) % 3];
   const double noise = 1e-9 * (std::fabs(fi - fj) + std::fabs(fm - fi) + std::fabs(fm - fj));
-  const double d = std::fabs(slope) > noise ? slope : std::fabs(q) > noise ? q : 0.0;
+  // The other root, as a distance from the corner along the side.
+  const bool turns_back = q != 0.0 && slope * q < 0.0 && -slope / q <= 1.0 &&
+                          slope * slope / (4.0 * std::fabs(q)) < kOnLevel * ci;
+  const double d = std::fabs(slope) > noise && !turns_back ? slope : std::fabs(q) > noise ? q : 0.0;
   return d > 0.0 ? 1 : d < 0.0 ? -1 : 0;
+}
+
+// One crossing of a level with a side as a curve type finds it: its side
+// parameter and the type's own value there (curve parameter or angle).
+struct Side_Crossing {
+  double t = 0.0;
+  double scratch = 0.0;
+};
+
+// The crossings of the level with side `side` (from its first corner to the
+// next), less the touchings: two crossings between which the side stays
+// within kOnLevel interval of the level, or closer than 0.0001 along it, are
+// one touching of the level, not two crossings, and give none.  A corner on
+// the level counts here as a crossing at its end of the side, found or not;
+// a touching that takes it in leaves the corner alone, which the corner test
+// then decides.  The side's parabola is shared with the element across it,
+// which so decides alike.  Returns the number kept, at the front.
+int without_touchings(int side, double level, double ci, Side_Crossing* c, int n) {
+  const ck_Contour_6Node_Work& w = W();
+  const Side_Parabola g(side, level);
+  struct Site {
+    Side_Crossing crossing;
+    bool found = true;    // a crossing the type found, not an added corner
+    bool corner = false;  // at a corner on the level
+    bool kept = true;
+  };
+  std::array<Site, 4> sites{};
+  int m = 0;
+  const bool start_on = w.f[side] == level, end_on = w.f[(side + 1) % 3] == level;
+  bool have_start = false, have_end = false;
+  for (int k = 0; k < n; ++k) {
+    const bool at_start = start_on && c[k].t < 0.0001, at_end = end_on && c[k].t > 0.9999;
+    have_start = have_start || at_start;
+    have_end = have_end || at_end;
+    sites[static_cast<std::size_t>(m++)] = Site{c[k], true, at_start || at_end, true};
+  }
+  if (start_on && !have_start) sites[static_cast<std::size_t>(m++)] = Site{{0.0, 0.0}, false, true, true};
+  if (end_on && !have_end) sites[static_cast<std::size_t>(m++)] = Site{{1.0, 0.0}, false, true, true};
+  for (int k = 1; k < m; ++k) {   // in order along the side
+    for (std::size_t l = static_cast<std::size_t>(k); l > 0 && sites[l].crossing.t < sites[l - 1].crossing.t; --l) {
+      std::swap(sites[l], sites[l - 1]);
+    }
+  }
+  for (int k = 0; k + 1 < m; ++k) {
+    Site& a = sites[static_cast<std::size_t>(k)];
+    Site& b = sites[static_cast<std::size_t>(k + 1)];
+    const double ta = a.crossing.t, tb = b.crossing.t;
+    if (!(tb - ta < 0.0001 || g.reach(ta, tb) < kOnLevel * ci)) continue;
+    a.kept = a.corner && !b.corner;
+    b.kept = b.corner && !a.corner;
+    if (a.corner && b.corner) a.kept = true;   // two corners: the side is on the level
+    ++k;
+  }
+  int kept = 0;
+  for (int k = 0; k < m; ++k) {
+    const Site& site = sites[static_cast<std::size_t>(k)];
+    if (site.kept && site.found) c[kept++] = site.crossing;
+  }
+  return kept;
+}
+
+// Records the crossings of level k with side `side` found by a curve type,
+// less the touchings, as points (with their scratch values).
+void add_crossings(int side, std::int32_t k, double ci, std::array<Side_Crossing, 2>& found, int count) {
+  const int kept = without_touchings(side, k * ci, ci, found.data(), count);
+  for (std::size_t m = 0; m < static_cast<std::size_t>(kept); ++m) {
+    add_point(side + found[m].t, k, 0.0, found[m].scratch);
+  }
 }
 
 // The corner (0 to 2) that a perimeter lies within 0.0001 of, or -1.
@@ -221,13 +325,13 @@ int corner_near(double perimeter) {
 // outside.  This is read from the values along the corner's two sides (the
 // contour enters when they leave the corner on opposite sides of the level);
 // where a side lies on the level, from the contour's direction.
-bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level) {
+bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level, double ci) {
   const int corner = corner_near(perimeter);
   if (corner < 0) return true;
   const ck_Contour_6Node_Work& w = W();
   if (w.f[corner] == level) {
-    const int leaving = side_sign_at_corner(corner, true);
-    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    const int leaving = side_sign_at_corner(corner, true, ci);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false, ci);
     if (leaving != 0 && arriving != 0) return leaving != arriving;
   }
   const int next = (corner + 1) % 3, prev = (corner + 2) % 3;
@@ -241,6 +345,14 @@ bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, dou
   if (d1 > kTwoPi - 0.0001) d1 -= kTwoPi;
   const double d2 = DMod_2pi(t + kPi - a1);
   return d1 < span - 0.0001 || (0.0001 < d2 && d2 <= span);
+}
+
+// Side `side` (from corner side to the next) lies on the level: its three
+// values are on it, so the level runs along the side, however the rounding
+// of the frame leans the two.
+bool side_on_level(int side, double level) {
+  const ck_Contour_6Node_Work& w = W();
+  return w.f[side] == level && w.f[3 + side] == level && w.f[(side + 1) % 3] == level;
 }
 
 // The common clean-up of one level's crossings (from `first` on): wrap the
@@ -285,7 +397,8 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, doubl
   }
   for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
     const double p = w.point_perimeter[n];
-    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] || stays_at_corner(c, p, w.point_scratch[n], level)) {
+    if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] ||
+        stays_at_corner(c, p, w.point_scratch[n], level, ci)) {
       ++n;
     } else {
       remove_point(n);
@@ -334,12 +447,21 @@ void level_range(double lo, double hi, double ci, std::int32_t& k1, std::int32_t
 // ------------------------------------------------------ straight lines --
 
 // The crossings of the frame line v = vline with the three sides, joined in
-// pairs into straight pieces.  skip_flagged: a crossing within 0.0001 of a
-// flagged corner is skipped.  dir_of gives a crossing's dir from the side's
-// rise in v; higher_left_of the piece's from its direction in u.
+// pairs into straight pieces.  paired: the level has a second line,
+// v = -vline (a parabola without slope); a crossing within 0.0001 of a
+// flagged corner is then skipped.  dir_of gives a crossing's dir from the
+// side's rise in v; higher_left_of the piece's from its direction in u.
 template <class DirOf, class HigherLeftOf>
-void line_pieces(double vline, std::int32_t k, bool skip_flagged, DirOf dir_of, HigherLeftOf higher_left_of) {
+void line_pieces(double vline, std::int32_t k, double ci, bool paired, DirOf dir_of, HigherLeftOf higher_left_of) {
   ck_Contour_6Node_Work& w = W();
+  // A side on the level runs along its line (the nearer of the two when
+  // paired).
+  const auto along = [&](int i) {
+    if (!side_on_level(i, k * ci)) return false;
+    const int j = (i + 1) % 3;
+    return !paired || std::fabs(w.V[i] - vline) + std::fabs(w.V[j] - vline) <=
+                          std::fabs(w.V[i] + vline) + std::fabs(w.V[j] + vline);
+  };
   const double umin = std::min({w.U[0], w.U[1], w.U[2]}) - 1.0;
   const double umax = std::max({w.U[0], w.U[1], w.U[2]}) + 1.0;
   const std::int32_t first = point_count();
@@ -351,13 +473,13 @@ void line_pieces(double vline, std::int32_t k, bool skip_flagged, DirOf dir_of, 
     double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
     DSegments_Intersect(w.U[i], w.V[i], w.U[j], w.V[j], umin, vline, umax, vline, n, xa, ya, xb, yb, t1a,
                         t2a, t1b, t2b);
-    if (n == 2) {
+    if (n == 2 || along(i)) {
       // The level runs along this side: it gives no piece.
       point_count() = first;
       return;
     }
     if (n != 1) continue;
-    if (skip_flagged && ((t1a < 0.0001 && w.corner_flag[i]) || (t1a > 0.9999 && w.corner_flag[j]))) continue;
+    if (paired && ((t1a < 0.0001 && w.corner_flag[i]) || (t1a > 0.9999 && w.corner_flag[j]))) continue;
     const double perimeter = i + t1a;
     if (have_first && near_perimeter(perimeter, p_first)) continue;   // the same corner twice
     add_point(perimeter, k, dir_of(w.V[j] - w.V[i]));
@@ -384,7 +506,7 @@ void linear_type(double ci, double G) {
   level_range(lo, hi, ci, k1, k2);
   for (std::int32_t k = k1; k <= k2; ++k) {
     const double vline = (k * ci - w.f_form[0]) / G;
-    line_pieces(vline, k, false, [](double rise) { return rise > 0.0 ? 1.0 : -1.0; },
+    line_pieces(vline, k, ci, false, [](double rise) { return rise > 0.0 ? 1.0 : -1.0; },
                 [](bool toward_u) { return toward_u; });
   }
 }
@@ -407,7 +529,7 @@ void parabolic_flat(double ci, double f_v, double c2) {
       const double vline = half * std::sqrt(std::fabs(k * ci - f_v) / std::fabs(c2));
       const double product_sign = c2 * vline;
       line_pieces(
-          vline, k, true,
+          vline, k, ci, true,
           [&](double rise) {
             const double p = product_sign * rise;
             if (p == 0.0) return half < 0 ? 1.0 : -1.0;
@@ -440,9 +562,10 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
       std::array<double, 3> t{}, s{}, x{}, y{};
       DBezier_Segment_Intersect(c.u[0], c.v[0], c.u[1], c.v[1], c.u[2], c.v[2], c.u[3], c.v[3], w.U[i], w.V[i],
                                 w.U[j], w.V[j], n, t, s, x, y);
-      if (n >= 2 && std::fabs(s[0] - s[1]) < 0.0001) continue;   // touching
-      if (n >= 1) add_point(i + s[0], k, 0.0, t[0]);
-      if (n >= 2) add_point(i + s[1], k, 0.0, t[1]);
+      std::array<Side_Crossing, 2> found{};
+      const int count = std::min<std::int32_t>(n, 2);
+      for (std::size_t m = 0; m < static_cast<std::size_t>(count); ++m) found[m] = {s[m], t[m]};
+      add_crossings(i, k, ci, found, count);
     }
     add_level_corners(first, k, ci, [&](double, double v, double& t) {
       t = std::clamp((v - half_width) / (-2.0 * half_width), 0.0, 1.0);
@@ -503,8 +626,9 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       std::int32_t n = 0;
       std::array<double, 2> angles{}, t{}, x{}, y{};
       DCircle_Segment_Intersect(0.0, 0.0, r, w.U[i], w.V[i], w.U[j], w.V[j], n, angles, t, x, y);
-      if (n == 2 && std::fabs(t[0] - t[1]) < 0.0001) continue;   // tangent
-      for (std::int32_t m = 0; m < n; ++m) add_point(i + t[m], k, 0.0, angles[m]);
+      std::array<Side_Crossing, 2> found{};
+      for (std::size_t m = 0; m < static_cast<std::size_t>(n); ++m) found[m] = {t[m], angles[m]};
+      add_crossings(i, k, ci, found, n);
     }
     add_level_corners(first, k, ci, [](double u, double v, double& angle) {
       angle = DAtan2_or_Zero(v, u);
@@ -580,6 +704,12 @@ void saddle_rays(std::int32_t ks, double ci) {
       const int j = (i + 1) % 3;
       std::int32_t n = 0;
       double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
+      // A side on the saddle's level lies along one of the asymptotes: the
+      // rays of that one meet it at its corners, through the sides beside it.
+      if (side_on_level(i, ks * ci)) {
+        const double dU = w.U[j] - w.U[i], dV = w.V[j] - w.V[i];
+        if ((std::fabs(dU - dV) < std::fabs(dU + dV)) == diagonal) continue;
+      }
       DSegments_Intersect(w.U[i], w.V[i], w.U[j], w.V[j], bu, bv, eu, ev, n, xa, ya, xb, yb, t1a, t2a, t1b,
                           t2b);
       if (n == 2) break;
@@ -629,8 +759,8 @@ void saddle_rays(std::int32_t ks, double ci) {
     const double u = w.U[corner], v = w.V[corner];
     const int ray = u >= 0.0 ? (v >= 0.0 ? 0 : 3) : (v >= 0.0 ? 1 : 2);
     if (ray_found[ray] || corner_marked(first_point, corner)) continue;
-    const int leaving = side_sign_at_corner(corner, true);
-    const int arriving = side_sign_at_corner((corner + 2) % 3, false);
+    const int leaving = side_sign_at_corner(corner, true, ci);
+    const int arriving = side_sign_at_corner((corner + 2) % 3, false, ci);
     if (leaving == 0 || leaving == arriving) continue;
     add_point(corner, ks, leaving > 0 ? 1.0 : -1.0);
     add_straight(0.0, 0.0, u, v, ks, ray == 0 || ray == 2);
@@ -638,9 +768,45 @@ void saddle_rays(std::int32_t ks, double ci) {
   }
 }
 
+// The branch b of the hyperbola v^2 - u^2 = a^2 (above: a level above the
+// saddle) or u^2 - v^2 = a^2 (below) from its point (u0, v0) to (u3, v3),
+// as cubic pieces that each span at most half a unit of the branch's
+// parameter t (u = a sinh t, v = b a cosh t above; u = b a cosh t, v =
+// a sinh t below) with the branch's own points and tangents at their ends:
+// within 0.02 % of the distance from the saddle, however long and bent the
+// stretch (at most `most` pieces).
+void branch_pieces(bool above, int b, double a, double u0, double v0, double u3, double v3, std::int32_t k,
+                   bool higher_left, int most) {
+  const double t0 = std::asinh((above ? u0 : v0) / a), t3 = std::asinh((above ? u3 : v3) / a);
+  const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(t3 - t0) / 0.5)), 1, most);
+  const auto at = [&](double t, double& u, double& v, double& du, double& dv) {
+    const double sh = a * std::sinh(t), ch = a * std::cosh(t);
+    u = above ? sh : b * ch;
+    v = above ? b * ch : sh;
+    du = above ? ch : b * sh;
+    dv = above ? b * sh : ch;
+  };
+  double ua = u0, va = v0, dua = 0, dva = 0, ub = 0, vb = 0, dub = 0, dvb = 0, ignored_u = 0, ignored_v = 0;
+  at(t0, ignored_u, ignored_v, dua, dva);
+  for (int q = 1; q <= pieces; ++q) {
+    const double h = (t3 - t0) / pieces;
+    at(t0 + q * h, ub, vb, dub, dvb);
+    if (q == pieces) {
+      ub = u3;
+      vb = v3;
+    }
+    add_curve({ua, ua + h * dua / 3.0, ub - h * dub / 3.0, ub}, {va, va + h * dva / 3.0, vb - h * dvb / 3.0, vb}, k,
+              higher_left);
+    ua = ub;
+    va = vb;
+    dua = dub;
+    dva = dvb;
+  }
+}
+
 // Levels other than the saddle's: the two branches of each hyperbola.
 void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::int32_t k2, bool has_saddle_level,
-                       std::int32_t ks) {
+                       std::int32_t ks, int most_pieces) {
   ck_Contour_6Node_Work& w = W();
   static constexpr int mid_of_side[3] = {3, 4, 5};
   for (std::int32_t k = k1; k <= k2; ++k) {
@@ -661,14 +827,17 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         DParabola_Roots(w.f[i] - level, w.f[mid_of_side[i]] - level, w.f[j] - level, 0.0, n, t1, t2);
         if (n == 2 && std::fabs(t1 - t2) < 0.0001) continue;   // a double root
         const double roots[2] = {t1, t2};
+        std::array<Side_Crossing, 2> found{};
+        int on_this_branch = 0;
         for (std::int32_t m = 0; m < n; ++m) {
           const double t = roots[m];
           const double u = w.U[i] + t * (w.U[j] - w.U[i]);
           const double v = w.V[i] + t * (w.V[j] - w.V[i]);
           const bool on_branch = above ? (std::fabs(u) < std::fabs(v) && b * v > 0.0)
                                        : (std::fabs(v) < std::fabs(u) && b * u > 0.0);
-          if (on_branch) add_point(i + t, k, 0.0);
+          if (on_branch) found[static_cast<std::size_t>(on_this_branch++)] = {t, 0.0};
         }
+        add_crossings(i, k, ci, found, on_this_branch);
       }
       clean_level(first, kWrap, travel, ci, "Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
@@ -690,25 +859,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         double u0 = 0, v0 = 0, u3 = 0, v3 = 0;
         frame_at_perimeter(w.point_perimeter[n], u0, v0);
         frame_at_perimeter(w.point_perimeter[n + 1], u3, v3);
-        const double a_start = above ? DAtan2_or_Zero(u0, v0) : DAtan2_or_Zero(-u0, -v0);
-        const double a_end = above ? DAtan2_or_Zero(u3, v3) : DAtan2_or_Zero(-u3, -v3);
-        const double chord = std::hypot(u3 - u0, v3 - v0);
-        const double d0u = std::cos(a_start), d0v = std::sin(a_start);
-        const double d3u = std::cos(a_end), d3v = std::sin(a_end);
-        std::int32_t meet = 0;
-        double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
-        DSegments_Intersect(u0, v0, u0 + chord * d0u, v0 + chord * d0v, u3, v3, u3 - chord * d3u,
-                            v3 - chord * d3v, meet, xa, ya, xb, yb, t1a, t2a, t1b, t2b);
-        if (meet != 1) {
-          xa = 0.5 * (u0 + u3);
-          ya = 0.5 * (v0 + v3);
-        }
-        const double x = std::fmod(a_end + kTwoPi - a_start, kPi) / kHalfPi;
-        const double factor = 0.7 + 0.3 * x * x;
-        const double arm0 = factor * std::hypot(xa - u0, ya - v0);
-        const double arm3 = factor * std::hypot(xa - u3, ya - v3);
-        add_curve({u0, u0 + arm0 * d0u, u3 - arm3 * d3u, u3}, {v0, v0 + arm0 * d0v, v3 - arm3 * d3v, v3}, k,
-                  level > f_c);
+        branch_pieces(above, b, a, u0, v0, u3, v3, k, level > f_c, most_pieces);
         w.point_dir[n] = level <= f_c ? 1.0 : -1.0;
         w.point_dir[n + 1] = -w.point_dir[n];
       }
@@ -746,14 +897,15 @@ void map_curves_to_plane() {
 // the node, then sees it on the level.
 double on_level_if_near(double f, double ci) {
   const double k = std::round(f / ci);
-  return std::fabs(f - k * ci) < 0.001 * ci ? k * ci : f;
+  return std::fabs(f - k * ci) < kOnLevel * ci ? k * ci : f;
 }
 
 // Builds the contour curves of the element in w (values on or near a level
-// put on it, not constant) and maps them to the map plane.  The range of the
-// field is measured by fmax - fmin and by the interval, so that a constant
-// added to the field changes neither the type nor the curves.
-void contour_element(double ci, double side_lo, double side_hi) {
+// put on it, not constant) and maps them to the map plane, a hyperbola's
+// branch between two crossings in at most most_pieces pieces.  The range of
+// the field is measured by fmax - fmin and by the interval, so that a
+// constant added to the field changes neither the type nor the curves.
+void contour_element(double ci, double side_lo, double side_hi, int most_pieces) {
   ck_Contour_6Node_Work& w = W();
   const double tol_f = 0.0001 * std::min(w.fmax - w.fmin, ci);
   w.corner_flag = {false, false, false};
@@ -839,7 +991,7 @@ void contour_element(double ci, double side_lo, double side_hi) {
       const std::int32_t ks = nint(f_c / ci);
       const bool saddle_level = std::fabs(ks * ci - f_c) / ci < 0.001;
       if (saddle_level) saddle_rays(ks, ci);
-      hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks);
+      hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks, most_pieces);
     }
   }
 
@@ -953,19 +1105,31 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
     longest = std::max(longest, std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]));
   }
   w.tolxy2 = (0.0001 * longest) * (0.0001 * longest);
-  w.fmax = *std::max_element(w.f.begin(), w.f.end());
-  w.fmin = *std::min_element(w.f.begin(), w.f.end());
-  if (w.fmax == w.fmin) {
+  const double fmax = *std::max_element(w.f.begin(), w.f.end());
+  const double fmin = *std::min_element(w.f.begin(), w.f.end());
+  w.fmax = fmax;
+  w.fmin = fmin;
+  if (fmax == fmin) {
     Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
     return;
   }
   double side_lo = 0, side_hi = 0;
   DRange_on_6Node_Sides(w.f, side_lo, side_hi);
-  Check_Element_Levels("DContour_6Node_Scalar_in_Plane", std::min(w.fmin, side_lo), std::max(w.fmax, side_hi), ci);
-  try {
-    contour_element(ci, side_lo, side_hi);
-    Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
-  } catch (const ck_Unresolved_6Node_Element& unresolved) {
-    contour_as_linear_triangles(unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
+  Check_Element_Levels("DContour_6Node_Scalar_in_Plane", std::min(fmin, side_lo), std::max(fmax, side_hi), ci);
+  // An element whose curves, hyperbola branches in fine pieces, do not fit
+  // the curve list is built again with one piece per branch.
+  for (const int most_pieces : {16, 1}) {
+    w.axes = ck_Principal_Axes{};
+    w.fmax = fmax;
+    w.fmin = fmin;
+    try {
+      contour_element(ci, side_lo, side_hi, most_pieces);
+      Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+      return;
+    } catch (const ck_Unresolved_6Node_Element& unresolved) {
+      if (most_pieces > 1 && unresolved.reason == ck_too_many_contours) continue;
+      contour_as_linear_triangles(unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
+      return;
+    }
   }
 }

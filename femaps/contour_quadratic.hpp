@@ -12,8 +12,13 @@
 //
 // Nodal values within 0.001 interval of a level are put on it first, so that
 // every curve type and both elements sharing a side see the same values on
-// levels.  An element whose curves still do not fit together is drawn as its
-// four linear sub-triangles, with a console warning naming its corners.
+// levels; likewise two crossings of a side between which the side stays
+// within 0.001 interval of the level are a touching of it, not crossings.
+// A side whose three values lie on a level is a line of that level, stroked
+// by the element unless the element is constant (a plateau strokes none of
+// its sides: the elements around it that slope away draw its outline).  An
+// element whose curves still do not fit together is drawn as its four linear
+// sub-triangles, with a console warning naming its corners.
 //
 // The perimeter parameter p runs from 0 to 3 counter-clockwise: side 1 (node 1
 // to node 2) at (s1, s2) = (1 - p, p), side 2 (node 2 to node 3) at (0, 2 - p),
@@ -102,10 +107,9 @@ inline void ck_Room_For_Contour_Point(const ck_Principal_Axes& axes) {
     throw ck_Unresolved_6Node_Element{"Too many contour points for the working storage of 210."};
   }
 }
+inline constexpr std::string_view ck_too_many_contours = "Too many contours for the working storage of 312.";
 inline void ck_Room_For_Contour(const ck_Principal_Axes& axes) {
-  if (axes.curve_count >= ck_max_contours) {
-    throw ck_Unresolved_6Node_Element{"Too many contours for the working storage of 312."};
-  }
+  if (axes.curve_count >= ck_max_contours) throw ck_Unresolved_6Node_Element{ck_too_many_contours};
 }
 
 // ----------------------------------------------------------- routines --

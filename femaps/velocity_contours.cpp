@@ -25,6 +25,17 @@ constexpr double kHalfPi = angle::kHalfPi;
 constexpr double kTwoPi = angle::kTwoPi;
 // Steps of a closed contour around an interior extremum before it is given up.
 constexpr std::int32_t kMaxClosedSteps = 100000;
+// Speeds within this fraction of an interval of a level count as on it.
+constexpr double kOnLevel = 0.001;
+// A traced contour is stored as circle arcs tangent to it at their starts;
+// an arc ends where the contour has turned from it by about 11 degrees (the
+// cosine of the turn below 0.98), so that it stays within some 0.1 % of the
+// element's size of the contour.
+constexpr double kArcTurn = 0.98;
+// An arc ends too where it would pass farther than a fiftieth of a step
+// from the points traced along it, or after 32 of them.
+constexpr double kArcFit = 0.02;
+constexpr int kArcPoints = 32;
 
 using Work_Scope = ck_Work_Scope<ck_Velocity_Work>;
 // The work lists of the call in progress.
@@ -123,15 +134,28 @@ void boundary_piece(const Element& e, const Uvec& p, const Uvec& q, const Uvec& 
   add_piece(value, false, 1, p, q, side_pole, true);
 }
 
+// The pole of the arc from a to b tangent at a to the azimuth.  Traced arcs
+// turn little, so that b lies nearly ahead; where it lies more than 45
+// degrees off (a contour ending where it was joined, or traced through a
+// node of no velocity), the tangent circle would swing wide of the chord,
+// out of the element: the great circle through a and b carries the piece.
 Uvec tangent_pole(const Uvec& a, double azimuth, const Uvec& b) {
   Uvec pole;
-  DPole_of_Tangent_Circle(a, -std::cos(azimuth), std::sin(azimuth), b, pole);
+  if (std::cos(compass(a, b) - azimuth) < 0.7071) {
+    DMake_Uvec(cross(a, b), pole);
+  } else {
+    DPole_of_Tangent_Circle(a, -std::cos(azimuth), std::sin(azimuth), b, pole);
+  }
   return pole;
 }
 
-void sample_sides(const Element& e, double& smin, double& smax) {
+// Samples the sides for the crossings of the levels; returns how many sides
+// lie on a level.
+int sample_sides(const Element& e, double& smin, double& smax) {
   ck_Velocity_Work& w = W();
   const double ci = e.ci;
+  int sides_on_level = 0;
+  std::int32_t flat_sides[3] = {0, 0, 0};   // their band pieces (1-based)
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3, k = (i + 2) % 3;
     const Uvec& Ni = e.n[i];
@@ -145,11 +169,23 @@ void sample_sides(const Element& e, double& smin, double& smax) {
     DMake_Uvec(cross(Ni, Nj), side_pole);
 
     if (si.s == sj.s && std::fmod(si.s, ci) == 0.0 && 0.01 * ci > std::max(std::fabs(d_i), std::fabs(d_j)) * arc) {
-      add_piece(si.s, true, 1, Ni, Nj, side_pole, sj.toward(beta - kHalfPi) >= 0.0);
+      // The side lies on the level.  Its line is drawn as it runs; it bounds
+      // the band beside it inside the element, running counter-clockwise
+      // with the element on its left as any side piece does: the band of
+      // the speed just inside the side's middle, where a contour of the
+      // level traced along the side would leave it.
+      const double level = si.s;
+      Uvec inside;
+      DMake_Uvec(0.49995 * (Ni + Nj) + 0.0001 * e.n[k], inside);
+      const bool above = e.at(inside).s >= level;
+      add_piece(level, true, 0, Ni, Nj, side_pole, above);
+      flat_sides[sides_on_level++] = add_piece(level + (above ? 0.5 : -0.5) * ci, false, 1, Ni, Nj, side_pole, true);
       continue;
     }
     bool just_crossed = false;
-    if (std::fmod(si.s, ci) == 0.0) {
+    // No contour runs from a node of no velocity: the speed, never below
+    // 0, does not cross the level 0.
+    if (std::fmod(si.s, ci) == 0.0 && si.s > 0.0) {
       // Does the contour through the node enter the element's angle there?
       const double a_k = compass(Ni, e.n[k]);
       const double a_j = alpha + (a_k > alpha ? kTwoPi : 0.0);
@@ -172,6 +208,8 @@ void sample_sides(const Element& e, double& smin, double& smax) {
       const Uvec X = along(Ni, Nj, t, az);
       const Element::Sample sx = e.at(X);
       const double s_t = sx.s, d_t = sx.toward(az);
+      smin = std::min(smin, s_t);
+      smax = std::max(smax, s_t);
       const double h = (t - t_prev) * arc;
       const double a = (s_t - s_prev) + 0.5 * h * (d_prev - d_t);
       const double b = (s_t - s_prev) + 0.5 * h * (d_t - d_prev);
@@ -185,7 +223,9 @@ void sample_sides(const Element& e, double& smin, double& smax) {
         smax = std::max(smax, extremum);
       }
       w.root_count = 0;
-      for (std::int32_t m = Int_Ceiling(lo / ci); m <= Int_Floor(hi / ci); ++m) {
+      // Levels above 0 only: the model dips below 0 near a node of no
+      // velocity, where the speed only touches 0.
+      for (std::int32_t m = std::max(Int_Ceiling(lo / ci), 1); m <= Int_Floor(hi / ci); ++m) {
         const double L = m * ci;
         std::int32_t nroots = 0;
         std::array<double, 3> roots{};
@@ -230,6 +270,17 @@ void sample_sides(const Element& e, double& smin, double& smax) {
     }
     boundary_piece(e, P, Nj, side_pole);
   }
+  if (sides_on_level == 3) {
+    // A plateau on the level, no speed inside leaving it by more than
+    // rounding: the whole element lies in one band, the band above the
+    // level unless the speed at its centre lies clearly below it.
+    const double level = w.piece_value[flat_sides[0] - 2];   // of the side's line, added just before
+    Uvec centre;
+    DMake_Uvec(e.n[0] + e.n[1] + e.n[2], centre);
+    const bool above = e.at(centre).s >= level - kOnLevel * ci;
+    for (const std::int32_t piece : flat_sides) w.piece_value[piece - 1] = level + (above ? 0.5 : -0.5) * ci;
+  }
+  return sides_on_level;
 }
 
 // One step along the contour of level L: h along dir from P, then one
@@ -260,11 +311,33 @@ bool trace_open_contours(const Element& e, double h) {
     e.code(P, old_s);
     std::int32_t last_arc = 0;
     bool left = false;
-    for (int step = 1; step <= 1001 && !left; ++step) {
+    // A step that would leave the element, or that the correction does not
+    // bring back within 0.01 interval of the level, is tried again at half
+    // its length, down to a sixteenth of a step, before the contour is taken
+    // to leave: a contour that comes close to a side and turns back along it
+    // is followed round its bend.  Steps grow back to the full length; the
+    // tries do not count as steps.
+    double length = h;
+    std::array<Uvec, kArcPoints> since{};   // points traced since A
+    int traced = 0;
+    bool gone_away = false;
+    for (int step = 1; step <= 1001 && !left;) {
       Element::Sample sq;
-      Uvec Q = contour_step(e, P, dir, h, L, sq);
+      Uvec Q = contour_step(e, P, dir, length, L, sq);
       double new_s[3];
       const char code = e.code(Q, new_s);
+      if ((code == 'O' || std::fabs(sq.s - L) > 0.01 * e.ci) && length > h / 16.0) {
+        length *= 0.5;   // a try, not a step
+        continue;
+      }
+      ++step;
+      if (code != 'O') length = std::min(h, 2.0 * length);
+      // A contour that comes back to its own entry, having gone away from
+      // it, has gone round a loop that touches the side there, through a
+      // gap narrower than a step: it leaves where it came in.
+      const double from_start = chord2(Q, w.entry_point[n]);
+      gone_away = gone_away || from_start > 9.0 * h * h;
+      const bool leaves = code == 'O' || (gone_away && from_start <= h * h);
       if (code == 'O') {
         double f = 1.0;
         for (int k = 0; k < 3; ++k) {
@@ -275,13 +348,39 @@ bool trace_open_contours(const Element& e, double h) {
         sq = e.at(Q);
       }
       const double psi = sq.contour_azimuth() + (keep_left ? kPi : 0.0);
+      // The arc under way, from A tangent there, on to Q must pass within
+      // kArcFit steps of the points traced since A; where it does not (the
+      // contour bends the other way, or its bend changes), the arc ends at
+      // the last point that fitted.
+      if (!leaves && !(P == A)) {
+        const Uvec pole = tangent_pole(A, d_A, Q);
+        const double radius = DArc_Distance(pole, A);
+        bool fits = traced < kArcPoints;
+        for (int k = 0; k < traced && fits; ++k) {
+          fits = std::fabs(DArc_Distance(pole, since[static_cast<std::size_t>(k)]) - radius) <= kArcFit * h;
+        }
+        if (!fits) {
+          last_arc = add_piece(L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
+          A = P;
+          d_A = dir;
+          traced = 0;
+        }
+      }
       const double turn = std::cos(psi - d_A);
       bool arc_now = false;
-      if ((code == 'O' || turn <= 0.7071) && !(Q == A)) {
+      // Where the contour leaves, the arc under way ends at the last point
+      // inside and the last step is an arc of its own: the end of the
+      // contour may yet move to the entry it joins.
+      if (leaves && !(P == A)) {
+        last_arc = add_piece(L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
+        A = P;
+        d_A = dir;
+      }
+      if ((leaves || turn <= kArcTurn) && !(Q == A)) {
         last_arc = add_piece(L, true, 2, A, Q, tangent_pole(A, d_A, Q), keep_left, last_arc);
         arc_now = true;
       }
-      if (code == 'O') {
+      if (leaves) {
         left = true;
         // Join the entry where the contour leaves, when it is of this level.
         w.entry_usable[n] = false;
@@ -295,7 +394,11 @@ bool trace_open_contours(const Element& e, double h) {
             nearest = m;
           }
         }
-        if (nearest >= 0 && w.entry_usable[nearest] && std::fabs(w.entry_level[nearest] - L) < 0.1 * e.ci) {
+        // An entry more than a full step away is another crossing of the
+        // level: the contour left where no crossing was found on the sides
+        // (it nearly touches a side there) and ends where it left.
+        if (nearest >= 0 && w.entry_usable[nearest] && std::fabs(w.entry_level[nearest] - L) < 0.1 * e.ci &&
+            best <= h * h) {
           w.entry_usable[nearest] = false;
           const Uvec& end = w.entry_point[nearest];
           if (arc_now) {
@@ -312,6 +415,9 @@ bool trace_open_contours(const Element& e, double h) {
       if (arc_now) {
         A = Q;
         d_A = psi;
+        traced = 0;
+      } else {
+        since[static_cast<std::size_t>(traced++)] = Q;
       }
       P = Q;
       dir = psi;
@@ -322,9 +428,26 @@ bool trace_open_contours(const Element& e, double h) {
   return true;
 }
 
+// The bands from the lowest to the highest that a piece bounds, those of
+// the speeds found among them.
+void band_range(double ci, double smin, double smax, std::int32_t& first, std::int32_t& last) {
+  const ck_Velocity_Work& w = W();
+  first = Int_Floor(smin / ci);
+  last = Int_Ceiling(smax / ci) - 1;
+  for (std::int32_t n = 0; n < w.piece_count; ++n) {
+    if (w.piece_uses[n] == 0) continue;
+    const std::int32_t k = w.piece_on_level[n] ? static_cast<std::int32_t>(std::lround(w.piece_value[n] / ci))
+                                               : Int_Floor(w.piece_value[n] / ci);
+    first = std::min(first, w.piece_on_level[n] ? k - 1 : k);
+    last = std::max(last, k);
+  }
+}
+
 void draw_bands(double ci, double smin, double smax, double mid_value, bool low_blue) {
   ck_Velocity_Work& w = W();
-  for (std::int32_t k = Int_Floor(smin / ci); k <= Int_Ceiling(smax / ci) - 1; ++k) {
+  std::int32_t first_band = 0, last_band = 0;
+  band_range(ci, smin, smax, first_band, last_band);
+  for (std::int32_t k = first_band; k <= last_band; ++k) {
     const double v = (k + 0.5) * ci;
     DSet_Fill_by_Value(v, ci, mid_value, low_blue);
     std::int32_t selected = 0;
@@ -345,8 +468,14 @@ void draw_bands(double ci, double smin, double smax, double mid_value, bool low_
       while (!w.piece_selected[n]) ++n;
       const Uvec first = w.piece_start[n];
       DNew_L45_Path(5, first);
+      Uvec at = first;
       for (;;) {
-        DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+        // A piece that starts away from where the band has come to is
+        // reached along the great circle inside the element; a step that
+        // would end where it starts is left out (it would be a full turn).
+        if (!(w.piece_start[n] == at)) DGreat_To_L45(w.piece_start[n]);
+        if (!(w.piece_end[n] == w.piece_start[n])) DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+        at = w.piece_end[n];
         --w.piece_uses[n];
         w.piece_selected[n] = false;
         --selected;
@@ -375,27 +504,22 @@ void draw_bands(double ci, double smin, double smax, double mid_value, bool low_
   }
 }
 
-// One path per contour piece.  A piece running along a whole side of the
-// element lies on a level shared with the element across it; only one of the
-// two strokes it.
-void draw_lines(double ci, double mid_value, bool low_blue, const Element* element = nullptr) {
+// One path per traced contour, its arcs in order, and one per side on a
+// level.  A side on a level is stroked even where the element across strokes
+// it too: a line drawn twice in one colour looks drawn once, and the edge of
+// the mesh has no element across.
+void draw_lines(double ci, double mid_value, bool low_blue) {
   ck_Velocity_Work& w = W();
   for (std::int32_t n = 0; n < w.piece_count; ++n) {
-    if (!w.piece_on_level[n]) continue;
-    if (element != nullptr) {
-      bool neighbours = false;
-      for (int i = 0; i < 3; ++i) {
-        const Uvec& a = element->n[i];
-        const Uvec& b = element->n[(i + 1) % 3];
-        const bool on_side = (w.piece_start[n] == a && w.piece_end[n] == b) ||
-                             (w.piece_start[n] == b && w.piece_end[n] == a);
-        if (on_side && !Strokes_Level_Side(a, b)) neighbours = true;
-      }
-      if (neighbours) continue;
-    }
+    if (!w.piece_on_level[n] || w.piece_previous[n] != 0) continue;
     DSet_Stroke_by_Value(w.piece_value[n], ci, mid_value, low_blue);
     DNew_L45_Path(5, w.piece_start[n]);
-    DSmall_To_L45(w.piece_pole[n], w.piece_end[n]);
+    std::int32_t m = n;
+    for (std::int32_t arcs = 0; arcs < w.piece_count; ++arcs) {
+      DSmall_To_L45(w.piece_pole[m], w.piece_end[m]);
+      if (w.piece_next[m] == 0) break;
+      m = w.piece_next[m] - 1;
+    }
     DEnd_L45_Path(false, true, false);
   }
 }
@@ -435,7 +559,8 @@ bool walk_from_pieces(const Element& e, int sign, double h, double& smin, double
     }
     const Element::Sample sy = e.at(Y);
     if (sign < 0 && bound - ci >= sy.s) {
-      for (std::int32_t m = static_cast<std::int32_t>(std::lround(bound / ci)) - 1; m >= Int_Ceiling(sy.s / ci); --m) {
+      const std::int32_t lowest_level = std::max(Int_Ceiling(sy.s / ci), 1);   // speeds do not cross 0
+      for (std::int32_t m = static_cast<std::int32_t>(std::lround(bound / ci)) - 1; m >= lowest_level; --m) {
         const double L = m * ci;
         double az = 0.0;
         const Uvec E = along(X, Y, sy.s != sx.s ? (L - sx.s) / (sy.s - sx.s) : 0.0, az);
@@ -633,10 +758,15 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
   w.entry_count = 0;
   w.piece_count = 0;
   w.root_count = 0;
-  const double h = 0.05 * DArc_Distance(u3, u1);
+  // Steps of a twentieth of side 3, yet no shorter than a 400th of the
+  // longest side: 1001 steps then reach across any element, a needle whose
+  // side 3 is its short one included.
+  const double longest = std::max({DArc_Distance(u1, u2), DArc_Distance(u2, u3), DArc_Distance(u3, u1)});
+  const double h = std::max(0.05 * DArc_Distance(u3, u1), longest / 400.0);
   const char* failure = nullptr;
+  int sides_on_level = 0;
   try {
-    sample_sides(e, smin, smax);
+    sides_on_level = sample_sides(e, smin, smax);
     if (!trace_open_contours(e, h)) failure = " WARNING: Integration of contour failed in element ";
   } catch (const Space_Exhausted&) {
     failure = " WARNING: Space exhausted in Contour_3Node_Sphere_Velocity in element ";
@@ -650,7 +780,9 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
     return;
   }
   if (bands) draw_bands(ci, smin, smax, mid_value, low_blue);
-  if (lines) draw_lines(ci, mid_value, low_blue, &e);
+  // An element whose three sides lie on a level is a plateau on it: its
+  // sides are drawn by the elements around it that slope away from the level.
+  if (lines && sides_on_level < 3) draw_lines(ci, mid_value, low_blue);
 
   w.entry_count = 0;
   Uvec min_centre, max_centre;

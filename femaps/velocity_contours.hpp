@@ -7,8 +7,11 @@
 // level, traces every contour across the element by predictor-corrector
 // steps as a chain of small-circle arcs, walks downhill and uphill for an
 // interior minimum and maximum and traces their closed contours, and joins
-// contour arcs and side pieces into band areas.  A caller colours a grid by
-// calling once per element.  An element whose contours cannot be traced
+// contour arcs and side pieces into band areas.  A side whose speed stays on
+// a level is a line of it, stroked unless all three sides are (a plateau on
+// the level, filled in one band), and bounds the band of the speeds just
+// inside it.  A caller colours a grid by calling once per element.  Nothing
+// is drawn outside the element.  An element whose contours cannot be traced
 // across it, or do not fit the work lists, is coloured from its three node
 // speeds instead, with a console warning; closed contours about an interior
 // extremum that do not fit are left out, with a warning.

@@ -16,8 +16,10 @@
 
 namespace {
 
-constexpr double kPi_Over_2 = angle::kHalfPi;
 constexpr double kTwo_Pi = angle::kTwoPi;
+// Two directions closer than this (radians, as the sine of their angle) are
+// parallel: the angle is then below the rounding of the coordinates.
+constexpr double kParallel = 1e-14;
 
 
 bool in_unit(double t) { return t >= 0.0 && t <= 1.0; }   // false for NaN
@@ -40,20 +42,16 @@ void DSegments_Intersect(double x1, double y1, double x2, double y2,
   n = 0;
   if ((x1 == x2 && y1 == y2) || (x3 == x4 && y3 == y4)) return;
 
-  const double theta1 = (x1 == x2) ? kPi_Over_2 : std::atan((y2 - y1) / (x2 - x1));
-  const double theta2 = (x3 == x4) ? kPi_Over_2 : std::atan((y4 - y3) / (x4 - x3));
-  const bool parallel =
-      std::fabs(theta1 - theta2) <= 1.0E-4 ||
-      (std::fabs(std::cos(theta1)) <= 1.0E-4 && std::fabs(std::cos(theta2)) <= 1.0E-4);
-
-  if (!parallel) {
-    // (x2-x1) t1 + (x3-x4) t2 = x3-x1,  (y2-y1) t1 + (y3-y4) t2 = y3-y1.
-    const double a11 = x2 - x1, a12 = x3 - x4, a21 = y2 - y1, a22 = y3 - y4;
-    const double r1 = x3 - x1, r2 = y3 - y1;
-    const double det = a11 * a22 - a12 * a21;
-    const double i11 = a22 / det, i12 = -a12 / det, i21 = -a21 / det, i22 = a11 / det;
-    const double t1 = i11 * r1 + i12 * r2;
-    const double t2 = i21 * r1 + i22 * r2;
+  // (x2-x1) t1 + (x3-x4) t2 = x3-x1,  (y2-y1) t1 + (y3-y4) t2 = y3-y1.
+  const double a11 = x2 - x1, a12 = x3 - x4, a21 = y2 - y1, a22 = y3 - y4;
+  const double r1 = x3 - x1, r2 = y3 - y1;
+  const double det = a11 * a22 - a12 * a21;
+  // Parallel only within rounding of the directions: segments that cross at
+  // any angle the numbers can tell have their crossing.
+  const double len1 = std::hypot(a11, a21), len2 = std::hypot(a12, a22);
+  if (std::fabs(det) > kParallel * len1 * len2) {
+    const double t1 = (r1 * a22 - a12 * r2) / det;
+    const double t2 = (a11 * r2 - a21 * r1) / det;
     t1a = t1;
     t2a = t2;
     t1b = 0.0;
@@ -66,38 +64,48 @@ void DSegments_Intersect(double x1, double y1, double x2, double y2,
     return;
   }
 
-  // A vertical first segment has the direction (0, 1) exactly, so that
-  // collinear vertical segments compare equal offsets.
-  const double c = (x1 == x2) ? 0.0 : std::cos(theta1);
-  const double s = (x1 == x2) ? 1.0 : std::sin(theta1);
-  const double d1 = -s * x1 + c * y1;
-  const double d3 = -s * x3 + c * y3;
   auto all_zero = [&] {
     xa = ya = xb = yb = 0.0;
     t1a = t2a = t1b = t2b = 0.0;
   };
-  if (d1 != d3) {
+  // Parallel: on one line when the second segment's start lies on the
+  // first's line, within the same rounding.
+  const double offset = a11 * r2 - a21 * r1;
+  if (std::fabs(offset) > kParallel * len1 * std::hypot(r1, r2)) {
     all_zero();
     return;
   }
-  const double u1 = c * x1 + s * y1, u2 = c * x2 + s * y2;
-  const double u3 = c * x3 + s * y3, u4 = c * x4 + s * y4;
-  const double lo = std::max(std::min(u1, u2), std::min(u3, u4));
-  const double hi = std::min(std::max(u1, u2), std::max(u3, u4));
-  if (hi - lo > 0.0) {
+  // The ends as parameters along the first segment; the shared stretch runs
+  // between two of the four ends, whose own coordinates are given.
+  const double L2 = a11 * a11 + a21 * a21;
+  if (!(L2 > 0.0)) {   // a first segment too short for its squared length
+    all_zero();
+    return;
+  }
+  const auto along1 = [&](double x, double y) { return ((x - x1) * a11 + (y - y1) * a21) / L2; };
+  struct End {
+    double u, x, y;
+  };
+  const End e3{along1(x3, y3), x3, y3}, e4{along1(x4, y4), x4, y4};
+  const End& first2 = e3.u <= e4.u ? e3 : e4;
+  const End& last2 = e3.u <= e4.u ? e4 : e3;
+  const End lo = first2.u > 0.0 ? first2 : End{0.0, x1, y1};
+  const End hi = last2.u < 1.0 ? last2 : End{1.0, x2, y2};
+  const auto along2 = [&](double u) { return (u - e3.u) / (e4.u - e3.u); };
+  if (hi.u - lo.u > 0.0) {
     n = 2;
-    xa = -s * d1 + c * lo;
-    ya = c * d1 + s * lo;
-    xb = -s * d1 + c * hi;
-    yb = c * d1 + s * hi;
-    t1a = (lo - u1) / (u2 - u1);
-    t1b = (hi - u1) / (u2 - u1);
-    t2a = (lo - u3) / (u4 - u3);
-    t2b = (hi - u3) / (u4 - u3);
-  } else if (hi == lo) {
+    xa = lo.x;
+    ya = lo.y;
+    xb = hi.x;
+    yb = hi.y;
+    t1a = lo.u;
+    t1b = hi.u;
+    t2a = along2(lo.u);
+    t2b = along2(hi.u);
+  } else if (hi.u == lo.u) {
     n = 1;
-    xa = -s * d1 + c * lo;
-    ya = c * d1 + s * lo;
+    xa = lo.x;
+    ya = lo.y;
     xb = yb = 0.0;
     t1b = t2b = 0.0;
     const double d23 = (x2 - x3) * (x2 - x3) + (y2 - y3) * (y2 - y3);

@@ -18,7 +18,9 @@
 // t1a, t2a: parameters of the first point along the first and second segment;
 // t1b, t2b: those of the second point.  What is set:
 //  - either segment of zero length: n = 0 and nothing else;
-//  - not parallel: t1a, t2a always (even when n = 0), t1b = t2b = 0,
+//  - not parallel (segments that cross at any angle above the rounding of
+//    their directions, about 1e-14 rad): t1a, t2a always (even when n = 0),
+//    t1b = t2b = 0,
 //    (xa, ya) only when n = 1, (xb, yb) never;
 //  - parallel and apart, or collinear without contact: n = 0, all eight 0;
 //  - collinear touching in one point: n = 1, (xb, yb) = (0, 0), t1b = t2b = 0.

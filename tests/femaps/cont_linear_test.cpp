@@ -127,19 +127,17 @@ TEST(ContourLinearPlane, SkipZeroDropsOnlyTheZeroLine) {
 
 TEST(ContourLinearPlane, ConstantElements) {
   // On a level: the plateau lies in the band above the level (as every value
-  // on a level does), and its sides are lines of the level, each stroked by
-  // one of the two elements sharing it: here the side from node 1 to node 2.
-  const Lines outline = {"stroke black_____", p(0, 0, "m"), p(100, 0, "l"), "S"};
-  Lines both = fill_triangle("blue_green");
-  both.insert(both.end(), outline.begin(), outline.end());
+  // on a level does), and strokes none of its sides: they are drawn by the
+  // elements around it that are not constant, so that a plateau of many
+  // elements shows no mesh.
   struct Case {
     double f;
     std::int32_t group;
     Lines want;
   } cases[] = {
-      {2.0, 0, both},
+      {2.0, 0, fill_triangle("blue_green")},
       {2.0, 1, fill_triangle("blue_green")},
-      {2.0, 2, outline},
+      {2.0, 2, {}},
       {0.0, 1, fill_triangle("yellowgree")},   // sea level: the band [0, 1)
       {-3.0, 1, fill_triangle("brown_____")},   // the band [-3, -2)
       {2.5, 0, fill_triangle("blue_green")},
@@ -157,7 +155,8 @@ TEST(ContourLinearPlane, ConstantElements) {
 // Two elements sharing the side from (100, 0) to (0, 100), whose two nodes
 // hold the level value s: the element (0, 0), (100, 0), (0, 100) with a at
 // its third node and the element (100, 0), (100, 100), (0, 100) with b.
-// Returns how often the shared side is stroked by the pair.
+// Returns how often the shared side is stroked by the pair (the same black
+// line drawn twice looks drawn once).
 template <class Draw>
 std::size_t shared_side_strokes(Draw draw) {
   const Lines got = drawn(unit_zoom, draw);
@@ -170,21 +169,23 @@ std::size_t shared_side_strokes(Draw draw) {
   return n;
 }
 
-TEST(ContourLinearPlane, ASharedSideOnALevelIsStrokedOnce) {
-  // A level between the two third nodes, a valley and a ridge on the level,
-  // a plateau beside a slope and two plateaus: always one stroke.
+TEST(ContourLinearPlane, ASharedSideOnALevelIsStrokedByEachElementNotConstant) {
+  // A level between the two third nodes, a valley and a ridge on the level:
+  // both elements stroke the side.  A plateau beside a slope: the slope
+  // strokes it, the plateau does not.  Two plateaus: no line between them.
   const double pairs[][3] = {{3, 2, 1.5}, {1.5, 2, 3}, {3.5, 2, 3}, {1, 2, 1.5}, {2, 2, 3}, {1.5, 2, 2},
                              {2, 2, 2}, {3, 2, 3.5}};
   for (const auto& q : pairs) {
     const double a = q[0], s = q[1], b = q[2];
     SCOPED_TRACE(testing::Message() << a << " | " << s << " | " << b);
+    const std::size_t sloping = (a != s ? 1u : 0u) + (b != s ? 1u : 0u);
     for (std::int32_t group : {0, 2}) {
       EXPECT_EQ(shared_side_strokes([&] {
                   double low = 1e30, high = -1e30;
                   DContour_3Node_Scalar_in_Plane(0, 0, 100, 0, 0, 100, a, s, s, low, high, 1.0, 0.0, false, group);
                   DContour_3Node_Scalar_in_Plane(100, 0, 100, 100, 0, 100, s, b, s, low, high, 1.0, 0.0, false, group);
                 }),
-                1u);
+                sloping);
     }
   }
 }
@@ -339,10 +340,11 @@ TEST(ContourLinearSphere, SameBandsAsThePlaneOfTheTriangle) {
   EXPECT_EQ(s[1], ff::format("(F6.1,1X,F6.1,1X,A)", {px, py, std::string("m")}));
 }
 
-TEST(ContourLinearSphere, ASharedSideOnALevelIsStrokedOnce) {
+TEST(ContourLinearSphere, ASharedSideOnALevelIsStrokedByEachElementNotConstant) {
   // The side from (12E, 45N) to (11E, 47N) at the level 2, with the third
-  // nodes on one side of the level and on both: one stroke.
-  const double pairs[][2] = {{1.5, 3}, {3, 3}, {1.5, 1}, {3, 1.5}};
+  // nodes on one side of the level and on both: one stroke from each
+  // element; beside a plateau on the level, one from the other element.
+  const double pairs[][2] = {{1.5, 3}, {3, 3}, {1.5, 1}, {3, 1.5}, {2, 3}, {1, 2}, {2, 2}};
   for (const auto& q : pairs) {
     SCOPED_TRACE(testing::Message() << q[0] << " | " << q[1]);
     const Lines got = drawn(stereographic, [&] {
@@ -350,7 +352,7 @@ TEST(ContourLinearSphere, ASharedSideOnALevelIsStrokedOnce) {
       DContour_3Node_Scalar_on_Sphere(ll(10, 45), ll(12, 45), ll(11, 47), q[0], 2, 2, low, high, 1.0, 0.0, false, 2);
       DContour_3Node_Scalar_on_Sphere(ll(12, 45), ll(13, 47), ll(11, 47), 2, q[1], 2, low, high, 1.0, 0.0, false, 2);
     });
-    EXPECT_EQ(count_of(got, "S"), 1u);
+    EXPECT_EQ(count_of(got, "S"), (q[0] != 2 ? 1u : 0u) + (q[1] != 2 ? 1u : 0u));
   }
 }
 

@@ -26,12 +26,9 @@ using cont_test::p;
 using cont_test::stops_with;
 using cont_test::unit_zoom;
 
-using Nodes = std::array<std::array<double, 2>, 6>;
-using Values = std::array<double, 6>;
-
-// The straight right triangle (0, 0), (100, 0), (0, 100) with midside nodes
-// at the middles of its sides.
-const Nodes kStraight = {{{0, 0}, {100, 0}, {0, 100}, {50, 0}, {50, 50}, {0, 50}}};
+using cont_test::kStraight;
+using cont_test::Nodes;
+using cont_test::Values;
 
 Values sampled(const Nodes& xy, const std::function<double(double, double)>& field) {
   Values f{};
@@ -216,11 +213,8 @@ TEST(ContourQuadratic, ConstantElements) {
     return out;
   };
   // On a level the plateau lies in the band above the level, as every value
-  // on a level does, and its sides are lines of the level, each stroked by
-  // one of the two elements sharing it: here side 1.
-  const Lines side1 = {"stroke black_____", p(0, 0, "m"), c(33.33333, -13.33333, 66.66667, -13.33333, 100, 0), "S"};
-  Lines both = with("blue_green");
-  both.insert(both.end(), side1.begin(), side1.end());
+  // on a level does, and strokes none of its sides: they are drawn by the
+  // elements around it that are not constant.
   struct Case {
     double f;
     std::int32_t group;
@@ -228,8 +222,8 @@ TEST(ContourQuadratic, ConstantElements) {
     Lines want;
     double low, high;   // after low = 10, high = 10
   } cases[] = {
-      {2.0, 0, false, both, 2, 10},
-      {2.0, 2, false, side1, 2, 10},
+      {2.0, 0, false, with("blue_green"), 2, 10},
+      {2.0, 2, false, {}, 2, 10},   // nothing drawn, the range still widened
       {2.0, 1, false, with("blue_green"), 2, 10},
       {0.0, 1, false, with("yellowgree"), 0, 10},   // sea level: the band [0, 1)
       {2.5, 0, false, with("blue_green"), 2.5, 10},
@@ -254,13 +248,12 @@ TEST(ContourQuadratic, ConstantElements) {
 
 TEST(ContourQuadratic, LinearFieldBandsAndLines) {
   // f = x / 50 on the straight element: the level 1 runs from node 4 to node
-  // 5.  Side 3 (x = 0) lies on the level 0; the element on its other side,
-  // which runs along it from (0, 0), strokes it.
+  // 5.  Side 3 (x = 0) lies on the level 0 and is a line of its own.
   const Values f = sampled(kStraight, [](double x, double) { return x / 50; });
   const Lines bands = {"fill yellowgree", p(0, 100, "m"), p(0, 0, "l"), p(50, 0, "l"), p(50, 50, "l"),
                        p(0, 100, "l"), "f",
                        "fill green_____", p(100, 0, "m"), p(50, 50, "l"), p(50, 0, "l"), p(100, 0, "l"), "f"};
-  const Lines lines = {"stroke black_____", p(50, 0, "m"), p(50, 50, "l"), "S"};
+  const Lines lines = {"stroke black_____", p(50, 0, "m"), p(50, 50, "l"), "S", p(0, 100, "m"), p(0, 0, "l"), "S"};
   Lines both = bands;
   both.insert(both.end(), lines.begin(), lines.end());
   EXPECT_EQ(element(kStraight, f, 0), both);
@@ -272,19 +265,20 @@ TEST(ContourQuadratic, LinearFieldBandsAndLines) {
 // from (100, 0) through (50, 50) to (0, 100) and runs along it the other way.
 const Nodes kAcross = {{{100, 0}, {100, 100}, {0, 100}, {100, 50}, {50, 100}, {50, 50}}};
 
-TEST(ContourQuadratic, ASharedSideOnALevelIsStrokedOnce) {
+TEST(ContourQuadratic, ASharedSideOnALevelIsStrokedByEachElementNotConstant) {
   // Fields whose level 0 runs along the shared side: a slope through it, a
-  // valley and a ridge on it, a plateau beside a slope; and each element of
-  // the pair alone (its other sides off the levels).
+  // valley and a ridge on it (both elements stroke it), a plateau beside a
+  // slope (the slope strokes it, the plateau does not).
   const auto d = [](double x, double y) { return (x + y - 100) / 50; };
   struct Case {
     const char* name;
     std::function<double(double, double)> field;
+    std::size_t strokes;
   } cases[] = {
-      {"slope", [&](double x, double y) { return d(x, y) + 0.25; }},
-      {"valley", [&](double x, double y) { return d(x, y) * d(x, y) + 0.25; }},
-      {"ridge", [&](double x, double y) { return 0.25 - d(x, y) * d(x, y); }},
-      {"plateau beside a slope", [&](double x, double y) { return std::max(d(x, y), 0.0) + 0.25; }},
+      {"slope", [&](double x, double y) { return d(x, y) + 0.25; }, 2},
+      {"valley", [&](double x, double y) { return d(x, y) * d(x, y) + 0.25; }, 2},
+      {"ridge", [&](double x, double y) { return 0.25 - d(x, y) * d(x, y); }, 2},
+      {"plateau beside a slope", [&](double x, double y) { return std::max(d(x, y), 0.0) + 0.25; }, 1},
   };
   // The writer gives the straight side as a line.
   const std::string forth = p(0, 100, "l");
@@ -308,7 +302,7 @@ TEST(ContourQuadratic, ASharedSideOnALevelIsStrokedOnce) {
                          (got[n] == p(0, 100, "m") && got[n + 1] == back);
       if (along && got[n + 2] == "S") ++strokes;
     }
-    EXPECT_EQ(strokes, 1u) << testing::PrintToString(got);
+    EXPECT_EQ(strokes, k.strokes) << testing::PrintToString(got);
   }
 }
 
@@ -433,9 +427,9 @@ TEST(ContourQuadratic, Refusals) {
     EXPECT_EQ(console.rfind(std::string("\nWARNING: ") + reason + "\n", 0), 0u) << console;
     EXPECT_GT(count_of(got, "S"), 100u);
   }
-  // Well inside the limits: 52 levels (the side at 0 is its neighbour's).
+  // Well inside the limits: 52 levels and the side at 0.
   const Lines many = element(kStraight, linear, 2, 2.0 / 53);
-  EXPECT_EQ(count_of(many, "S"), 52u);
+  EXPECT_EQ(count_of(many, "S"), 53u);
 }
 
 }  // namespace
@@ -605,9 +599,8 @@ TEST(ContourQuadraticRender, BandAreasMatchAFineSamplingOfTheField) {
   // band, counted in pixels of its colour, against the area where the
   // quadratic field, sampled at the same pixel centres, lies in that band.
   // Tolerance: 0.5 % of the element's area per band (pixels along the
-  // contour lines go either way), 1.5 % where hyperbolas cross the element
-  // away from their vertex: one cubic per branch, its arms set by their
-  // turning angle, stays within about 1 %.
+  // contour lines go either way), hyperbolas crossing the element away from
+  // their vertex included.
   struct Case {
     const char* name;
     Values f;
@@ -621,7 +614,7 @@ TEST(ContourQuadraticRender, BandAreasMatchAFineSamplingOfTheField) {
        5.0, 0.005},
       {"saddle on a level inside", sampled(kStraight, [](double x, double y) {
          return ((x - 30) * (x - 30) - (y - 30) * (y - 30)) / 100;
-       }), 4.0, 0.015},
+       }), 4.0, 0.005},
       {"values on levels, circular", {3, -4, -1, 3, 5, 2}, 1.0, 0.005},
       {"values on levels, hyperbolic", {4, -3, -1, 4, 4, 1}, 1.0, 0.005},
   };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ inline Lines shortened(const Lines& body) {
 
 using paths_test::count_of;
 using paths_test::model;
+
+// The nodes (x, y) and nodal values of a 6-node element.
+using Nodes = std::array<std::array<double, 2>, 6>;
+using Values = std::array<double, 6>;
+
+// The straight right triangle (0, 0), (100, 0), (0, 100) with midside nodes
+// at the middles of its sides.
+inline const Nodes kStraight = {{{0, 0}, {100, 0}, {0, 100}, {50, 0}, {50, 50}, {0, 50}}};
 
 // Runs draw on an open page after set_up; it must stop with the given
 // records followed by the fatal-error notice.

@@ -8,8 +8,11 @@
 
 #include "femaps/contour_linear.hpp"
 #include "femaps/sphere_element.hpp"
+#include "projection/forward.hpp"
+#include "projection/inverse.hpp"
 #include "projection/setup.hpp"
 #include "tests/femaps/cont_support.hpp"
+#include "tests/support/ai_lines.hpp"
 #include "tests/support/render_ai.hpp"
 
 namespace {
@@ -134,22 +137,24 @@ TEST(VelocityContours, TooManyLevelsStop) {
 
 TEST(VelocityContours, ElementsThatDoNotResolveAreColouredByTheirNodeSpeeds) {
   // Two elements of 0.3 degrees with components of up to 20 mm/a at the
-  // interval 0.5: a contour that does not leave the element in 1001 steps,
-  // and one whose pieces fill the work list.  Each is drawn from its node
-  // speeds, with a warning and no pause, as a simple element is.
+  // interval 0.5: one whose pieces fill the work list is drawn from its node
+  // speeds, with a warning and no pause, as a simple element is; and one
+  // with a contour round a loop that touches a side, through a gap narrower
+  // than a step, which went round the loop for 1001 steps: it is drawn as
+  // it is, the contour leaving where it came in.
   struct Case {
     const char* name;
     Uvec u[3];
     double v[6];
     const char* warning;
   } cases[] = {
-      {"integration",
+      {"a loop touching a side",
        {{0.63797971638195616, 0.056270939789278572, 0.76799444192027211},
         {0.64048060315355815, 0.05699689173030556, 0.76585635162028798},
         {0.64093268902789591, 0.062400471431356172, 0.76505651379529793}},
        {12.71772521178562, -19.574093895816652, -14.022409036062481, 4.6765095916885748, 17.863369455281806,
         10.766937896736547},
-       "\nWARNING: Integration of contour failed in element "},
+       nullptr},
       {"work list",
        {{0.65649574897438867, 0.066309054652882407, 0.75140963585091036},
         {0.65113606113644062, 0.06961584743396787, 0.75576151243217715},
@@ -173,13 +178,20 @@ TEST(VelocityContours, ElementsThatDoNotResolveAreColouredByTheirNodeSpeeds) {
       Contour_3Node_Sphere_Velocity(c.u[0], c.u[1], c.u[2], c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], lo, hi,
                                     0.5, 0.0, false, 0);
     }, &console);
+    double speeds[3];
+    for (int k = 0; k < 3; ++k) speeds[k] = std::hypot(c.v[2 * k], c.v[2 * k + 1]);
+    EXPECT_GE(count_of(got, "f"), 1u);
+    if (c.warning == nullptr) {
+      EXPECT_EQ(console, "");
+      EXPECT_GE(count_of(got, "f"), 20u);
+      EXPECT_LE(lo, *std::min_element(speeds, speeds + 3));
+      EXPECT_GE(hi, *std::max_element(speeds, speeds + 3));
+      continue;
+    }
     const std::string number = ff::I(ck_velocity_element(), 6);
     EXPECT_EQ(console, "\n" + std::string(c.warning) + number +
                            "\n         This element is colored/contoured by its three node speeds.");
     EXPECT_EQ(console.find("Press [Enter]"), std::string::npos);
-    EXPECT_GE(count_of(got, "f"), 1u);
-    double speeds[3];
-    for (int k = 0; k < 3; ++k) speeds[k] = std::hypot(c.v[2 * k], c.v[2 * k + 1]);
     EXPECT_EQ(lo, *std::min_element(speeds, speeds + 3));
     EXPECT_EQ(hi, *std::max_element(speeds, speeds + 3));
   }
@@ -199,6 +211,85 @@ TEST(VelocityContours, PoleOfTangentCircle) {
     Uvec t;
     DMake_Uvec(cross(pole, A), t);
     EXPECT_NEAR(DAzimuth_of_Vector(A, t), azimuth, 1e-9);
+  }
+}
+
+TEST(VelocityContours, LinesFollowTheirLevelInNeedlesAndAlongSides) {
+  // Elements of a station mesh with a node of no velocity on its edge, at the
+  // interval 4: a needle whose side 3 is its short one (its steps were too
+  // short to reach across in 1001 of them), and two slivers whose level
+  // comes within a point of a side and turns back along it (velocities
+  // (-5, 4) and (5, 4), whose mean (0, 4) is on the level): every point of
+  // every line has a speed within a point and a half's worth of its level
+  // (they were 2.5 points off), on a map where each element is some 300
+  // points long.
+  struct Case {
+    const char* name;
+    Uvec u[3];
+    double v[6];
+  } cases[] = {
+      {"needle",
+       {{0.087299075133027218, 0.88317552818228884, 0.4608468920377497},
+        {0.089084276130832737, 0.86691005703143331, 0.49043954241476356},
+        {0.087656411551718091, 0.88317454172061738, 0.46078094835881989}},
+       {1, 6, 2, 6, 0, 0}},
+      {"sliver, level along a side",
+       {{0.15826363816481398, 0.78402193613702853, 0.60021848063082994},
+        {0.15908840655921577, 0.75667874041611571, 0.63413576046516262},
+        {0.16929949869781541, 0.84864936789127887, 0.50113065174503291}},
+       {-5, 4, 0, 0, 5, 4}},
+      {"sliver, a bend the other way",
+       {{0.16231129125964133, 0.80391729261984024, 0.57216433946586898},
+        {0.17102392079046516, 0.83293794577619495, 0.52627483029648026},
+        {0.16531611869886734, 0.83324476755085364, 0.52761135151498184}},
+       {-3, 4, 0, 0, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Uvec centre;
+    DMake_Uvec(c.u[0] + c.u[1] + c.u[2], centre);
+    const double longest = std::max({DArc_Distance(c.u[0], c.u[1]), DArc_Distance(c.u[1], c.u[2]),
+                                     DArc_Distance(c.u[2], c.u[0])});
+    std::string console;
+    const Lines lines = drawn([&] {
+      DSet_Gnomonic(kR, centre);
+      DSet_Zoom(longest * kR / 300.0 * 2834.645688);
+    }, [&] {
+      double lo = 1e30, hi = -1e30;
+      Contour_3Node_Sphere_Velocity(c.u[0], c.u[1], c.u[2], c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], lo, hi,
+                                    4.0, 0.0, false, 2);
+    }, &console);
+    EXPECT_EQ(console, "");
+    const auto speed = [&](double px, double py) {
+      double x = 0, y = 0, s = 0, gs = 0, ge = 0;
+      bool inside = false;
+      Uvec p;
+      DPage_to_L3(px, py, x, y);
+      DL3_to_Uvec(x, y, inside, p);
+      DVelocity_Size_in_3Node_Sphere(77, c.u[0], c.u[1], c.u[2], c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], p, s,
+                                     gs, ge);
+      return s;
+    };
+    int points = 0;
+    double x0 = 0, y0 = 0;
+    for (const std::string& line : lines) {
+      const auto step = rt_test::path_step(line);
+      if (!step) continue;
+      std::vector<std::array<double, 2>> at = {{step->end_x(), step->end_y()}};
+      if (step->op == 'c') {
+        at.push_back({0.125 * x0 + 0.375 * (step->v[0] + step->v[2]) + 0.125 * step->end_x(),
+                      0.125 * y0 + 0.375 * (step->v[1] + step->v[3]) + 0.125 * step->end_y()});
+      }
+      for (const auto& [x, y] : at) {
+        const double s = speed(x, y), h = 0.01;
+        const double slope = std::hypot(speed(x + h, y) - speed(x - h, y), speed(x, y + h) - speed(x, y - h)) / (2 * h);
+        EXPECT_LT(std::fabs(s - 4.0 * std::round(s / 4.0)), 1.5 * slope + 0.004) << line << " speed " << s;
+        ++points;
+      }
+      x0 = step->end_x();
+      y0 = step->end_y();
+    }
+    EXPECT_GT(points, 4);
   }
 }
 

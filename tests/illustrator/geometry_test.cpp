@@ -34,7 +34,12 @@ TEST(SegmentsIntersect, CasesAndWhichOutputsAreSet) {
       {"collinear touch, reversed", 1, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0},
       {"collinear apart", 0, 0, 1, 0, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"parallel one apart", 0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"both nearly vertical", 0, 0, 1e-5, 1, 3, 0, 3 - 1e-5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      // Segments that cross at a small angle have their crossing, however
+      // small the angle; nearly vertical ones too.
+      {"crossing at 1e-6 rad", 0, 0, 2, 0, 0, -1e-6, 2, 1e-6, 1, 1, 0, u, u, 0.5, 0.5, 0, 0},
+      {"both nearly vertical, crossing", 0, 0, 1e-5, 1, 1e-5, 0, 0, 1, 1, 5e-6, 0.5, u, u, 0.5, 0.5, 0, 0},
+      {"collinear diagonal overlap", 0, 0, 2, 2, 1, 1, 3, 3, 2, 1, 1, 2, 2, 0.5, 0, 1, 0.5},
+      {"parallel diagonals apart", 0, 0, 1, 1, 0, 1e-9, 1, 1 + 1e-9, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {"vertical collinear overlap", 5, 0, 5, 2, 5, 1, 5, 3, 2, 5, 1, 5, 2, 0.5, 0, 1, 0.5},
       {"vertical collinear touch", 5, 0, 5, 2, 5, 2, 5, 3, 1, 5, 2, 0, 0, 1, 0, 0, 0},
       {"first of zero length", 1, 1, 1, 1, 0, 0, 2, 2, 0, u, u, u, u, u, u, u, u},
@@ -336,6 +341,17 @@ TEST(PathAreaAndInOut, SquaresAndCircles) {
   for (const auto& c : cases) {
     EXPECT_EQ(DPath_InOut(c.x, c.y, c.slot), c.code) << c.slot << ": " << c.x << " " << c.y;
   }
+}
+
+TEST(PathAreaAndInOut, AnEdgeAlmostAlongTheRayStillCounts) {
+  // A sliver about the origin whose lower edge crosses the ray from the
+  // origin (toward its far point) at 7.5e-5 rad: one crossing, inside.
+  const double fx = 90730.09269, fy = 105362.646363, len = std::hypot(fx, fy);
+  const double ux = fx / len, uy = fy / len, nx = -uy, ny = ux;
+  const auto at = [&](double u, double n) { return std::array<double, 6>{u * ux + n * nx, u * uy + n * ny, 0, 0, 0, 0}; };
+  store_path(4, {at(-10, -1e-3), at(10, 5e-4), at(10, 2.5e-3), at(-10, 1e-3), at(-10, -1e-3)}, false);
+  EXPECT_EQ(DPath_InOut(0.0, 0.0, 4), 'I');
+  EXPECT_EQ(DPath_InOut(0.0, 0.01, 4), 'O');
 }
 
 }  // namespace
