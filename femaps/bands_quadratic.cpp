@@ -17,8 +17,6 @@
 
 namespace {
 
-ck_Contour_6Node_Work& W() { return ck_contour_6node_work(); }
-
 std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
 
 // The shape-function value at internal coordinates (s1, s2) of six nodal values.
@@ -72,8 +70,7 @@ double band_fill_value(std::int32_t band, double ci, bool nonneg) {
 // its values lying in the band on one side of it), a point of the piece off
 // the levels decides instead, the first of its quarter points and of the
 // points halfway to its ends.
-std::int32_t band_from_middle(double a1, double a2, double b1, double b2, double ci) {
-  const ck_Contour_6Node_Work& w = W();
+std::int32_t band_from_middle(const ck_Contour_6Node_Work& w, double a1, double a2, double b1, double b2, double ci) {
   double s1 = 0.5 * (a1 + b1), s2 = 0.5 * (a2 + b2);
   double f_m = shape_value(w.f, s1, s2);
   for (const double t : {0.25, 0.75, 0.125, 0.875}) {
@@ -99,8 +96,7 @@ std::int32_t band_from_middle(double a1, double a2, double b1, double b2, double
 // (a contour touching it, or a saddle on it) may come in either order from
 // the sort; they are put in the order in which the first agrees with the
 // band just before them (their positions stay).
-void order_touching_pairs(std::int32_t count, double ci) {
-  ck_Contour_6Node_Work& w = W();
+void order_touching_pairs(ck_Contour_6Node_Work& w, std::int32_t count, double ci) {
   for (std::int32_t i = 0; i + 1 < count; ++i) {
     const std::int32_t j = i + 1;
     if (!(w.point_perimeter[j] - w.point_perimeter[i] < 0.0001)) continue;
@@ -121,8 +117,7 @@ void order_touching_pairs(std::int32_t count, double ci) {
   }
 }
 
-void add_boundary_pieces(double ci) {
-  ck_Contour_6Node_Work& w = W();
+void add_boundary_pieces(ck_Contour_6Node_Work& w, double ci) {
   ck_Principal_Axes& axes = w.axes;
   for (int corner = 0; corner <= 3; ++corner) {
     bool taken = false;
@@ -142,7 +137,7 @@ void add_boundary_pieces(double ci) {
   DSort_Ascending(count, std::span<double>(w.point_perimeter.data(), m), std::span<double>(w.point_level.data(), m),
                   std::span<double>(w.point_dir.data(), m));
 
-  order_touching_pairs(count, ci);
+  order_touching_pairs(w, count, ci);
 
   for (std::int32_t i = 1; i < count; ++i) {
     if (w.point_perimeter[i] == w.point_perimeter[i - 1]) continue;
@@ -176,7 +171,7 @@ void add_boundary_pieces(double ci) {
           found = true;
         }
       }
-      if (!found) half_steps = band_from_middle(a1, a2, b1, b2, ci);
+      if (!found) half_steps = band_from_middle(w, a1, a2, b1, b2, ci);
     }
 
     ck_Room_For_Contour(axes);
@@ -218,8 +213,7 @@ struct Area_Step {
 
 // Closes every band area over the records, then draws them all: nothing is
 // drawn for an element whose areas do not all close.
-void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
-  ck_Contour_6Node_Work& w = W();
+void fill_areas(ck_Contour_6Node_Work& w, double ci, double mid_value, bool low_blue, bool nonneg) {
   const std::int32_t count = w.axes.curve_count;
   // Each record is used at most once in each direction.
   std::array<Area_Step, 2 * ck_max_contours> plan{};
@@ -338,8 +332,7 @@ void fill_areas(double ci, double mid_value, bool low_blue, bool nonneg) {
 // been put on it), stroked even where the element across strokes them too:
 // a line drawn twice in one colour looks drawn once, and the edge of the
 // mesh has no element across.
-void stroke_level_sides(double ci, double mid_value, bool low_blue, bool nonneg) {
-  const ck_Contour_6Node_Work& w = W();
+void stroke_level_sides(const ck_Contour_6Node_Work& w, double ci, double mid_value, bool low_blue, bool nonneg) {
   for (const auto& side : kSides) {
     const double fi = w.f[side[0]], fm = w.f[side[1]], fj = w.f[side[2]];
     const std::int32_t k = nint(fm / ci);
@@ -351,8 +344,7 @@ void stroke_level_sides(double ci, double mid_value, bool low_blue, bool nonneg)
   }
 }
 
-void stroke_lines(double ci, double mid_value, bool low_blue, bool nonneg) {
-  ck_Contour_6Node_Work& w = W();
+void stroke_lines(ck_Contour_6Node_Work& w, double ci, double mid_value, bool low_blue, bool nonneg) {
   for (std::int32_t n = 0; n < w.axes.curve_count; ++n) {
     const ck_Contour_Curve& c = w.curves[n];
     if (!c.is_contour) continue;
@@ -363,7 +355,7 @@ void stroke_lines(double ci, double mid_value, bool low_blue, bool nonneg) {
     DCurve_To_L3(c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3]);
     DEnd_L3_Path(false, true, false);
   }
-  stroke_level_sides(ci, mid_value, low_blue, nonneg);
+  stroke_level_sides(w, ci, mid_value, low_blue, nonneg);
 }
 
 }  // namespace
@@ -433,10 +425,9 @@ double DFraction_off_Contour(const double& v, const double& contour_interval) {
   return std::fabs(v - std::round(v / contour_interval) * contour_interval) / contour_interval;
 }
 
-void Draw_Constant_6Node_Element(double& low, double& high, const double& contour_interval,
-                                 const double& mid_value, const bool& low_blue, const bool& nonneg,
-                                 const std::int32_t& group) {
-  const ck_Contour_6Node_Work& w = W();
+void Draw_Constant_6Node_Element(const ck_Contour_6Node_Work& w, double& low, double& high,
+                                 const double& contour_interval, const double& mid_value, const bool& low_blue,
+                                 const bool& nonneg, const std::int32_t& group) {
   const double ci = contour_interval;
   const double f = w.f[0];
   const double v = nonneg ? std::max(f, 0.01 * ci) : f;
@@ -460,16 +451,15 @@ void Draw_Constant_6Node_Element(double& low, double& high, const double& contou
   low = std::min(low, f);
 }
 
-void Draw_6Node_Bands_and_Lines(double& low, double& high, const double& contour_interval,
+void Draw_6Node_Bands_and_Lines(ck_Contour_6Node_Work& w, double& low, double& high, const double& contour_interval,
                                 const double& mid_value, const bool& low_blue, const bool& nonneg,
                                 const std::int32_t& group) {
   const double ci = contour_interval;
   if (group != 2) {
-    add_boundary_pieces(ci);
-    fill_areas(ci, mid_value, low_blue, nonneg);
+    add_boundary_pieces(w, ci);
+    fill_areas(w, ci, mid_value, low_blue, nonneg);
   }
-  if (group != 1) stroke_lines(ci, mid_value, low_blue, nonneg);
-  const ck_Contour_6Node_Work& w = W();
+  if (group != 1) stroke_lines(w, ci, mid_value, low_blue, nonneg);
   high = std::max(high, w.fmax);
   low = std::min(low, w.fmin);
   if (nonneg) low = std::max(low, 0.0);

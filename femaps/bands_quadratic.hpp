@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct ck_Contour_6Node_Work;
+
 // Appends to the open level-3 path the cubic Bezier from (x0, y0) to (x1, y1)
 // that is the parabola through (xm, ym) at its middle.
 void DParabola_To_L3(const double& x0, const double& y0, const double& xm, const double& ym,
@@ -25,12 +27,13 @@ void DParabola_Roots(const double& f0, const double& fm, const double& f1, const
 // The distance of v from the nearest contour level, in intervals.
 double DFraction_off_Contour(const double& v, const double& contour_interval);
 
-// The two halves of the drawing of DContour_6Node_Scalar_in_Plane, on its
-// work storage: the element of six equal values, and the bands and lines of
-// an element whose contour curves are built (in map-plane metres).
-void Draw_Constant_6Node_Element(double& low, double& high, const double& contour_interval,
-                                 const double& mid_value, const bool& low_blue, const bool& nonneg,
-                                 const std::int32_t& group);
-void Draw_6Node_Bands_and_Lines(double& low, double& high, const double& contour_interval,
+// The two halves of the drawing of DContour_6Node_Scalar_in_Plane, on the
+// work records of its call: the element of six equal values, and the bands
+// and lines of an element whose contour curves are built (in map-plane
+// metres; the boundary pieces are added to the curves here).
+void Draw_Constant_6Node_Element(const ck_Contour_6Node_Work& w, double& low, double& high,
+                                 const double& contour_interval, const double& mid_value, const bool& low_blue,
+                                 const bool& nonneg, const std::int32_t& group);
+void Draw_6Node_Bands_and_Lines(ck_Contour_6Node_Work& w, double& low, double& high, const double& contour_interval,
                                 const double& mid_value, const bool& low_blue, const bool& nonneg,
                                 const std::int32_t& group);

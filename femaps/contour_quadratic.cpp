@@ -14,7 +14,6 @@
 #include "femaps/bands_quadratic.hpp"
 #include "femaps/contour_linear.hpp"
 #include "femaps/element_levels.hpp"
-#include "femaps/work_scope.hpp"
 #include "illustrator/ai_geometry.hpp"
 
 namespace {
@@ -25,10 +24,6 @@ constexpr double kTwoPi = angle::kTwoPi;
 // Perimeters from here up are taken as 0 (node 1), so that a crossing at the
 // end of side 3 meets one at the start of side 1 whatever the rounding.
 constexpr double kWrap = 2.9999;
-
-using Work_Scope = ck_Work_Scope<ck_Contour_6Node_Work>;
-// The work records of the call in progress.
-ck_Contour_6Node_Work& W() { return Work_Scope::current(); }
 
 std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
 
@@ -49,8 +44,8 @@ double form_value(const std::array<double, 6>& a, double s1, double s2) {
 
 // --------------------------------------------------------- the frame --
 
-void set_axes(double theta, double s1c, double s2c, double su, double sv) {
-  ck_Principal_Axes& a = W().axes;
+void set_axes(ck_Contour_6Node_Work& w, double theta, double s1c, double s2c, double su, double sv) {
+  ck_Principal_Axes& a = w.axes;
   const double c = std::cos(theta), s = std::sin(theta);
   a.c11 = c;
   a.c12 = s;
@@ -66,28 +61,27 @@ void set_axes(double theta, double s1c, double s2c, double su, double sv) {
   a.su = su;
   a.sv = sv;
   static constexpr double corner_s[3][2] = {{1.0, 0.0}, {0.0, 1.0}, {0.0, 0.0}};
-  for (int k = 0; k < 3; ++k) DTo_Principal_Axes(a, corner_s[k][0], corner_s[k][1], W().U[k], W().V[k]);
+  for (int k = 0; k < 3; ++k) DTo_Principal_Axes(a, corner_s[k][0], corner_s[k][1], w.U[k], w.V[k]);
 }
 
-void from_frame(double u, double v, double& s1, double& s2) {
-  const ck_Principal_Axes& a = W().axes;
+void from_frame(const ck_Contour_6Node_Work& w, double u, double v, double& s1, double& s2) {
+  const ck_Principal_Axes& a = w.axes;
   const double p = u / a.su, q = v / a.sv;
   s1 = a.i11 * p + a.i12 * q + a.s1c;
   s2 = a.i21 * p + a.i22 * q + a.s2c;
 }
 
 // The frame point of a perimeter position (the boundary is straight there).
-void frame_at_perimeter(double p, double& u, double& v) {
+void frame_at_perimeter(const ck_Contour_6Node_Work& w, double p, double& u, double& v) {
   const int side = std::clamp(static_cast<int>(p), 0, 2);
   const double t = p - side;
   const int j = (side + 1) % 3;
-  u = W().U[side] + t * (W().U[j] - W().U[side]);
-  v = W().V[side] + t * (W().V[j] - W().V[side]);
+  u = w.U[side] + t * (w.U[j] - w.U[side]);
+  v = w.V[side] + t * (w.V[j] - w.V[side]);
 }
 
 // Inside or on the frame triangle.
-bool frame_inside(double u, double v) {
-  const ck_Contour_6Node_Work& w = W();
+bool frame_inside(const ck_Contour_6Node_Work& w, double u, double v) {
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
     if ((w.U[j] - w.U[i]) * (v - w.V[i]) - (w.V[j] - w.V[i]) * (u - w.U[i]) < 0.0) return false;
@@ -97,19 +91,16 @@ bool frame_inside(double u, double v) {
 
 // -------------------------------------------------- points and curves --
 
-std::int32_t& point_count() { return W().axes.point_count; }
-
-void add_point(double perimeter, double level, double dir, double scratch = 0.0) {
-  ck_Room_For_Contour_Point(W().axes);
-  const std::int32_t n = Next_Contour_Point_Index(W().axes) - 1;
-  W().point_perimeter[n] = perimeter;
-  W().point_level[n] = level;
-  W().point_dir[n] = dir;
-  W().point_scratch[n] = scratch;
+void add_point(ck_Contour_6Node_Work& w, double perimeter, double level, double dir, double scratch = 0.0) {
+  ck_Room_For_Contour_Point(w.axes);
+  const std::int32_t n = Next_Contour_Point_Index(w.axes) - 1;
+  w.point_perimeter[n] = perimeter;
+  w.point_level[n] = level;
+  w.point_dir[n] = dir;
+  w.point_scratch[n] = scratch;
 }
 
-void remove_point(std::int32_t n) {
-  ck_Contour_6Node_Work& w = W();
+void remove_point(ck_Contour_6Node_Work& w, std::int32_t n) {
   for (std::int32_t k = n; k + 1 < w.axes.point_count; ++k) {
     w.point_perimeter[k] = w.point_perimeter[k + 1];
     w.point_level[k] = w.point_level[k + 1];
@@ -120,11 +111,11 @@ void remove_point(std::int32_t n) {
 }
 
 // A contour piece in the frame.
-void add_curve(const std::array<double, 4>& u, const std::array<double, 4>& v, std::int32_t k,
+void add_curve(ck_Contour_6Node_Work& w, const std::array<double, 4>& u, const std::array<double, 4>& v, std::int32_t k,
                bool higher_left, bool backward_free = true) {
-  ck_Room_For_Contour(W().axes);
-  const std::int32_t n = Next_Contour_Index(W().axes) - 1;
-  ck_Contour_Curve& c = W().curves[n];
+  ck_Room_For_Contour(w.axes);
+  const std::int32_t n = Next_Contour_Index(w.axes) - 1;
+  ck_Contour_Curve& c = w.curves[n];
   c.x = u;
   c.y = v;
   c.is_contour = true;
@@ -135,8 +126,9 @@ void add_curve(const std::array<double, 4>& u, const std::array<double, 4>& v, s
   c.candidate = false;
 }
 
-void add_straight(double u0, double v0, double u3, double v3, std::int32_t k, bool higher_left) {
-  add_curve({u0, u0 + (u3 - u0) / 3.0, u3 - (u3 - u0) / 3.0, u3},
+void add_straight(ck_Contour_6Node_Work& w, double u0, double v0, double u3, double v3, std::int32_t k,
+                  bool higher_left) {
+  add_curve(w, {u0, u0 + (u3 - u0) / 3.0, u3 - (u3 - u0) / 3.0, u3},
             {v0, v0 + (v3 - v0) / 3.0, v3 - (v3 - v0) / 3.0, v3}, k, higher_left);
 }
 
@@ -144,16 +136,16 @@ void add_straight(double u0, double v0, double u3, double v3, std::int32_t k, bo
 // (counter-clockwise), its control arms (4/3) tan((b - a) / 4) r long: the
 // cubic through the arc's ends and middle, for an arc of any angle (a
 // quarter circle has arms of 0.3516 times its length).
-void add_arc(double r, double a, double b, std::int32_t k, bool higher_left, bool backward_free) {
+void add_arc(ck_Contour_6Node_Work& w, double r, double a, double b, std::int32_t k, bool higher_left,
+             bool backward_free) {
   const double arm = 4.0 / 3.0 * std::tan(0.25 * (b - a)) * r;
   const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-  add_curve({r * ca, r * ca - arm * sa, r * cb + arm * sb, r * cb},
+  add_curve(w, {r * ca, r * ca - arm * sa, r * cb + arm * sb, r * cb},
             {r * sa, r * sa + arm * ca, r * sb - arm * cb, r * sb}, k, higher_left, backward_free);
 }
 
 // Sorts the points from `first` on by perimeter, or by their scratch value.
-void sort_tail(std::int32_t first, bool by_scratch) {
-  ck_Contour_6Node_Work& w = W();
+void sort_tail(ck_Contour_6Node_Work& w, std::int32_t first, bool by_scratch) {
   const std::int32_t n = w.axes.point_count - first;
   const std::size_t f = static_cast<std::size_t>(first), m = static_cast<std::size_t>(std::max(n, 0));
   std::span<double> per(w.point_perimeter.data() + f, m), lev(w.point_level.data() + f, m),
@@ -173,7 +165,7 @@ struct Level_Curve {
   std::array<double, 4> u{}, v{};   // the level's Bezier (Travel::Bezier)
 };
 
-double travel_angle(const Level_Curve& c, double perimeter, double scratch) {
+double travel_angle(const ck_Contour_6Node_Work& w, const Level_Curve& c, double perimeter, double scratch) {
   switch (c.travel) {
     case Travel::Bezier: {
       const double t = scratch, s = 1.0 - t;
@@ -186,7 +178,7 @@ double travel_angle(const Level_Curve& c, double perimeter, double scratch) {
     case Travel::HyperbolaUp:
     case Travel::HyperbolaDown: {
       double u = 0, v = 0;
-      frame_at_perimeter(perimeter, u, v);
+      frame_at_perimeter(w, perimeter, u, v);
       return c.travel == Travel::HyperbolaUp ? DAtan2_or_Zero(u, v) : DAtan2_or_Zero(-u, -v);
     }
   }
@@ -202,8 +194,7 @@ constexpr double kOnLevel = 0.001;
 // (from corner `side` to the next): g(t) = g0 + b t + q t^2.
 struct Side_Parabola {
   double g0 = 0.0, b = 0.0, q = 0.0;
-  Side_Parabola(int side, double level) {
-    const ck_Contour_6Node_Work& w = W();
+  Side_Parabola(const ck_Contour_6Node_Work& w, int side, double level) {
     const double fi = w.f[side] - level, fm = w.f[3 + side] - level, fj = w.f[(side + 1) % 3] - level;
     g0 = fi;
     q = 2.0 * (fi + fj) - 4.0 * fm;
@@ -228,10 +219,9 @@ struct Side_Parabola {
 // and comes back to it within kOnLevel interval only touches the level
 // there: it lies on the side it turns to.  The side's parabola is shared with
 // the element across it.
-int side_sign_at_corner(int side, bool at_start, double ci) {
-  const ck_Contour_6Node_Work& w = W();
+int side_sign_at_corner(const ck_Contour_6Node_Work& w, int side, bool at_start, double ci) {
   const double level = w.f[at_start ? side : (side + 1) % 3];
-  const Side_Parabola g(side, level);
+  const Side_Parabola g(w, side, level);
   const double q = g.q;
   const double slope = at_start ? g.b : -(g.b + 2.0 * q);   // away from the corner
   // A slope at the rounding level of the side's values is a tangent: the
@@ -260,9 +250,8 @@ struct Side_Crossing {
 // a touching that takes it in leaves the corner alone, which the corner test
 // then decides.  The side's parabola is shared with the element across it,
 // which so decides alike.  Returns the number kept, at the front.
-int without_touchings(int side, double level, double ci, Side_Crossing* c, int n) {
-  const ck_Contour_6Node_Work& w = W();
-  const Side_Parabola g(side, level);
+int without_touchings(const ck_Contour_6Node_Work& w, int side, double level, double ci, Side_Crossing* c, int n) {
+  const Side_Parabola g(w, side, level);
   struct Site {
     Side_Crossing crossing;
     bool found = true;    // a crossing the type found, not an added corner
@@ -306,10 +295,11 @@ int without_touchings(int side, double level, double ci, Side_Crossing* c, int n
 
 // Records the crossings of level k with side `side` found by a curve type,
 // less the touchings, as points (with their scratch values).
-void add_crossings(int side, std::int32_t k, double ci, std::array<Side_Crossing, 2>& found, int count) {
-  const int kept = without_touchings(side, k * ci, ci, found.data(), count);
+void add_crossings(ck_Contour_6Node_Work& w, int side, std::int32_t k, double ci, std::array<Side_Crossing, 2>& found,
+                   int count) {
+  const int kept = without_touchings(w, side, k * ci, ci, found.data(), count);
   for (std::size_t m = 0; m < static_cast<std::size_t>(kept); ++m) {
-    add_point(side + found[m].t, k, 0.0, found[m].scratch);
+    add_point(w, side + found[m].t, k, 0.0, found[m].scratch);
   }
 }
 
@@ -325,19 +315,19 @@ int corner_near(double perimeter) {
 // outside.  This is read from the values along the corner's two sides (the
 // contour enters when they leave the corner on opposite sides of the level);
 // where a side lies on the level, from the contour's direction.
-bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, double level, double ci) {
+bool stays_at_corner(const ck_Contour_6Node_Work& w, const Level_Curve& c, double perimeter, double scratch,
+                     double level, double ci) {
   const int corner = corner_near(perimeter);
   if (corner < 0) return true;
-  const ck_Contour_6Node_Work& w = W();
   if (w.f[corner] == level) {
-    const int leaving = side_sign_at_corner(corner, true, ci);
-    const int arriving = side_sign_at_corner((corner + 2) % 3, false, ci);
+    const int leaving = side_sign_at_corner(w, corner, true, ci);
+    const int arriving = side_sign_at_corner(w, (corner + 2) % 3, false, ci);
     if (leaving != 0 && arriving != 0) return leaving != arriving;
   }
   const int next = (corner + 1) % 3, prev = (corner + 2) % 3;
   const double a1 = DAtan2_or_Zero(w.V[next] - w.V[corner], w.U[next] - w.U[corner]);
   const double a2 = DAtan2_or_Zero(w.V[prev] - w.V[corner], w.U[prev] - w.U[corner]);
-  const double t = travel_angle(c, perimeter, scratch);
+  const double t = travel_angle(w, c, perimeter, scratch);
   const double span = DMod_2pi(a2 - a1);
   double d1 = DMod_2pi(t - a1);
   // A contour leaving along the side toward the next corner (tangent to it
@@ -350,8 +340,7 @@ bool stays_at_corner(const Level_Curve& c, double perimeter, double scratch, dou
 // Side `side` (from corner side to the next) lies on the level: its three
 // values are on it, so the level runs along the side, however the rounding
 // of the frame leans the two.
-bool side_on_level(int side, double level) {
-  const ck_Contour_6Node_Work& w = W();
+bool side_on_level(const ck_Contour_6Node_Work& w, int side, double level) {
   return w.f[side] == level && w.f[3 + side] == level && w.f[(side + 1) % 3] == level;
 }
 
@@ -361,8 +350,8 @@ bool side_on_level(int side, double level) {
 // level can be reported twice (once from each side) or be touched: the
 // nodal values near a level having been put on it, a crossing near any
 // other corner is a crossing of its own.
-void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, double ci, std::string_view odd_message) {
-  ck_Contour_6Node_Work& w = W();
+void clean_level(ck_Contour_6Node_Work& w, std::int32_t first, double wrap_at, const Level_Curve& c, double ci,
+                 std::string_view odd_message) {
   if (first >= w.axes.point_count) return;
   const double level = w.point_level[first] * ci;
   const auto on_level_corner = [&](double perimeter) {
@@ -372,12 +361,12 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, doubl
   for (std::int32_t n = first; n < w.axes.point_count; ++n) {
     if (w.point_perimeter[n] >= wrap_at && w.f[0] == level) w.point_perimeter[n] = 0.0;
   }
-  sort_tail(first, false);
+  sort_tail(w, first, false);
   for (std::int32_t n = first + 1; n < w.axes.point_count;) {
     const bool near = std::fabs(w.point_perimeter[n] - w.point_perimeter[n - 1]) < 0.0001;
     const bool off_level_corner = corner_near(w.point_perimeter[n]) >= 0 && !on_level_corner(w.point_perimeter[n]);
     if (near && !off_level_corner) {
-      remove_point(n);
+      remove_point(w, n);
     } else {
       ++n;
     }
@@ -398,10 +387,10 @@ void clean_level(std::int32_t first, double wrap_at, const Level_Curve& c, doubl
   for (std::int32_t n = first, k = first; n < w.axes.point_count; ++k) {
     const double p = w.point_perimeter[n];
     if (!on_level_corner(p) || cuts_tip[static_cast<std::size_t>(k)] ||
-        stays_at_corner(c, p, w.point_scratch[n], level, ci)) {
+        stays_at_corner(w, c, p, w.point_scratch[n], level, ci)) {
       ++n;
     } else {
-      remove_point(n);
+      remove_point(w, n);
     }
   }
   if ((w.axes.point_count - first) % 2 != 0) throw ck_Unresolved_6Node_Element{odd_message};
@@ -413,8 +402,7 @@ bool near_perimeter(double a, double b) {
 }
 
 // Whether a crossing found from `first` on already marks the corner.
-bool corner_marked(std::int32_t first, int corner) {
-  const ck_Contour_6Node_Work& w = W();
+bool corner_marked(const ck_Contour_6Node_Work& w, std::int32_t first, int corner) {
   for (std::int32_t n = first; n < w.axes.point_count; ++n) {
     if (near_perimeter(w.point_perimeter[n], corner)) return true;
   }
@@ -426,12 +414,12 @@ bool corner_marked(std::int32_t first, int corner) {
 // lost to rounding at the end of a side.  The nodal values near a level have
 // been put on it, so every curve type sees the same corners on a level.
 template <class Keep>
-void add_level_corners(std::int32_t first, std::int32_t k, double ci, Keep keep) {
-  ck_Contour_6Node_Work& w = W();
+void add_level_corners(ck_Contour_6Node_Work& w, std::int32_t first, std::int32_t k, double ci, Keep keep) {
   for (int corner = 0; corner < 3; ++corner) {
     if (w.f[corner] != k * ci) continue;
     double scratch = 0.0;
-    if (!corner_marked(first, corner) && keep(w.U[corner], w.V[corner], scratch)) add_point(corner, k, 0.0, scratch);
+    if (!corner_marked(w, first, corner) && keep(w.U[corner], w.V[corner], scratch))
+      add_point(w, corner, k, 0.0, scratch);
   }
 }
 
@@ -452,19 +440,19 @@ void level_range(double lo, double hi, double ci, std::int32_t& k1, std::int32_t
 // flagged corner is then skipped.  dir_of gives a crossing's dir from the
 // side's rise in v; higher_left_of the piece's from its direction in u.
 template <class DirOf, class HigherLeftOf>
-void line_pieces(double vline, std::int32_t k, double ci, bool paired, DirOf dir_of, HigherLeftOf higher_left_of) {
-  ck_Contour_6Node_Work& w = W();
+void line_pieces(ck_Contour_6Node_Work& w, double vline, std::int32_t k, double ci, bool paired, DirOf dir_of,
+                 HigherLeftOf higher_left_of) {
   // A side on the level runs along its line (the nearer of the two when
   // paired).
   const auto along = [&](int i) {
-    if (!side_on_level(i, k * ci)) return false;
+    if (!side_on_level(w, i, k * ci)) return false;
     const int j = (i + 1) % 3;
     return !paired || std::fabs(w.V[i] - vline) + std::fabs(w.V[j] - vline) <=
                           std::fabs(w.V[i] + vline) + std::fabs(w.V[j] + vline);
   };
   const double umin = std::min({w.U[0], w.U[1], w.U[2]}) - 1.0;
   const double umax = std::max({w.U[0], w.U[1], w.U[2]}) + 1.0;
-  const std::int32_t first = point_count();
+  const std::int32_t first = w.axes.point_count;
   bool have_first = false;
   double u_first = 0, v_first = 0, p_first = 0;
   for (int i = 0; i < 3; ++i) {
@@ -475,45 +463,43 @@ void line_pieces(double vline, std::int32_t k, double ci, bool paired, DirOf dir
                         t2a, t1b, t2b);
     if (n == 2 || along(i)) {
       // The level runs along this side: it gives no piece.
-      point_count() = first;
+      w.axes.point_count = first;
       return;
     }
     if (n != 1) continue;
     if (paired && ((t1a < 0.0001 && w.corner_flag[i]) || (t1a > 0.9999 && w.corner_flag[j]))) continue;
     const double perimeter = i + t1a;
     if (have_first && near_perimeter(perimeter, p_first)) continue;   // the same corner twice
-    add_point(perimeter, k, dir_of(w.V[j] - w.V[i]));
+    add_point(w, perimeter, k, dir_of(w.V[j] - w.V[i]));
     if (!have_first) {
       have_first = true;
       u_first = xa;
       v_first = ya;
       p_first = perimeter;
     } else {
-      add_straight(u_first, v_first, xa, ya, k, higher_left_of(xa > u_first));
+      add_straight(w, u_first, v_first, xa, ya, k, higher_left_of(xa > u_first));
       return;
     }
   }
-  point_count() = first;   // a lone crossing
+  w.axes.point_count = first;   // a lone crossing
 }
 
 // --------------------------------------------------------------- types --
 
-void linear_type(double ci, double G) {
-  ck_Contour_6Node_Work& w = W();
+void linear_type(ck_Contour_6Node_Work& w, double ci, double G) {
   const double lo = std::min({w.f[0], w.f[1], w.f[2]});
   const double hi = std::max({w.f[0], w.f[1], w.f[2]});
   std::int32_t k1 = 0, k2 = 0;
   level_range(lo, hi, ci, k1, k2);
   for (std::int32_t k = k1; k <= k2; ++k) {
     const double vline = (k * ci - w.f_form[0]) / G;
-    line_pieces(vline, k, ci, false, [](double rise) { return rise > 0.0 ? 1.0 : -1.0; },
+    line_pieces(w, vline, k, ci, false, [](double rise) { return rise > 0.0 ? 1.0 : -1.0; },
                 [](bool toward_u) { return toward_u; });
   }
 }
 
 // f = f_v + c2 v^2: pairs of parallel lines, each half of the frame apart.
-void parabolic_flat(double ci, double f_v, double c2) {
-  ck_Contour_6Node_Work& w = W();
+void parabolic_flat(ck_Contour_6Node_Work& w, double ci, double f_v, double c2) {
   const double vmin = std::min({w.V[0], w.V[1], w.V[2]});
   const double vmax = std::max({w.V[0], w.V[1], w.V[2]});
   for (int half = -1; half <= 1; half += 2) {
@@ -529,7 +515,7 @@ void parabolic_flat(double ci, double f_v, double c2) {
       const double vline = half * std::sqrt(std::fabs(k * ci - f_v) / std::fabs(c2));
       const double product_sign = c2 * vline;
       line_pieces(
-          vline, k, ci, true,
+          w, vline, k, ci, true,
           [&](double rise) {
             const double p = product_sign * rise;
             if (p == 0.0) return half < 0 ? 1.0 : -1.0;
@@ -542,8 +528,8 @@ void parabolic_flat(double ci, double f_v, double c2) {
 }
 
 // f = f_v + c1 u + c2 v^2 with c1 c2 < 0: one parabola per level.
-void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t k1, std::int32_t k2) {
-  ck_Contour_6Node_Work& w = W();
+void parabolic_sloped(ck_Contour_6Node_Work& w, double ci, double f_v, double c1, double c2, std::int32_t k1,
+                      std::int32_t k2) {
   const double u_end = std::max({w.U[0], w.U[1], w.U[2]}) + 1.0;
   for (std::int32_t k = k1; k <= k2; ++k) {
     const double u_vertex = (k * ci - f_v) / c1;
@@ -555,7 +541,7 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
     c.travel = Travel::Bezier;
     c.u = {u_end, uc, uc, u_end};
     c.v = {half_width, half_width / 3.0, -half_width / 3.0, -half_width};
-    const std::int32_t first = point_count();
+    const std::int32_t first = w.axes.point_count;
     for (int i = 0; i < 3; ++i) {
       const int j = (i + 1) % 3;
       std::int32_t n = 0;
@@ -565,27 +551,27 @@ void parabolic_sloped(double ci, double f_v, double c1, double c2, std::int32_t 
       std::array<Side_Crossing, 2> found{};
       const int count = std::min<std::int32_t>(n, 2);
       for (std::size_t m = 0; m < static_cast<std::size_t>(count); ++m) found[m] = {s[m], t[m]};
-      add_crossings(i, k, ci, found, count);
+      add_crossings(w, i, k, ci, found, count);
     }
-    add_level_corners(first, k, ci, [&](double, double v, double& t) {
+    add_level_corners(w, first, k, ci, [&](double, double v, double& t) {
       t = std::clamp((v - half_width) / (-2.0 * half_width), 0.0, 1.0);
       return true;
     });
-    clean_level(first, kWrap, c, ci, "Odd number of intersections of parabolic contour with triangle.");
-    sort_tail(first, true);
-    for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
+    clean_level(w, first, kWrap, c, ci, "Odd number of intersections of parabolic contour with triangle.");
+    sort_tail(w, first, true);
+    for (std::int32_t n = first; n + 1 < w.axes.point_count; n += 2) {
       std::array<double, 4> pu{}, pv{};
       DSub_Bezier(c.u[0], c.v[0], c.u[1], c.v[1], c.u[2], c.v[2], c.u[3], c.v[3], w.point_scratch[n],
                   w.point_scratch[n + 1], pu[0], pv[0], pu[1], pv[1], pu[2], pv[2], pu[3], pv[3]);
-      add_curve(pu, pv, k, c1 > 0.0);
+      add_curve(w, pu, pv, k, c1 > 0.0);
       w.point_dir[n] = c1 > 0.0 ? -1.0 : 1.0;
       w.point_dir[n + 1] = -w.point_dir[n];
     }
   }
 }
 
-void circular_type(double ci, double f_c, double c, bool maximum, double side_lo, double side_hi) {
-  ck_Contour_6Node_Work& w = W();
+void circular_type(ck_Contour_6Node_Work& w, double ci, double f_c, double c, bool maximum, double side_lo,
+                   double side_hi) {
   std::int32_t k1 = 0, k2 = 0;
   level_range(side_lo, side_hi, ci, k1, k2);
   bool centre_inside = true;
@@ -602,7 +588,7 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       const double r2 = (k * ci - f_c) / c;
       if (!(r2 > 0.0)) return;
       const double r = std::sqrt(r2);
-      for (int q = 0; q < 4; ++q) add_arc(r, q * kHalfPi, (q + 1) * kHalfPi, k, maximum, false);
+      for (int q = 0; q < 4; ++q) add_arc(w, r, q * kHalfPi, (q + 1) * kHalfPi, k, maximum, false);
     };
     if (!maximum) {
       std::int32_t first = Int_Ceiling(f_c / ci);
@@ -620,7 +606,7 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
     const double r2 = (k * ci - f_c) / c;
     if (!(r2 > 0.0)) continue;
     const double r = std::sqrt(r2);
-    const std::int32_t first = point_count();
+    const std::int32_t first = w.axes.point_count;
     for (int i = 0; i < 3; ++i) {
       const int j = (i + 1) % 3;
       std::int32_t n = 0;
@@ -628,15 +614,15 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       DCircle_Segment_Intersect(0.0, 0.0, r, w.U[i], w.V[i], w.U[j], w.V[j], n, angles, t, x, y);
       std::array<Side_Crossing, 2> found{};
       for (std::size_t m = 0; m < static_cast<std::size_t>(n); ++m) found[m] = {t[m], angles[m]};
-      add_crossings(i, k, ci, found, n);
+      add_crossings(w, i, k, ci, found, n);
     }
-    add_level_corners(first, k, ci, [](double u, double v, double& angle) {
+    add_level_corners(w, first, k, ci, [](double u, double v, double& angle) {
       angle = DAtan2_or_Zero(v, u);
       return true;
     });
-    clean_level(first, kWrap, travel, ci, "Odd number of intersections of circular contour with triangle.");
-    sort_tail(first, true);
-    const std::int32_t count = point_count() - first;
+    clean_level(w, first, kWrap, travel, ci, "Odd number of intersections of circular contour with triangle.");
+    sort_tail(w, first, true);
+    const std::int32_t count = w.axes.point_count - first;
     if (count >= 2) {
       // The arc between the first two points runs inside the triangle or
       // outside it; its middle alone may lie on the boundary (the circle
@@ -646,27 +632,27 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
       int inside = 0;
       for (double q : {0.25, 0.5, 0.75}) {
         const double a = a0 + q * (a1 - a0);
-        if (frame_inside(r * std::cos(a), r * std::sin(a))) ++inside;
+        if (frame_inside(w, r * std::cos(a), r * std::sin(a))) ++inside;
       }
       if (inside < 2) {
         // The first arc runs through the angle 0: start with the second point.
         const double p0 = w.point_perimeter[first], l0 = w.point_level[first];
-        for (std::int32_t n = first; n + 1 < point_count(); ++n) {
+        for (std::int32_t n = first; n + 1 < w.axes.point_count; ++n) {
           w.point_perimeter[n] = w.point_perimeter[n + 1];
           w.point_level[n] = w.point_level[n + 1];
           w.point_scratch[n] = w.point_scratch[n + 1];
         }
-        const std::int32_t last = point_count() - 1;
+        const std::int32_t last = w.axes.point_count - 1;
         w.point_perimeter[last] = p0;
         w.point_level[last] = l0;
         w.point_scratch[last] = a0 + kTwoPi;
       }
     }
-    for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
+    for (std::int32_t n = first; n + 1 < w.axes.point_count; n += 2) {
       const double a1 = w.point_scratch[n], a2 = w.point_scratch[n + 1];
       const std::int32_t pieces = static_cast<std::int32_t>((a2 - a1) / kHalfPi + 1.0);
       for (std::int32_t q = 0; q < pieces; ++q) {
-        add_arc(r, a1 + (a2 - a1) * q / pieces, a1 + (a2 - a1) * (q + 1) / pieces, k, maximum, true);
+        add_arc(w, r, a1 + (a2 - a1) * q / pieces, a1 + (a2 - a1) * (q + 1) / pieces, k, maximum, true);
       }
       w.point_dir[n] = maximum ? -1.0 : 1.0;
       w.point_dir[n + 1] = -w.point_dir[n];
@@ -675,8 +661,7 @@ void circular_type(double ci, double f_c, double c, bool maximum, double side_lo
 }
 
 // The saddle's own level: the two asymptotes v = +-u as four rays.
-void saddle_rays(std::int32_t ks, double ci) {
-  ck_Contour_6Node_Work& w = W();
+void saddle_rays(ck_Contour_6Node_Work& w, std::int32_t ks, double ci) {
   const double s[3] = {w.axes.s1c, w.axes.s2c, 1.0 - w.axes.s1c - w.axes.s2c};
   if (s[0] <= 0.0001 || s[1] <= 0.0001 || s[2] <= 0.0001) {
     for (int k = 0; k < 3; ++k) {
@@ -690,7 +675,7 @@ void saddle_rays(std::int32_t ks, double ci) {
                            std::max(-minU, -minV) + 0.1, std::max(maxU, -minV) + 0.1};
   const double su[4] = {1, -1, -1, 1}, sv[4] = {1, 1, -1, -1};
   bool ray_found[4] = {false, false, false, false};
-  const std::int32_t first_point = point_count();
+  const std::int32_t first_point = w.axes.point_count;
   for (int ray = 0; ray < 4; ++ray) {
     const double L = reach[ray];
     if (!(L > 0.0)) continue;
@@ -706,7 +691,7 @@ void saddle_rays(std::int32_t ks, double ci) {
       double xa = 0, ya = 0, xb = 0, yb = 0, t1a = 0, t2a = 0, t1b = 0, t2b = 0;
       // A side on the saddle's level lies along one of the asymptotes: the
       // rays of that one meet it at its corners, through the sides beside it.
-      if (side_on_level(i, ks * ci)) {
+      if (side_on_level(w, i, ks * ci)) {
         const double dU = w.U[j] - w.U[i], dV = w.V[j] - w.V[i];
         if ((std::fabs(dU - dV) < std::fabs(dU + dV)) == diagonal) continue;
       }
@@ -717,14 +702,14 @@ void saddle_rays(std::int32_t ks, double ci) {
       const bool clear_of_ends = t1a >= 0.0001 && t1a <= 0.9999;
       if (!clear_of_ends && w.corner_flag[(i + nint(t1a)) % 3]) continue;
       const double perimeter = i + t1a;
-      const std::int32_t index = point_count();
-      add_point(perimeter, ks, 0.0);
+      const std::int32_t index = w.axes.point_count;
+      add_point(w, perimeter, ks, 0.0);
       if (inside) {
         const double dU = w.U[j] - w.U[i], dV = w.V[j] - w.V[i];
         const double rise = diagonal ? (dV - dU) * ya : (dV + dU) * ya;
         w.point_dir[index] = rise > 0.0 ? 1.0 : -1.0;
         // From the saddle: away from it, higher to the left on v = u.
-        add_straight(0.0, 0.0, xa, ya, ks, diagonal);
+        add_straight(w, 0.0, 0.0, xa, ya, ks, diagonal);
         ray_found[ray] = true;
         have_start = false;
         break;
@@ -738,18 +723,18 @@ void saddle_rays(std::int32_t ks, double ci) {
         continue;
       }
       if (near_perimeter(perimeter, start_p)) {
-        remove_point(index);
+        remove_point(w, index);
         continue;
       }
       const bool away = start_u * start_u + start_v * start_v < xa * xa + ya * ya;
       const bool higher_left = diagonal ? away : !away;
       w.point_dir[start_index] = higher_left ? -1.0 : 1.0;
       w.point_dir[index] = -w.point_dir[start_index];
-      add_straight(start_u, start_v, xa, ya, ks, higher_left);
+      add_straight(w, start_u, start_v, xa, ya, ks, higher_left);
       have_start = false;
       break;
     }
-    if (have_start) remove_point(start_index);
+    if (have_start) remove_point(w, start_index);
   }
   if (!inside) return;
   // A corner on the saddle's level lies on an asymptote; a ray that runs
@@ -758,12 +743,12 @@ void saddle_rays(std::int32_t ks, double ci) {
     if (w.f[corner] != ks * ci) continue;
     const double u = w.U[corner], v = w.V[corner];
     const int ray = u >= 0.0 ? (v >= 0.0 ? 0 : 3) : (v >= 0.0 ? 1 : 2);
-    if (ray_found[ray] || corner_marked(first_point, corner)) continue;
-    const int leaving = side_sign_at_corner(corner, true, ci);
-    const int arriving = side_sign_at_corner((corner + 2) % 3, false, ci);
+    if (ray_found[ray] || corner_marked(w, first_point, corner)) continue;
+    const int leaving = side_sign_at_corner(w, corner, true, ci);
+    const int arriving = side_sign_at_corner(w, (corner + 2) % 3, false, ci);
     if (leaving == 0 || leaving == arriving) continue;
-    add_point(corner, ks, leaving > 0 ? 1.0 : -1.0);
-    add_straight(0.0, 0.0, u, v, ks, ray == 0 || ray == 2);
+    add_point(w, corner, ks, leaving > 0 ? 1.0 : -1.0);
+    add_straight(w, 0.0, 0.0, u, v, ks, ray == 0 || ray == 2);
     ray_found[ray] = true;
   }
 }
@@ -775,8 +760,8 @@ void saddle_rays(std::int32_t ks, double ci) {
 // a sinh t below) with the branch's own points and tangents at their ends:
 // within 0.02 % of the distance from the saddle, however long and bent the
 // stretch (at most `most` pieces).
-void branch_pieces(bool above, int b, double a, double u0, double v0, double u3, double v3, std::int32_t k,
-                   bool higher_left, int most) {
+void branch_pieces(ck_Contour_6Node_Work& w, bool above, int b, double a, double u0, double v0, double u3, double v3,
+                   std::int32_t k, bool higher_left, int most) {
   const double t0 = std::asinh((above ? u0 : v0) / a), t3 = std::asinh((above ? u3 : v3) / a);
   const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(t3 - t0) / 0.5)), 1, most);
   const auto at = [&](double t, double& u, double& v, double& du, double& dv) {
@@ -795,7 +780,7 @@ void branch_pieces(bool above, int b, double a, double u0, double v0, double u3,
       ub = u3;
       vb = v3;
     }
-    add_curve({ua, ua + h * dua / 3.0, ub - h * dub / 3.0, ub}, {va, va + h * dva / 3.0, vb - h * dvb / 3.0, vb}, k,
+    add_curve(w, {ua, ua + h * dua / 3.0, ub - h * dub / 3.0, ub}, {va, va + h * dva / 3.0, vb - h * dvb / 3.0, vb}, k,
               higher_left);
     ua = ub;
     va = vb;
@@ -805,9 +790,8 @@ void branch_pieces(bool above, int b, double a, double u0, double v0, double u3,
 }
 
 // Levels other than the saddle's: the two branches of each hyperbola.
-void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::int32_t k2, bool has_saddle_level,
-                       std::int32_t ks, int most_pieces) {
-  ck_Contour_6Node_Work& w = W();
+void hyperbolic_levels(ck_Contour_6Node_Work& w, double ci, double f_c, double c, std::int32_t k1, std::int32_t k2,
+                       bool has_saddle_level, std::int32_t ks, int most_pieces) {
   static constexpr int mid_of_side[3] = {3, 4, 5};
   for (std::int32_t k = k1; k <= k2; ++k) {
     if (has_saddle_level && k == ks) continue;
@@ -817,7 +801,7 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
     Level_Curve travel;
     travel.travel = above ? Travel::HyperbolaUp : Travel::HyperbolaDown;
     for (int b = -1; b <= 1; b += 2) {
-      const std::int32_t first = point_count();
+      const std::int32_t first = w.axes.point_count;
       for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
         std::int32_t n = 0;
@@ -837,14 +821,14 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
                                        : (std::fabs(v) < std::fabs(u) && b * u > 0.0);
           if (on_branch) found[static_cast<std::size_t>(on_this_branch++)] = {t, 0.0};
         }
-        add_crossings(i, k, ci, found, on_this_branch);
+        add_crossings(w, i, k, ci, found, on_this_branch);
       }
-      clean_level(first, kWrap, travel, ci, "Odd number of intersections of hyperbolic contour with triangle.");
+      clean_level(w, first, kWrap, travel, ci, "Odd number of intersections of hyperbolic contour with triangle.");
       // Order along the branch by the angle about a point inside its bend.
       const double ru = above ? 0.0 : 2.0 * b * a, rv = above ? 2.0 * b * a : 0.0;
-      for (std::int32_t n = first; n < point_count(); ++n) {
+      for (std::int32_t n = first; n < w.axes.point_count; ++n) {
         double u = 0, v = 0;
-        frame_at_perimeter(w.point_perimeter[n], u, v);
+        frame_at_perimeter(w, w.point_perimeter[n], u, v);
         double angle = DAtan2_or_Zero(v - rv, u - ru);
         if (above) {
           if (b < 0 && angle < -kHalfPi) angle += kTwoPi;
@@ -854,12 +838,12 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
         }
         w.point_scratch[n] = angle;
       }
-      sort_tail(first, true);
-      for (std::int32_t n = first; n + 1 < point_count(); n += 2) {
+      sort_tail(w, first, true);
+      for (std::int32_t n = first; n + 1 < w.axes.point_count; n += 2) {
         double u0 = 0, v0 = 0, u3 = 0, v3 = 0;
-        frame_at_perimeter(w.point_perimeter[n], u0, v0);
-        frame_at_perimeter(w.point_perimeter[n + 1], u3, v3);
-        branch_pieces(above, b, a, u0, v0, u3, v3, k, level > f_c, most_pieces);
+        frame_at_perimeter(w, w.point_perimeter[n], u0, v0);
+        frame_at_perimeter(w, w.point_perimeter[n + 1], u3, v3);
+        branch_pieces(w, above, b, a, u0, v0, u3, v3, k, level > f_c, most_pieces);
         w.point_dir[n] = level <= f_c ? 1.0 : -1.0;
         w.point_dir[n + 1] = -w.point_dir[n];
       }
@@ -869,14 +853,13 @@ void hyperbolic_levels(double ci, double f_c, double c, std::int32_t k1, std::in
 
 // Moves every curve from the frame to internal coordinates, then to the map
 // plane: ends exactly, control arms by the Jacobian at their ends.
-void map_curves_to_plane() {
-  ck_Contour_6Node_Work& w = W();
+void map_curves_to_plane(ck_Contour_6Node_Work& w) {
   const std::array<double, 6>& ax = w.x_form;
   const std::array<double, 6>& ay = w.y_form;
   for (std::int32_t n = 0; n < w.axes.curve_count; ++n) {
     ck_Contour_Curve& c = w.curves[n];
     std::array<double, 4> s1{}, s2{};
-    for (int m = 0; m < 4; ++m) from_frame(c.x[m], c.y[m], s1[m], s2[m]);
+    for (int m = 0; m < 4; ++m) from_frame(w, c.x[m], c.y[m], s1[m], s2[m]);
     const auto map_end = [&](int end, int control, double& x, double& y, double& cx, double& cy) {
       const double p = s1[end], q = s2[end];
       x = form_value(ax, p, q);
@@ -905,8 +888,7 @@ double on_level_if_near(double f, double ci) {
 // branch between two crossings in at most most_pieces pieces.  The range of
 // the field is measured by fmax - fmin and by the interval, so that a
 // constant added to the field changes neither the type nor the curves.
-void contour_element(double ci, double side_lo, double side_hi, int most_pieces) {
-  ck_Contour_6Node_Work& w = W();
+void contour_element(ck_Contour_6Node_Work& w, double ci, double side_lo, double side_hi, int most_pieces) {
   const double tol_f = 0.0001 * std::min(w.fmax - w.fmin, ci);
   w.corner_flag = {false, false, false};
   static constexpr int sides[3][3] = {{0, 1, 3}, {1, 2, 4}, {2, 0, 5}};
@@ -932,9 +914,9 @@ void contour_element(double ci, double side_lo, double side_hi, int most_pieces)
   const bool small1 = std::fabs(l1) <= tol_f, small2 = std::fabs(l2) <= tol_f;
 
   if (small1 && small2) {
-    set_axes(DAtan2_or_Zero(a2, a1) - kHalfPi, 0.0, 0.0, 1.0, 1.0);
+    set_axes(w, DAtan2_or_Zero(a2, a1) - kHalfPi, 0.0, 0.0, 1.0, 1.0);
     const double G = std::sqrt(a1 * a1 + a2 * a2);
-    if (G > 0.0) linear_type(ci, G);
+    if (G > 0.0) linear_type(w, ci, G);
   } else if (small1 != small2) {
     const bool take_first = std::fabs(l1) > std::fabs(l2);
     const double lambda = take_first ? l1 : l2;
@@ -952,15 +934,15 @@ void contour_element(double ci, double side_lo, double side_hi, int most_pieces)
     const double f_v = form_value(w.f_form, sv1, sv2);
     w.fmax = std::max(w.fmax, f_v);
     w.fmin = std::min(w.fmin, f_v);
-    set_axes(theta, sv1, sv2, 1.0, 1.0);
+    set_axes(w, theta, sv1, sv2, 1.0, 1.0);
     if (std::fabs(c1) <= tol_f) {
-      parabolic_flat(ci, f_v, c2);
+      parabolic_flat(w, ci, f_v, c2);
     } else {
       w.fmax = side_hi;
       w.fmin = side_lo;
       std::int32_t k1 = 0, k2 = 0;
       level_range(side_lo, side_hi, ci, k1, k2);
-      parabolic_sloped(ci, f_v, c1, c2, k1, k2);
+      parabolic_sloped(w, ci, f_v, c1, c2, k1, k2);
     }
   } else {
     const bool circular = l1 > 0.0 || l2 < 0.0;
@@ -979,32 +961,31 @@ void contour_element(double ci, double side_lo, double side_hi, int most_pieces)
     if (circular) {
       const bool maximum = !(l1 > 0.0);
       double c = (maximum ? -1.0 : 1.0) * std::sqrt(l1 * l2);
-      set_axes(axis_angle, s1c, s2c, std::sqrt(l1 / c), std::sqrt(l2 / c));
+      set_axes(w, axis_angle, s1c, s2c, std::sqrt(l1 / c), std::sqrt(l2 / c));
       c *= 0.5;
-      circular_type(ci, f_c, c, maximum, side_lo, side_hi);
+      circular_type(w, ci, f_c, c, maximum, side_lo, side_hi);
     } else {
       const double g = std::sqrt(-l1 * l2);
-      set_axes(axis_angle, s1c, s2c, std::sqrt(-l1 / g), std::sqrt(l2 / g));
+      set_axes(w, axis_angle, s1c, s2c, std::sqrt(-l1 / g), std::sqrt(l2 / g));
       const double c = 0.5 * g;
       std::int32_t k1 = 0, k2 = 0;
       level_range(side_lo, side_hi, ci, k1, k2);
       const std::int32_t ks = nint(f_c / ci);
       const bool saddle_level = std::fabs(ks * ci - f_c) / ci < 0.001;
-      if (saddle_level) saddle_rays(ks, ci);
-      hyperbolic_levels(ci, f_c, c, k1, k2, saddle_level, ks, most_pieces);
+      if (saddle_level) saddle_rays(w, ks, ci);
+      hyperbolic_levels(w, ci, f_c, c, k1, k2, saddle_level, ks, most_pieces);
     }
   }
 
-  map_curves_to_plane();
+  map_curves_to_plane(w);
 }
 
 // The fallback for an element whose curves do not fit together: a warning
 // naming the element by its corners, then its four linear sub-triangles
 // (corner triangles first, the middle one last) through the linear
 // contouring, on the nodal values as put on the levels.
-void contour_as_linear_triangles(std::string_view reason, double& low, double& high, double ci, double mid_value,
-                                 bool low_blue, bool nonneg, std::int32_t group) {
-  const ck_Contour_6Node_Work& w = W();
+void contour_as_linear_triangles(const ck_Contour_6Node_Work& w, std::string_view reason, double& low, double& high,
+                                 double ci, double mid_value, bool low_blue, bool nonneg, std::int32_t group) {
   rt::write_record(" WARNING: " + std::string(reason));
   rt::write_record("          DContour_6Node_Scalar_in_Plane draws the element with corners");
   rt::write_record(ff::format("('          (',1PE14.6,',',1PE14.6,'), (',1PE14.6,',',1PE14.6,'), (',1PE14.6,',',1PE14.6,')')",
@@ -1024,8 +1005,6 @@ void contour_as_linear_triangles(std::string_view reason, double& low, double& h
 }
 
 }  // namespace
-
-ck_Contour_6Node_Work& ck_contour_6node_work() { return W(); }
 
 void DTo_Principal_Axes(const ck_Principal_Axes& axes, const double& x, const double& y, double& u,
                         double& v) {
@@ -1091,8 +1070,7 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
     rt::write_record(" ERROR: Input parameter contour_interval must be positive");
     Traceback_With("        in DContour_6Node_Scalar_in_Plane");
   }
-  const Work_Scope scope(work);
-  ck_Contour_6Node_Work& w = W();
+  ck_Contour_6Node_Work& w = work;
   w.axes = ck_Principal_Axes{};
   for (int k = 0; k < 6; ++k) {
     w.x[k] = xy[k][0];
@@ -1110,7 +1088,7 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
   w.fmax = fmax;
   w.fmin = fmin;
   if (fmax == fmin) {
-    Draw_Constant_6Node_Element(low, high, ci, mid_value, low_blue, nonneg, group);
+    Draw_Constant_6Node_Element(w, low, high, ci, mid_value, low_blue, nonneg, group);
     return;
   }
   double side_lo = 0, side_hi = 0;
@@ -1123,12 +1101,12 @@ void DContour_6Node_Scalar_in_Plane(const std::array<std::array<double, 2>, 6>& 
     w.fmax = fmax;
     w.fmin = fmin;
     try {
-      contour_element(ci, side_lo, side_hi, most_pieces);
-      Draw_6Node_Bands_and_Lines(low, high, ci, mid_value, low_blue, nonneg, group);
+      contour_element(w, ci, side_lo, side_hi, most_pieces);
+      Draw_6Node_Bands_and_Lines(w, low, high, ci, mid_value, low_blue, nonneg, group);
       return;
     } catch (const ck_Unresolved_6Node_Element& unresolved) {
       if (most_pieces > 1 && unresolved.reason == ck_too_many_contours) continue;
-      contour_as_linear_triangles(unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
+      contour_as_linear_triangles(w, unresolved.reason, low, high, ci, mid_value, low_blue, nonneg, group);
       return;
     }
   }

@@ -86,8 +86,6 @@ struct ck_Contour_6Node_Work {
   double tolxy2 = 0.0;
   double fmin = 0.0, fmax = 0.0;
 };
-// The work records of the call in progress (valid only during a call).
-ck_Contour_6Node_Work& ck_contour_6node_work();
 
 // Raised inside DContour_6Node_Scalar_in_Plane, always before anything of the
 // element is drawn, when its contour curves and boundary pieces do not fit

@@ -13,7 +13,6 @@
 #include "femaps/contour_linear.hpp"
 #include "femaps/element_levels.hpp"
 #include "femaps/sphere_element.hpp"
-#include "femaps/work_scope.hpp"
 #include "illustrator/ai_geometry.hpp"
 #include "overlays/value_colors.hpp"
 #include "projection/sphere_paths.hpp"
@@ -36,10 +35,6 @@ constexpr double kArcTurn = 0.98;
 // from the points traced along it, or after 32 of them.
 constexpr double kArcFit = 0.02;
 constexpr int kArcPoints = 32;
-
-using Work_Scope = ck_Work_Scope<ck_Velocity_Work>;
-// The work lists of the call in progress.
-ck_Velocity_Work& W() { return Work_Scope::current(); }
 
 // Raised by the element's own additions to a full work list.  Before
 // anything is drawn the element is then coloured by its node speeds; in the
@@ -99,8 +94,7 @@ double chord2(const Uvec& a, const Uvec& b) {
   return dot(d, d);
 }
 
-std::int32_t add_entry(const Uvec& p, double level, double direction, bool usable) {
-  ck_Velocity_Work& w = W();
+std::int32_t add_entry(ck_Velocity_Work& w, const Uvec& p, double level, double direction, bool usable) {
   const std::int32_t n = next_index(w.entry_count) - 1;
   w.entry_point[n] = p;
   w.entry_level[n] = level;
@@ -109,9 +103,8 @@ std::int32_t add_entry(const Uvec& p, double level, double direction, bool usabl
   return n;
 }
 
-std::int32_t add_piece(double value, bool on_level, std::int32_t uses, const Uvec& start, const Uvec& end,
-                       const Uvec& pole, bool higher_left, std::int32_t previous = 0) {
-  ck_Velocity_Work& w = W();
+std::int32_t add_piece(ck_Velocity_Work& w, double value, bool on_level, std::int32_t uses, const Uvec& start,
+                       const Uvec& end, const Uvec& pole, bool higher_left, std::int32_t previous = 0) {
   const std::int32_t n = next_index(w.piece_count) - 1;
   w.piece_value[n] = value;
   w.piece_on_level[n] = on_level;
@@ -127,11 +120,11 @@ std::int32_t add_piece(double value, bool on_level, std::int32_t uses, const Uve
   return n + 1;
 }
 
-void boundary_piece(const Element& e, const Uvec& p, const Uvec& q, const Uvec& side_pole) {
+void boundary_piece(ck_Velocity_Work& w, const Element& e, const Uvec& p, const Uvec& q, const Uvec& side_pole) {
   Uvec m;
   DMake_Uvec(0.5 * (p + q), m);
   const double value = (Int_Floor(e.at(m).s / e.ci) + 0.5) * e.ci;
-  add_piece(value, false, 1, p, q, side_pole, true);
+  add_piece(w, value, false, 1, p, q, side_pole, true);
 }
 
 // The pole of the arc from a to b tangent at a to the azimuth.  Traced arcs
@@ -151,8 +144,7 @@ Uvec tangent_pole(const Uvec& a, double azimuth, const Uvec& b) {
 
 // Samples the sides for the crossings of the levels; returns how many sides
 // lie on a level.
-int sample_sides(const Element& e, double& smin, double& smax) {
-  ck_Velocity_Work& w = W();
+int sample_sides(ck_Velocity_Work& w, const Element& e, double& smin, double& smax) {
   const double ci = e.ci;
   int sides_on_level = 0;
   std::int32_t flat_sides[3] = {0, 0, 0};   // their band pieces (1-based)
@@ -178,8 +170,8 @@ int sample_sides(const Element& e, double& smin, double& smax) {
       Uvec inside;
       DMake_Uvec(0.49995 * (Ni + Nj) + 0.0001 * e.n[k], inside);
       const bool above = e.at(inside).s >= level;
-      add_piece(level, true, 0, Ni, Nj, side_pole, above);
-      flat_sides[sides_on_level++] = add_piece(level + (above ? 0.5 : -0.5) * ci, false, 1, Ni, Nj, side_pole, true);
+      add_piece(w, level, true, 0, Ni, Nj, side_pole, above);
+      flat_sides[sides_on_level++] = add_piece(w, level + (above ? 0.5 : -0.5) * ci, false, 1, Ni, Nj, side_pole, true);
       continue;
     }
     bool just_crossed = false;
@@ -193,7 +185,7 @@ int sample_sides(const Element& e, double& smin, double& smax) {
       for (double psi : {psi0, psi0 - kPi}) {
         if (a_k > psi) psi += kTwoPi;
         if (a_k < psi && psi < a_j) {
-          add_entry(Ni, si.s, psi, true);
+          add_entry(w, Ni, si.s, psi, true);
           break;
         }
       }
@@ -261,14 +253,14 @@ int sample_sides(const Element& e, double& smin, double& smax) {
       const double side_azimuth = t_c < 0.5 ? compass(C, Nj) : kPi + compass(C, Ni);
       const double normal = side_azimuth - kHalfPi;
       const double psi = sc.contour_azimuth();
-      add_entry(C, level, std::cos(psi - normal) > 0.0 ? psi : psi + kPi, true);
-      boundary_piece(e, P, C, side_pole);
+      add_entry(w, C, level, std::cos(psi - normal) > 0.0 ? psi : psi + kPi, true);
+      boundary_piece(w, e, P, C, side_pole);
       P = C;
       t_prev = t_c;
       s_prev = level;
       just_crossed = true;
     }
-    boundary_piece(e, P, Nj, side_pole);
+    boundary_piece(w, e, P, Nj, side_pole);
   }
   if (sides_on_level == 3) {
     // A plateau on the level, no speed inside leaving it by more than
@@ -297,8 +289,7 @@ Uvec contour_step(const Element& e, const Uvec& P, double dir, double h, double 
 
 // Traces the contours from the side entries; false when one does not leave
 // the element within 1001 steps.  Nothing is drawn here.
-bool trace_open_contours(const Element& e, double h) {
-  ck_Velocity_Work& w = W();
+bool trace_open_contours(ck_Velocity_Work& w, const Element& e, double h) {
   for (std::int32_t n = 0; n < w.entry_count; ++n) w.entry_usable[n] = true;
   for (std::int32_t n = 0; n < w.entry_count; ++n) {
     if (!w.entry_usable[n]) continue;
@@ -360,7 +351,7 @@ bool trace_open_contours(const Element& e, double h) {
           fits = std::fabs(DArc_Distance(pole, since[static_cast<std::size_t>(k)]) - radius) <= kArcFit * h;
         }
         if (!fits) {
-          last_arc = add_piece(L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
+          last_arc = add_piece(w, L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
           A = P;
           d_A = dir;
           traced = 0;
@@ -372,12 +363,12 @@ bool trace_open_contours(const Element& e, double h) {
       // inside and the last step is an arc of its own: the end of the
       // contour may yet move to the entry it joins.
       if (leaves && !(P == A)) {
-        last_arc = add_piece(L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
+        last_arc = add_piece(w, L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
         A = P;
         d_A = dir;
       }
       if ((leaves || turn <= kArcTurn) && !(Q == A)) {
-        last_arc = add_piece(L, true, 2, A, Q, tangent_pole(A, d_A, Q), keep_left, last_arc);
+        last_arc = add_piece(w, L, true, 2, A, Q, tangent_pole(A, d_A, Q), keep_left, last_arc);
         arc_now = true;
       }
       if (leaves) {
@@ -407,7 +398,7 @@ bool trace_open_contours(const Element& e, double h) {
           } else if (!(end == A)) {
             // The step ended on the start of the arc under way: an arc of
             // its own runs on to the joined entry.
-            last_arc = add_piece(L, true, 2, A, end, tangent_pole(A, d_A, end), keep_left, last_arc);
+            last_arc = add_piece(w, L, true, 2, A, end, tangent_pole(A, d_A, end), keep_left, last_arc);
           }
         }
         break;
@@ -430,8 +421,8 @@ bool trace_open_contours(const Element& e, double h) {
 
 // The bands from the lowest to the highest that a piece bounds, those of
 // the speeds found among them.
-void band_range(double ci, double smin, double smax, std::int32_t& first, std::int32_t& last) {
-  const ck_Velocity_Work& w = W();
+void band_range(const ck_Velocity_Work& w, double ci, double smin, double smax, std::int32_t& first,
+                std::int32_t& last) {
   first = Int_Floor(smin / ci);
   last = Int_Ceiling(smax / ci) - 1;
   for (std::int32_t n = 0; n < w.piece_count; ++n) {
@@ -443,10 +434,9 @@ void band_range(double ci, double smin, double smax, std::int32_t& first, std::i
   }
 }
 
-void draw_bands(double ci, double smin, double smax, double mid_value, bool low_blue) {
-  ck_Velocity_Work& w = W();
+void draw_bands(ck_Velocity_Work& w, double ci, double smin, double smax, double mid_value, bool low_blue) {
   std::int32_t first_band = 0, last_band = 0;
-  band_range(ci, smin, smax, first_band, last_band);
+  band_range(w, ci, smin, smax, first_band, last_band);
   for (std::int32_t k = first_band; k <= last_band; ++k) {
     const double v = (k + 0.5) * ci;
     DSet_Fill_by_Value(v, ci, mid_value, low_blue);
@@ -508,8 +498,7 @@ void draw_bands(double ci, double smin, double smax, double mid_value, bool low_
 // level.  A side on a level is stroked even where the element across strokes
 // it too: a line drawn twice in one colour looks drawn once, and the edge of
 // the mesh has no element across.
-void draw_lines(double ci, double mid_value, bool low_blue) {
-  ck_Velocity_Work& w = W();
+void draw_lines(ck_Velocity_Work& w, double ci, double mid_value, bool low_blue) {
   for (std::int32_t n = 0; n < w.piece_count; ++n) {
     if (!w.piece_on_level[n] || w.piece_previous[n] != 0) continue;
     DSet_Stroke_by_Value(w.piece_value[n], ci, mid_value, low_blue);
@@ -528,8 +517,8 @@ void draw_lines(double ci, double mid_value, bool low_blue) {
 // for an interior extremum, adding an entry per level passed beyond the
 // levels the sides reach.  Returns false, with the walk's entries dropped,
 // when it leaves the element.
-bool walk_from_pieces(const Element& e, int sign, double h, double& smin, double& smax, Uvec& centre) {
-  ck_Velocity_Work& w = W();
+bool walk_from_pieces(ck_Velocity_Work& w, const Element& e, int sign, double h, double& smin, double& smax,
+                      Uvec& centre) {
   const double ci = e.ci;
   const std::int32_t first_entry = w.entry_count;
   double bound = sign < 0 ? smax : smin;
@@ -564,7 +553,7 @@ bool walk_from_pieces(const Element& e, int sign, double h, double& smin, double
         const double L = m * ci;
         double az = 0.0;
         const Uvec E = along(X, Y, sy.s != sx.s ? (L - sx.s) / (sy.s - sx.s) : 0.0, az);
-        add_entry(E, L, e.at(E).gradient_azimuth() - kHalfPi, true);
+        add_entry(w, E, L, e.at(E).gradient_azimuth() - kHalfPi, true);
       }
       bound = Int_Ceiling(sy.s / ci) * ci;
     }
@@ -573,7 +562,7 @@ bool walk_from_pieces(const Element& e, int sign, double h, double& smin, double
         const double L = m * ci;
         double az = 0.0;
         const Uvec E = along(X, Y, sy.s != sx.s ? (L - sx.s) / (sy.s - sx.s) : 0.0, az);
-        add_entry(E, L, e.at(E).gradient_azimuth() + kHalfPi, false);
+        add_entry(w, E, L, e.at(E).gradient_azimuth() + kHalfPi, false);
       }
       bound = Int_Floor(sy.s / ci) * ci;
     }
@@ -589,12 +578,11 @@ bool walk_from_pieces(const Element& e, int sign, double h, double& smin, double
   return true;
 }
 
-bool walk_to_extremum(const Element& e, int sign, double h, double& smin, double& smax, Uvec& centre,
-                      bool& exhausted) {
-  ck_Velocity_Work& w = W();
+bool walk_to_extremum(ck_Velocity_Work& w, const Element& e, int sign, double h, double& smin, double& smax,
+                      Uvec& centre, bool& exhausted) {
   const std::int32_t first_entry = w.entry_count;
   try {
-    return walk_from_pieces(e, sign, h, smin, smax, centre);
+    return walk_from_pieces(w, e, sign, h, smin, smax, centre);
   } catch (const Space_Exhausted&) {
     w.entry_count = first_entry;
     exhausted = true;
@@ -609,9 +597,8 @@ double wrap_pi(double a) {
 }
 
 // Traces the closed contours about the interior extrema and draws them.
-void closed_contours(const Element& e, double h, const Uvec& min_centre, const Uvec& max_centre, bool bands,
-                     bool lines, double mid_value, bool low_blue, bool& exhausted) {
-  ck_Velocity_Work& w = W();
+void closed_contours(ck_Velocity_Work& w, const Element& e, double h, const Uvec& min_centre, const Uvec& max_centre,
+                     bool bands, bool lines, double mid_value, bool low_blue, bool& exhausted) {
   const double ci = e.ci;
   w.piece_count = 0;
   std::array<std::int32_t, ck_velocity_workspace + 1> contour_first{};
@@ -640,7 +627,7 @@ void closed_contours(const Element& e, double h, const Uvec& min_centre, const U
         const double turn = std::cos(psi - d_A);
         sweep += std::fabs(wrap_pi(compass(centre, P) - compass(centre, Q)));
         if ((turn <= 0.939 || sweep >= kTwoPi) && !(Q == A)) {
-          last_arc = add_piece(L, true, 1, A, Q, tangent_pole(A, d_A, Q), !at_minimum, last_arc);
+          last_arc = add_piece(w, L, true, 1, A, Q, tangent_pole(A, d_A, Q), !at_minimum, last_arc);
           A = Q;
           d_A = psi;
         }
@@ -674,7 +661,7 @@ void closed_contours(const Element& e, double h, const Uvec& min_centre, const U
       DEnd_L45_Path(true, false, true);
     }
   }
-  if (lines) draw_lines(ci, mid_value, low_blue);
+  if (lines) draw_lines(w, ci, mid_value, low_blue);
 }
 
 // The element coloured and contoured linearly between its three node speeds
@@ -730,8 +717,7 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
                                    double& low, double& high, const double& contour_interval,
                                    const double& mid_value, const bool& low_blue,
                                    const std::int32_t& group, ck_Velocity_Work& work) {
-  const Work_Scope scope(work);
-  ck_Velocity_Work& w = W();
+  ck_Velocity_Work& w = work;
   ++ck_velocity_element();
   const double ci = contour_interval;
   const double speeds[3] = {std::hypot(south1, east1), std::hypot(south2, east2), std::hypot(south3, east3)};
@@ -766,8 +752,8 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
   const char* failure = nullptr;
   int sides_on_level = 0;
   try {
-    sides_on_level = sample_sides(e, smin, smax);
-    if (!trace_open_contours(e, h)) failure = " WARNING: Integration of contour failed in element ";
+    sides_on_level = sample_sides(w, e, smin, smax);
+    if (!trace_open_contours(w, e, h)) failure = " WARNING: Integration of contour failed in element ";
   } catch (const Space_Exhausted&) {
     failure = " WARNING: Space exhausted in Contour_3Node_Sphere_Velocity in element ";
   }
@@ -779,17 +765,17 @@ void Contour_3Node_Sphere_Velocity(const Uvec& u1, const Uvec& u2, const Uvec& u
     node_speeds_instead(u1, u2, u3, speeds, low, high, ci, mid_value, low_blue, group);
     return;
   }
-  if (bands) draw_bands(ci, smin, smax, mid_value, low_blue);
+  if (bands) draw_bands(w, ci, smin, smax, mid_value, low_blue);
   // An element whose three sides lie on a level is a plateau on it: its
   // sides are drawn by the elements around it that slope away from the level.
-  if (lines && sides_on_level < 3) draw_lines(ci, mid_value, low_blue);
+  if (lines && sides_on_level < 3) draw_lines(w, ci, mid_value, low_blue);
 
   w.entry_count = 0;
   Uvec min_centre, max_centre;
   bool exhausted = false;
-  walk_to_extremum(e, -1, h, smin, smax, min_centre, exhausted);
-  walk_to_extremum(e, +1, h, smin, smax, max_centre, exhausted);
-  closed_contours(e, h, min_centre, max_centre, bands, lines, mid_value, low_blue, exhausted);
+  walk_to_extremum(w, e, -1, h, smin, smax, min_centre, exhausted);
+  walk_to_extremum(w, e, +1, h, smin, smax, max_centre, exhausted);
+  closed_contours(w, e, h, min_centre, max_centre, bands, lines, mid_value, low_blue, exhausted);
   if (exhausted) {
     rt::write_record("");
     rt::write_record(" WARNING: Space exhausted in Contour_3Node_Sphere_Velocity in element " +
