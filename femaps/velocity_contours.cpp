@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -142,125 +143,181 @@ Uvec tangent_pole(const Uvec& a, double azimuth, const Uvec& b) {
   return pole;
 }
 
+// One side of the element, from node i to node j (k across it): its length,
+// the speed at its ends, the azimuth at node i toward node j, the rate of
+// change of the speed along the side at its ends, and the pole of its great
+// circle.
+struct Element_Side {
+  int i = 0, j = 0, k = 0;
+  double arc = 0.0;
+  Element::Sample si, sj;
+  double alpha = 0.0;
+  double d_i = 0.0, d_j = 0.0;
+  Uvec pole;
+};
+
+Element_Side side_of(const Element& e, int i) {
+  Element_Side s;
+  s.i = i;
+  s.j = (i + 1) % 3;
+  s.k = (i + 2) % 3;
+  const Uvec& Ni = e.n[s.i];
+  const Uvec& Nj = e.n[s.j];
+  s.arc = DArc_Distance(Ni, Nj);
+  s.si = e.at(Ni);
+  s.sj = e.at(Nj);
+  s.alpha = compass(Ni, Nj);
+  const double beta = kPi + compass(Nj, Ni);
+  s.d_i = s.si.toward(s.alpha);
+  s.d_j = s.sj.toward(beta);
+  DMake_Uvec(cross(Ni, Nj), s.pole);
+  return s;
+}
+
+// Whether the side lies on a level: the same speed on a level at both ends,
+// changing by less than 0.01 interval along it.
+bool lies_on_level(const Element& e, const Element_Side& s) {
+  return s.si.s == s.sj.s && std::fmod(s.si.s, e.ci) == 0.0 &&
+         0.01 * e.ci > std::max(std::fabs(s.d_i), std::fabs(s.d_j)) * s.arc;
+}
+
+// A side on a level.  Its line is drawn as it runs; it bounds the band beside
+// it inside the element, running counter-clockwise with the element on its
+// left as any side piece does: the band of the speed just inside the side's
+// middle, where a contour of the level traced along the side would leave it.
+// Returns the band piece (1-based).
+std::int32_t level_side_pieces(ck_Velocity_Work& w, const Element& e, const Element_Side& s) {
+  const Uvec& Ni = e.n[s.i];
+  const Uvec& Nj = e.n[s.j];
+  const double level = s.si.s;
+  Uvec inside;
+  DMake_Uvec(0.49995 * (Ni + Nj) + 0.0001 * e.n[s.k], inside);
+  const bool above = e.at(inside).s >= level;
+  add_piece(w, level, true, 0, Ni, Nj, s.pole, above);
+  return add_piece(w, level + (above ? 0.5 : -0.5) * e.ci, false, 1, Ni, Nj, s.pole, true);
+}
+
+// The entry at node i of the contour through it, when its speed lies on a
+// level and the contour enters the element's angle there.  No contour runs
+// from a node of no velocity: the speed, never below 0, does not cross the
+// level 0.  Returns whether the node's speed is on a level above 0.
+bool node_entry(ck_Velocity_Work& w, const Element& e, const Element_Side& s) {
+  if (!(std::fmod(s.si.s, e.ci) == 0.0 && s.si.s > 0.0)) return false;
+  const Uvec& Ni = e.n[s.i];
+  const double a_k = compass(Ni, e.n[s.k]);
+  const double a_j = s.alpha + (a_k > s.alpha ? kTwoPi : 0.0);
+  const double psi0 = s.si.contour_azimuth();
+  for (double psi : {psi0, psi0 - kPi}) {
+    if (a_k > psi) psi += kTwoPi;
+    if (a_k < psi && psi < a_j) {
+      add_entry(w, Ni, s.si.s, psi, true);
+      break;
+    }
+  }
+  return true;
+}
+
+// The first crossing of a level above 0 within one sampling step, from u0
+// on, of the speed modelled across the step as the cubic from s_prev with
+// the end differences a and b (its range lo .. hi): the step parameter of
+// the crossing, or nothing.
+std::optional<double> first_step_crossing(ck_Velocity_Work& w, double ci, double lo, double hi, double a, double b,
+                                          double s_prev, double u0) {
+  w.root_count = 0;
+  // Levels above 0 only: the model dips below 0 near a node of no
+  // velocity, where the speed only touches 0.
+  for (std::int32_t m = std::max(Int_Ceiling(lo / ci), 1); m <= Int_Floor(hi / ci); ++m) {
+    const double L = m * ci;
+    std::int32_t nroots = 0;
+    std::array<double, 3> roots{};
+    DSolve_Cubic(0.0, 0.5 * (b - a), a, s_prev - L, nroots, roots);
+    for (std::int32_t r = 0; r < nroots; ++r) {
+      const std::int32_t idx = next_index(w.root_count) - 1;
+      w.root_parameter[idx] = roots[r];
+      w.root_level[idx] = L;
+    }
+  }
+  const std::size_t nr = static_cast<std::size_t>(w.root_count);
+  DSort_Ascending(w.root_count, std::span<double>(w.root_parameter.data(), nr),
+                  std::span<double>(w.root_level.data(), nr));
+  for (std::int32_t r = 0; r < w.root_count; ++r) {
+    const double ur = w.root_parameter[r];
+    if (u0 <= ur && ur <= 1.0 && a + (b - a) * ur != 0.0) return ur;
+  }
+  return std::nullopt;
+}
+
+// Walks along a side not on a level in steps of a tenth of it, each step's
+// speed modelled as a cubic from the speeds and their rates at its ends,
+// widening smin and smax by the speeds met, and adds an entry at every
+// crossing of a level and a boundary piece between crossings.  just_crossed:
+// node i lies on a level, so that a crossing right at the start is its own.
+void sample_side(ck_Velocity_Work& w, const Element& e, const Element_Side& s, bool just_crossed, double& smin,
+                 double& smax) {
+  const double ci = e.ci;
+  const Uvec& Ni = e.n[s.i];
+  const Uvec& Nj = e.n[s.j];
+  Uvec P = Ni;
+  double t_prev = 0.0, s_prev = s.si.s, d_prev = s.d_i;
+  while (t_prev < 0.999) {
+    const double t = std::min(0.999, t_prev + 0.1);
+    double az = 0.0;
+    const Uvec X = along(Ni, Nj, t, az);
+    const Element::Sample sx = e.at(X);
+    const double s_t = sx.s, d_t = sx.toward(az);
+    smin = std::min(smin, s_t);
+    smax = std::max(smax, s_t);
+    const double h = (t - t_prev) * s.arc;
+    const double a = (s_t - s_prev) + 0.5 * h * (d_prev - d_t);
+    const double b = (s_t - s_prev) + 0.5 * h * (d_t - d_prev);
+    double lo = std::min(s_prev, s_t), hi = std::max(s_prev, s_t);
+    if (a * b < 0.0) {
+      const double u = a / (a - b);
+      const double extremum = s_prev + u * (a + 0.5 * (b - a) * u);
+      lo = std::min(lo, extremum);
+      hi = std::max(hi, extremum);
+      smin = std::min(smin, extremum);
+      smax = std::max(smax, extremum);
+    }
+    const std::optional<double> crossing = first_step_crossing(w, ci, lo, hi, a, b, s_prev, just_crossed ? 0.001 : 0.0);
+    if (!crossing) {
+      t_prev = t;
+      s_prev = s_t;
+      d_prev = d_t;
+      just_crossed = false;
+      continue;
+    }
+    const double t_c = t_prev + (t - t_prev) * *crossing;
+    double az_c = 0.0;
+    const Uvec C = along(Ni, Nj, t_c, az_c);
+    const Element::Sample sc = e.at(C);
+    d_prev = sc.toward(az_c);
+    const double level = Int_Floor(sc.s / ci + 0.5) * ci;
+    const double side_azimuth = t_c < 0.5 ? compass(C, Nj) : kPi + compass(C, Ni);
+    const double normal = side_azimuth - kHalfPi;
+    const double psi = sc.contour_azimuth();
+    add_entry(w, C, level, std::cos(psi - normal) > 0.0 ? psi : psi + kPi, true);
+    boundary_piece(w, e, P, C, s.pole);
+    P = C;
+    t_prev = t_c;
+    s_prev = level;
+    just_crossed = true;
+  }
+  boundary_piece(w, e, P, Nj, s.pole);
+}
+
 // Samples the sides for the crossings of the levels; returns how many sides
 // lie on a level.
 int sample_sides(ck_Velocity_Work& w, const Element& e, double& smin, double& smax) {
-  const double ci = e.ci;
   int sides_on_level = 0;
   std::int32_t flat_sides[3] = {0, 0, 0};   // their band pieces (1-based)
   for (int i = 0; i < 3; ++i) {
-    const int j = (i + 1) % 3, k = (i + 2) % 3;
-    const Uvec& Ni = e.n[i];
-    const Uvec& Nj = e.n[j];
-    const double arc = DArc_Distance(Ni, Nj);
-    const Element::Sample si = e.at(Ni), sj = e.at(Nj);
-    const double alpha = compass(Ni, Nj);
-    const double beta = kPi + compass(Nj, Ni);
-    const double d_i = si.toward(alpha), d_j = sj.toward(beta);
-    Uvec side_pole;
-    DMake_Uvec(cross(Ni, Nj), side_pole);
-
-    if (si.s == sj.s && std::fmod(si.s, ci) == 0.0 && 0.01 * ci > std::max(std::fabs(d_i), std::fabs(d_j)) * arc) {
-      // The side lies on the level.  Its line is drawn as it runs; it bounds
-      // the band beside it inside the element, running counter-clockwise
-      // with the element on its left as any side piece does: the band of
-      // the speed just inside the side's middle, where a contour of the
-      // level traced along the side would leave it.
-      const double level = si.s;
-      Uvec inside;
-      DMake_Uvec(0.49995 * (Ni + Nj) + 0.0001 * e.n[k], inside);
-      const bool above = e.at(inside).s >= level;
-      add_piece(w, level, true, 0, Ni, Nj, side_pole, above);
-      flat_sides[sides_on_level++] = add_piece(w, level + (above ? 0.5 : -0.5) * ci, false, 1, Ni, Nj, side_pole, true);
+    const Element_Side s = side_of(e, i);
+    if (lies_on_level(e, s)) {
+      flat_sides[sides_on_level++] = level_side_pieces(w, e, s);
       continue;
     }
-    bool just_crossed = false;
-    // No contour runs from a node of no velocity: the speed, never below
-    // 0, does not cross the level 0.
-    if (std::fmod(si.s, ci) == 0.0 && si.s > 0.0) {
-      // Does the contour through the node enter the element's angle there?
-      const double a_k = compass(Ni, e.n[k]);
-      const double a_j = alpha + (a_k > alpha ? kTwoPi : 0.0);
-      const double psi0 = si.contour_azimuth();
-      for (double psi : {psi0, psi0 - kPi}) {
-        if (a_k > psi) psi += kTwoPi;
-        if (a_k < psi && psi < a_j) {
-          add_entry(w, Ni, si.s, psi, true);
-          break;
-        }
-      }
-      just_crossed = true;
-    }
-
-    Uvec P = Ni;
-    double t_prev = 0.0, s_prev = si.s, d_prev = d_i;
-    while (t_prev < 0.999) {
-      const double t = std::min(0.999, t_prev + 0.1);
-      double az = 0.0;
-      const Uvec X = along(Ni, Nj, t, az);
-      const Element::Sample sx = e.at(X);
-      const double s_t = sx.s, d_t = sx.toward(az);
-      smin = std::min(smin, s_t);
-      smax = std::max(smax, s_t);
-      const double h = (t - t_prev) * arc;
-      const double a = (s_t - s_prev) + 0.5 * h * (d_prev - d_t);
-      const double b = (s_t - s_prev) + 0.5 * h * (d_t - d_prev);
-      double lo = std::min(s_prev, s_t), hi = std::max(s_prev, s_t);
-      if (a * b < 0.0) {
-        const double u = a / (a - b);
-        const double extremum = s_prev + u * (a + 0.5 * (b - a) * u);
-        lo = std::min(lo, extremum);
-        hi = std::max(hi, extremum);
-        smin = std::min(smin, extremum);
-        smax = std::max(smax, extremum);
-      }
-      w.root_count = 0;
-      // Levels above 0 only: the model dips below 0 near a node of no
-      // velocity, where the speed only touches 0.
-      for (std::int32_t m = std::max(Int_Ceiling(lo / ci), 1); m <= Int_Floor(hi / ci); ++m) {
-        const double L = m * ci;
-        std::int32_t nroots = 0;
-        std::array<double, 3> roots{};
-        DSolve_Cubic(0.0, 0.5 * (b - a), a, s_prev - L, nroots, roots);
-        for (std::int32_t r = 0; r < nroots; ++r) {
-          const std::int32_t idx = next_index(w.root_count) - 1;
-          w.root_parameter[idx] = roots[r];
-          w.root_level[idx] = L;
-        }
-      }
-      const std::size_t nr = static_cast<std::size_t>(w.root_count);
-      DSort_Ascending(w.root_count, std::span<double>(w.root_parameter.data(), nr),
-                      std::span<double>(w.root_level.data(), nr));
-      const double u0 = just_crossed ? 0.001 : 0.0;
-      std::int32_t found = -1;
-      for (std::int32_t r = 0; r < w.root_count && found < 0; ++r) {
-        const double ur = w.root_parameter[r];
-        if (u0 <= ur && ur <= 1.0 && a + (b - a) * ur != 0.0) found = r;
-      }
-      if (found < 0) {
-        t_prev = t;
-        s_prev = s_t;
-        d_prev = d_t;
-        just_crossed = false;
-        continue;
-      }
-      const double t_c = t_prev + (t - t_prev) * w.root_parameter[found];
-      double az_c = 0.0;
-      const Uvec C = along(Ni, Nj, t_c, az_c);
-      const Element::Sample sc = e.at(C);
-      d_prev = sc.toward(az_c);
-      const double level = Int_Floor(sc.s / ci + 0.5) * ci;
-      const double side_azimuth = t_c < 0.5 ? compass(C, Nj) : kPi + compass(C, Ni);
-      const double normal = side_azimuth - kHalfPi;
-      const double psi = sc.contour_azimuth();
-      add_entry(w, C, level, std::cos(psi - normal) > 0.0 ? psi : psi + kPi, true);
-      boundary_piece(w, e, P, C, side_pole);
-      P = C;
-      t_prev = t_c;
-      s_prev = level;
-      just_crossed = true;
-    }
-    boundary_piece(w, e, P, Nj, side_pole);
+    sample_side(w, e, s, node_entry(w, e, s), smin, smax);
   }
   if (sides_on_level == 3) {
     // A plateau on the level, no speed inside leaving it by more than
@@ -269,8 +326,8 @@ int sample_sides(ck_Velocity_Work& w, const Element& e, double& smin, double& sm
     const double level = w.piece_value[flat_sides[0] - 2];   // of the side's line, added just before
     Uvec centre;
     DMake_Uvec(e.n[0] + e.n[1] + e.n[2], centre);
-    const bool above = e.at(centre).s >= level - kOnLevel * ci;
-    for (const std::int32_t piece : flat_sides) w.piece_value[piece - 1] = level + (above ? 0.5 : -0.5) * ci;
+    const bool above = e.at(centre).s >= level - kOnLevel * e.ci;
+    for (const std::int32_t piece : flat_sides) w.piece_value[piece - 1] = level + (above ? 0.5 : -0.5) * e.ci;
   }
   return sides_on_level;
 }
@@ -287,134 +344,174 @@ Uvec contour_step(const Element& e, const Uvec& P, double dir, double h, double 
   return Q;
 }
 
+// A contour traced from an entry: its level, where it has come to and the
+// direction it takes there, the internal coordinates there, the arc under
+// way (from A, tangent there to d_A) with the points traced since A, the
+// side it keeps the higher speeds on, and the last arc stored (1-based, 0
+// none).
+struct Trace {
+  double L = 0.0;
+  Uvec P, A;
+  double dir = 0.0, d_A = 0.0;
+  double old_s[3] = {0.0, 0.0, 0.0};
+  bool keep_left = false;
+  std::int32_t last_arc = 0;
+  std::array<Uvec, kArcPoints> since{};
+  int traced = 0;
+};
+
+// Stores the arc under way, from A on to `end`, after the last one.
+void store_arc(ck_Velocity_Work& w, Trace& c, const Uvec& end) {
+  c.last_arc = add_piece(w, c.L, true, 2, c.A, end, tangent_pole(c.A, c.d_A, end), c.keep_left, c.last_arc);
+}
+
+// Whether the arc under way, from A tangent there, on to Q passes within
+// kArcFit steps of each of the points traced since A, of which there are
+// fewer than kArcPoints.
+bool arc_fits(const Trace& c, const Uvec& Q, double h) {
+  const Uvec pole = tangent_pole(c.A, c.d_A, Q);
+  const double radius = DArc_Distance(pole, c.A);
+  bool fits = c.traced < kArcPoints;
+  for (int k = 0; k < c.traced && fits; ++k) {
+    fits = std::fabs(DArc_Distance(pole, c.since[static_cast<std::size_t>(k)]) - radius) <= kArcFit * h;
+  }
+  return fits;
+}
+
+// Where the step from P (internal coordinates old_s) to Q (new_s, outside
+// the element) reaches the boundary: at the first internal coordinate to
+// fall to 0 along it.
+Uvec boundary_point(const Uvec& P, const Uvec& Q, const double (&old_s)[3], const double (&new_s)[3]) {
+  double f = 1.0;
+  for (int k = 0; k < 3; ++k) {
+    if (old_s[k] > new_s[k]) f = std::min(f, std::min(1.0, old_s[k] / (old_s[k] - new_s[k])));
+  }
+  double az = 0.0;
+  return along(P, Q, f, az);
+}
+
+// The contour from entry n leaves the element at Q, the end of its last arc
+// when arc_now.  The entry is used up, and so is the entry nearest Q when it
+// is of this level and within a step: the contour ends there.  An entry more
+// than a full step away is another crossing of the level: the contour left
+// where no crossing was found on the sides (it nearly touches a side there)
+// and ends where it left.
+void join_nearest_entry(ck_Velocity_Work& w, const Element& e, Trace& c, std::int32_t n, const Uvec& Q, bool arc_now,
+                        double h) {
+  w.entry_usable[n] = false;
+  double best = 999.0;
+  std::int32_t nearest = -1;
+  for (std::int32_t m = 0; m < w.entry_count; ++m) {
+    if (m == n) continue;
+    const double d = chord2(Q, w.entry_point[m]);
+    if (d < best) {
+      best = d;
+      nearest = m;
+    }
+  }
+  if (!(nearest >= 0 && w.entry_usable[nearest] && std::fabs(w.entry_level[nearest] - c.L) < 0.1 * e.ci &&
+        best <= h * h)) {
+    return;
+  }
+  w.entry_usable[nearest] = false;
+  const Uvec& end = w.entry_point[nearest];
+  if (arc_now) {
+    w.piece_end[c.last_arc - 1] = end;
+    w.piece_pole[c.last_arc - 1] = tangent_pole(c.A, c.d_A, end);
+  } else if (!(end == c.A)) {
+    // The step ended on the start of the arc under way: an arc of its own
+    // runs on to the joined entry.
+    store_arc(w, c, end);
+  }
+}
+
+// Traces the contour from entry n across the element as arcs; false when it
+// does not leave the element within 1001 steps.
+//
+// A step that would leave the element, or that the correction does not
+// bring back within 0.01 interval of the level, is tried again at half its
+// length, down to a sixteenth of a step, before the contour is taken to
+// leave: a contour that comes close to a side and turns back along it is
+// followed round its bend.  Steps grow back to the full length; the tries do
+// not count as steps.  A contour that comes back to its own entry, having
+// gone away from it, has gone round a loop that touches the side there,
+// through a gap narrower than a step: it leaves where it came in.
+bool trace_from_entry(ck_Velocity_Work& w, const Element& e, double h, std::int32_t n) {
+  Trace c;
+  c.L = w.entry_level[n];
+  c.dir = w.entry_direction[n];
+  c.P = c.A = w.entry_point[n];
+  c.d_A = c.dir;
+  c.keep_left = e.at(c.P).toward(c.dir - kHalfPi) > 0.0;
+  e.code(c.P, c.old_s);
+  double length = h;
+  bool gone_away = false;
+  for (int step = 1; step <= 1001;) {
+    Element::Sample sq;
+    Uvec Q = contour_step(e, c.P, c.dir, length, c.L, sq);
+    double new_s[3];
+    const char code = e.code(Q, new_s);
+    if ((code == 'O' || std::fabs(sq.s - c.L) > 0.01 * e.ci) && length > h / 16.0) {
+      length *= 0.5;   // a try, not a step
+      continue;
+    }
+    ++step;
+    if (code != 'O') length = std::min(h, 2.0 * length);
+    const double from_start = chord2(Q, w.entry_point[n]);
+    gone_away = gone_away || from_start > 9.0 * h * h;
+    const bool leaves = code == 'O' || (gone_away && from_start <= h * h);
+    if (code == 'O') {
+      Q = boundary_point(c.P, Q, c.old_s, new_s);
+      sq = e.at(Q);
+    }
+    const double psi = sq.contour_azimuth() + (c.keep_left ? kPi : 0.0);
+    // Where the arc under way no longer fits the points traced since A (the
+    // contour bends the other way, or its bend changes), it ends at the last
+    // point that fitted.
+    if (!leaves && !(c.P == c.A) && !arc_fits(c, Q, h)) {
+      store_arc(w, c, c.P);
+      c.A = c.P;
+      c.d_A = c.dir;
+      c.traced = 0;
+    }
+    const double turn = std::cos(psi - c.d_A);
+    bool arc_now = false;
+    // Where the contour leaves, the arc under way ends at the last point
+    // inside and the last step is an arc of its own: the end of the
+    // contour may yet move to the entry it joins.
+    if (leaves && !(c.P == c.A)) {
+      store_arc(w, c, c.P);
+      c.A = c.P;
+      c.d_A = c.dir;
+    }
+    if ((leaves || turn <= kArcTurn) && !(Q == c.A)) {
+      store_arc(w, c, Q);
+      arc_now = true;
+    }
+    if (leaves) {
+      join_nearest_entry(w, e, c, n, Q, arc_now, h);
+      return true;
+    }
+    if (arc_now) {
+      c.A = Q;
+      c.d_A = psi;
+      c.traced = 0;
+    } else {
+      c.since[static_cast<std::size_t>(c.traced++)] = Q;
+    }
+    c.P = Q;
+    c.dir = psi;
+    for (int k = 0; k < 3; ++k) c.old_s[k] = new_s[k];
+  }
+  return false;
+}
+
 // Traces the contours from the side entries; false when one does not leave
 // the element within 1001 steps.  Nothing is drawn here.
 bool trace_open_contours(ck_Velocity_Work& w, const Element& e, double h) {
   for (std::int32_t n = 0; n < w.entry_count; ++n) w.entry_usable[n] = true;
   for (std::int32_t n = 0; n < w.entry_count; ++n) {
-    if (!w.entry_usable[n]) continue;
-    const double L = w.entry_level[n];
-    double dir = w.entry_direction[n];
-    Uvec P = w.entry_point[n], A = P;
-    double d_A = dir;
-    const bool keep_left = e.at(P).toward(dir - kHalfPi) > 0.0;
-    double old_s[3];
-    e.code(P, old_s);
-    std::int32_t last_arc = 0;
-    bool left = false;
-    // A step that would leave the element, or that the correction does not
-    // bring back within 0.01 interval of the level, is tried again at half
-    // its length, down to a sixteenth of a step, before the contour is taken
-    // to leave: a contour that comes close to a side and turns back along it
-    // is followed round its bend.  Steps grow back to the full length; the
-    // tries do not count as steps.
-    double length = h;
-    std::array<Uvec, kArcPoints> since{};   // points traced since A
-    int traced = 0;
-    bool gone_away = false;
-    for (int step = 1; step <= 1001 && !left;) {
-      Element::Sample sq;
-      Uvec Q = contour_step(e, P, dir, length, L, sq);
-      double new_s[3];
-      const char code = e.code(Q, new_s);
-      if ((code == 'O' || std::fabs(sq.s - L) > 0.01 * e.ci) && length > h / 16.0) {
-        length *= 0.5;   // a try, not a step
-        continue;
-      }
-      ++step;
-      if (code != 'O') length = std::min(h, 2.0 * length);
-      // A contour that comes back to its own entry, having gone away from
-      // it, has gone round a loop that touches the side there, through a
-      // gap narrower than a step: it leaves where it came in.
-      const double from_start = chord2(Q, w.entry_point[n]);
-      gone_away = gone_away || from_start > 9.0 * h * h;
-      const bool leaves = code == 'O' || (gone_away && from_start <= h * h);
-      if (code == 'O') {
-        double f = 1.0;
-        for (int k = 0; k < 3; ++k) {
-          if (old_s[k] > new_s[k]) f = std::min(f, std::min(1.0, old_s[k] / (old_s[k] - new_s[k])));
-        }
-        double az = 0.0;
-        Q = along(P, Q, f, az);
-        sq = e.at(Q);
-      }
-      const double psi = sq.contour_azimuth() + (keep_left ? kPi : 0.0);
-      // The arc under way, from A tangent there, on to Q must pass within
-      // kArcFit steps of the points traced since A; where it does not (the
-      // contour bends the other way, or its bend changes), the arc ends at
-      // the last point that fitted.
-      if (!leaves && !(P == A)) {
-        const Uvec pole = tangent_pole(A, d_A, Q);
-        const double radius = DArc_Distance(pole, A);
-        bool fits = traced < kArcPoints;
-        for (int k = 0; k < traced && fits; ++k) {
-          fits = std::fabs(DArc_Distance(pole, since[static_cast<std::size_t>(k)]) - radius) <= kArcFit * h;
-        }
-        if (!fits) {
-          last_arc = add_piece(w, L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
-          A = P;
-          d_A = dir;
-          traced = 0;
-        }
-      }
-      const double turn = std::cos(psi - d_A);
-      bool arc_now = false;
-      // Where the contour leaves, the arc under way ends at the last point
-      // inside and the last step is an arc of its own: the end of the
-      // contour may yet move to the entry it joins.
-      if (leaves && !(P == A)) {
-        last_arc = add_piece(w, L, true, 2, A, P, tangent_pole(A, d_A, P), keep_left, last_arc);
-        A = P;
-        d_A = dir;
-      }
-      if ((leaves || turn <= kArcTurn) && !(Q == A)) {
-        last_arc = add_piece(w, L, true, 2, A, Q, tangent_pole(A, d_A, Q), keep_left, last_arc);
-        arc_now = true;
-      }
-      if (leaves) {
-        left = true;
-        // Join the entry where the contour leaves, when it is of this level.
-        w.entry_usable[n] = false;
-        double best = 999.0;
-        std::int32_t nearest = -1;
-        for (std::int32_t m = 0; m < w.entry_count; ++m) {
-          if (m == n) continue;
-          const double d = chord2(Q, w.entry_point[m]);
-          if (d < best) {
-            best = d;
-            nearest = m;
-          }
-        }
-        // An entry more than a full step away is another crossing of the
-        // level: the contour left where no crossing was found on the sides
-        // (it nearly touches a side there) and ends where it left.
-        if (nearest >= 0 && w.entry_usable[nearest] && std::fabs(w.entry_level[nearest] - L) < 0.1 * e.ci &&
-            best <= h * h) {
-          w.entry_usable[nearest] = false;
-          const Uvec& end = w.entry_point[nearest];
-          if (arc_now) {
-            w.piece_end[last_arc - 1] = end;
-            w.piece_pole[last_arc - 1] = tangent_pole(A, d_A, end);
-          } else if (!(end == A)) {
-            // The step ended on the start of the arc under way: an arc of
-            // its own runs on to the joined entry.
-            last_arc = add_piece(w, L, true, 2, A, end, tangent_pole(A, d_A, end), keep_left, last_arc);
-          }
-        }
-        break;
-      }
-      if (arc_now) {
-        A = Q;
-        d_A = psi;
-        traced = 0;
-      } else {
-        since[static_cast<std::size_t>(traced++)] = Q;
-      }
-      P = Q;
-      dir = psi;
-      for (int k = 0; k < 3; ++k) old_s[k] = new_s[k];
-    }
-    if (!left) return false;
+    if (w.entry_usable[n] && !trace_from_entry(w, e, h, n)) return false;
   }
   return true;
 }
