@@ -198,7 +198,7 @@ double distance2(double x1, double y1, double x2, double y2) {
   return (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1);
 }
 
-// One band area as planned: its band and its run of records in the plan.
+// One band area as planned: its band and its run of steps in the plan.
 struct Area_Plan {
   std::int32_t band = 0;
   std::int32_t first = 0;
@@ -211,114 +211,127 @@ struct Area_Step {
   bool forward = true;
 };
 
-// Closes every band area over the records, then draws them all: nothing is
-// drawn for an element whose areas do not all close.
-void fill_areas(ck_Contour_6Node_Work& w, double ci, double mid_value, bool low_blue, bool nonneg) {
-  const std::int32_t count = w.axes.curve_count;
-  // Each record is used at most once in each direction.
-  std::array<Area_Step, 2 * ck_max_contours> plan{};
+// The band areas of an element as planned; each record is used at most once
+// in each direction.
+struct Area_Plans {
+  std::array<Area_Step, 2 * ck_max_contours> steps{};
   std::array<Area_Plan, 2 * ck_max_contours> areas{};
-  std::int32_t steps = 0, area_count = 0;
-  const auto plan_step = [&](std::int32_t record, bool forward) {
-    plan[static_cast<std::size_t>(steps++)] = Area_Step{record, forward};
-    ++areas[static_cast<std::size_t>(area_count - 1)].count;
-  };
-  for (;;) {
-    std::int32_t start = -1;
-    bool forward = true;
-    std::int32_t band = 0;
-    for (std::int32_t n = count - 1; n >= 0 && start < 0; --n) {
-      const ck_Contour_Curve& c = w.curves[n];
-      if (!c.is_contour) {
-        if (c.forward_free) {
-          start = n;
-          band = c.half_steps;
-        }
-      } else if (c.forward_free) {
-        start = n;
-        band = forward_band(c);
-      } else if (c.backward_free) {
-        start = n;
-        forward = false;
-        band = backward_band(c);
-      }
-    }
-    if (start < 0) break;
-    ck_Contour_Curve& first = w.curves[start];
-    (forward ? first.forward_free : first.backward_free) = false;
-    areas[static_cast<std::size_t>(area_count++)] = Area_Plan{band, steps, 0};
-    plan_step(start, forward);
-    const double x0 = forward ? first.x[0] : first.x[3];
-    const double y0 = forward ? first.y[0] : first.y[3];
-    double xe = forward ? first.x[3] : first.x[0];
-    double ye = forward ? first.y[3] : first.y[0];
-    for (std::int32_t n = 0; n < count; ++n) w.curves[n].candidate = n != start;
+  std::int32_t step_count = 0, area_count = 0;
 
-    std::int32_t last = start;
-    for (;;) {
-      double best = 3e38;
-      std::int32_t chosen = -1;
-      bool chosen_forward = true;
-      for (std::int32_t n = 0; n < count; ++n) {
-        const ck_Contour_Curve& c = w.curves[n];
-        if (!c.candidate) continue;
-        if (!c.is_contour) {
-          if (c.forward_free && c.half_steps == band) {
-            const double d = distance2(xe, ye, c.x[0], c.y[0]);
-            if (d < best) {
-              best = d;
-              chosen = n;
-              chosen_forward = true;
-            }
-          }
-          continue;
-        }
-        if (c.forward_free && forward_band(c) == band) {
-          const double d = distance2(xe, ye, c.x[0], c.y[0]);
-          if (d < best) {
-            best = d;
-            chosen = n;
-            chosen_forward = true;
-          }
-        }
-        if (c.backward_free && backward_band(c) == band) {
-          const double d = distance2(xe, ye, c.x[3], c.y[3]);
-          if (d < best) {
-            best = d;
-            chosen = n;
-            chosen_forward = false;
-          }
-        }
+  void add_step(std::int32_t record, bool forward) {
+    steps[static_cast<std::size_t>(step_count++)] = Area_Step{record, forward};
+    ++areas[static_cast<std::size_t>(area_count - 1)].count;
+  }
+};
+
+// The record a new area starts with, the last that is still free in a
+// direction (a boundary piece only forward, a contour piece forward first),
+// its direction and the band on its left; false when every record is used.
+bool area_start(const ck_Contour_6Node_Work& w, std::int32_t& start, bool& forward, std::int32_t& band) {
+  start = -1;
+  forward = true;
+  band = 0;
+  for (std::int32_t n = w.axes.curve_count - 1; n >= 0 && start < 0; --n) {
+    const ck_Contour_Curve& c = w.curves[n];
+    if (!c.is_contour) {
+      if (c.forward_free) {
+        start = n;
+        band = c.half_steps;
       }
-      // Back at the first point the area is closed, unless a piece of the
-      // band continues nearer still: a piece shorter than the closing
-      // tolerance must not leave the rest of a small area behind.
-      const double to_first = distance2(xe, ye, x0, y0);
-      if (to_first <= w.tolxy2 && !(chosen >= 0 && best < to_first)) break;
-      if (chosen < 0 || best > w.tolxy2) {
-        const ck_Contour_Curve& c = w.curves[last];
-        if (c.is_contour && (c.forward_free || c.backward_free)) {
-          chosen = last;
-          chosen_forward = c.forward_free;
-        } else {
-          throw ck_Unresolved_6Node_Element{"Could not find curve(s) needed to close an area."};
-        }
-      }
-      ck_Contour_Curve& c = w.curves[chosen];
-      plan_step(chosen, chosen_forward);
-      (chosen_forward ? c.forward_free : c.backward_free) = false;
-      c.candidate = false;
-      xe = chosen_forward ? c.x[3] : c.x[0];
-      ye = chosen_forward ? c.y[3] : c.y[0];
-      last = chosen;
+    } else if (c.forward_free) {
+      start = n;
+      band = forward_band(c);
+    } else if (c.backward_free) {
+      start = n;
+      forward = false;
+      band = backward_band(c);
     }
   }
+  return start >= 0;
+}
 
-  for (std::int32_t a = 0; a < area_count; ++a) {
-    const Area_Plan& area = areas[static_cast<std::size_t>(a)];
+// Among the candidate records free in a direction that bounds the band, the
+// one whose start in that direction lies nearest the end (xe, ye) reached:
+// chosen (-1 for none), its direction and the squared distance best.
+void nearest_continuation(const ck_Contour_6Node_Work& w, std::int32_t band, double xe, double ye, double& best,
+                          std::int32_t& chosen, bool& chosen_forward) {
+  best = 3e38;
+  chosen = -1;
+  chosen_forward = true;
+  const auto consider = [&](std::int32_t n, bool forward, double x, double y) {
+    const double d = distance2(xe, ye, x, y);
+    if (d < best) {
+      best = d;
+      chosen = n;
+      chosen_forward = forward;
+    }
+  };
+  for (std::int32_t n = 0; n < w.axes.curve_count; ++n) {
+    const ck_Contour_Curve& c = w.curves[n];
+    if (!c.candidate) continue;
+    if (!c.is_contour) {
+      if (c.forward_free && c.half_steps == band) consider(n, true, c.x[0], c.y[0]);
+      continue;
+    }
+    if (c.forward_free && forward_band(c) == band) consider(n, true, c.x[0], c.y[0]);
+    if (c.backward_free && backward_band(c) == band) consider(n, false, c.x[3], c.y[3]);
+  }
+}
+
+// Plans the area of the band that starts with record `start` run in the
+// given direction: the nearest continuation of the band follows, each
+// record once, until the area is back at its first point.  An area that
+// finds no continuation within the closing tolerance may run back along its
+// last contour piece, if that is still free; else the element is unresolved.
+void plan_area(ck_Contour_6Node_Work& w, Area_Plans& plans, std::int32_t start, bool forward, std::int32_t band) {
+  ck_Contour_Curve& first = w.curves[start];
+  (forward ? first.forward_free : first.backward_free) = false;
+  plans.areas[static_cast<std::size_t>(plans.area_count++)] = Area_Plan{band, plans.step_count, 0};
+  plans.add_step(start, forward);
+  const double x0 = forward ? first.x[0] : first.x[3];
+  const double y0 = forward ? first.y[0] : first.y[3];
+  double xe = forward ? first.x[3] : first.x[0];
+  double ye = forward ? first.y[3] : first.y[0];
+  for (std::int32_t n = 0; n < w.axes.curve_count; ++n) w.curves[n].candidate = n != start;
+
+  std::int32_t last = start;
+  for (;;) {
+    double best = 0.0;
+    std::int32_t chosen = -1;
+    bool chosen_forward = true;
+    nearest_continuation(w, band, xe, ye, best, chosen, chosen_forward);
+    // Back at the first point the area is closed, unless a piece of the
+    // band continues nearer still: a piece shorter than the closing
+    // tolerance must not leave the rest of a small area behind.
+    const double to_first = distance2(xe, ye, x0, y0);
+    if (to_first <= w.tolxy2 && !(chosen >= 0 && best < to_first)) break;
+    if (chosen < 0 || best > w.tolxy2) {
+      const ck_Contour_Curve& c = w.curves[last];
+      if (c.is_contour && (c.forward_free || c.backward_free)) {
+        chosen = last;
+        chosen_forward = c.forward_free;
+      } else {
+        throw ck_Unresolved_6Node_Element{"Could not find curve(s) needed to close an area."};
+      }
+    }
+    ck_Contour_Curve& c = w.curves[chosen];
+    plans.add_step(chosen, chosen_forward);
+    (chosen_forward ? c.forward_free : c.backward_free) = false;
+    c.candidate = false;
+    xe = chosen_forward ? c.x[3] : c.x[0];
+    ye = chosen_forward ? c.y[3] : c.y[0];
+    last = chosen;
+  }
+}
+
+// Fills every planned area with the colour of its band.
+void draw_areas(const ck_Contour_6Node_Work& w, const Area_Plans& plans, double ci, double mid_value, bool low_blue,
+                bool nonneg) {
+  for (std::int32_t a = 0; a < plans.area_count; ++a) {
+    const Area_Plan& area = plans.areas[static_cast<std::size_t>(a)];
     DSet_Fill_by_Value(band_fill_value(area.band, ci, nonneg), ci, mid_value, low_blue);
     for (std::int32_t k = area.first; k < area.first + area.count; ++k) {
-      const Area_Step& step = plan[static_cast<std::size_t>(k)];
+      const Area_Step& step = plans.steps[static_cast<std::size_t>(k)];
       const ck_Contour_Curve& c = w.curves[step.record];
       const bool forward = step.forward;
       if (k == area.first) DNew_L3_Path(forward ? c.x[0] : c.x[3], forward ? c.y[0] : c.y[3]);
@@ -326,6 +339,16 @@ void fill_areas(ck_Contour_6Node_Work& w, double ci, double mid_value, bool low_
     }
     DEnd_L3_Path(true, false, true);
   }
+}
+
+// Closes every band area over the records, then draws them all: nothing is
+// drawn for an element whose areas do not all close.
+void fill_areas(ck_Contour_6Node_Work& w, double ci, double mid_value, bool low_blue, bool nonneg) {
+  Area_Plans plans;
+  std::int32_t start = -1, band = 0;
+  bool forward = true;
+  while (area_start(w, start, forward, band)) plan_area(w, plans, start, forward, band);
+  draw_areas(w, plans, ci, mid_value, low_blue, nonneg);
 }
 
 // The sides lying on a level (three values on it; values near a level have
