@@ -76,49 +76,26 @@ struct Element_Drawer {
 
 bool exact_multiple(double f, double interval) { return std::fmod(f, interval) == 0.0; }
 
-// The contouring shared by the plane and the sphere, on plane points.
-void contour_element(const char* routine, const Element_Drawer& draw, const Point (&p)[3], const double (&f)[3],
-                     double& low, double& high, double ci, double mid_value, bool low_blue, std::int32_t group,
-                     bool skip_zero) {
-  const bool bands = group != 2;
-  const bool lines = group != 1;
-  low = std::min({low, f[0], f[1], f[2]});
-  high = std::max({high, f[0], f[1], f[2]});
-
-  // A side whose two values are equal and on a level is a contour line of its
-  // own.  The element strokes it even where the element across strokes it
-  // too: a line drawn twice in one colour looks drawn once, and the edge of
-  // the mesh has no element across.
-  const auto level_sides = [&] {
-    if (!lines) return;
-    for (int a = 0; a < 3; ++a) {
-      const int b = (a + 1) % 3;
-      if (f[a] != f[b] || !exact_multiple(f[a], ci) || (skip_zero && f[a] == 0.0)) continue;
-      DSet_Stroke_by_Value(f[a], ci, mid_value, low_blue);
-      draw.line(p[a], p[b]);
-    }
-  };
-
-  if (f[0] == f[1] && f[1] == f[2]) {
-    // A plateau: on a level it lies in the band above the level, like any
-    // other value on a level.  Its sides are drawn by the elements around it
-    // that slope away from the level; between two plateau elements there is
-    // no line.
-    const double v = f[0];
-    if (bands) {
-      DSet_Fill_by_Value(exact_multiple(v, ci) ? v + 0.5 * ci : v, ci, mid_value, low_blue);
-      draw.polygon({p[0], p[1], p[2]});
-    }
-    return;
+// A side whose two values are equal and on a level is a contour line of its
+// own.  The element strokes it even where the element across strokes it
+// too: a line drawn twice in one colour looks drawn once, and the edge of
+// the mesh has no element across.
+void stroke_level_sides(const Element_Drawer& draw, const Point (&p)[3], const double (&f)[3], double ci,
+                        double mid_value, bool low_blue, bool skip_zero) {
+  for (int a = 0; a < 3; ++a) {
+    const int b = (a + 1) % 3;
+    if (f[a] != f[b] || !exact_multiple(f[a], ci) || (skip_zero && f[a] == 0.0)) continue;
+    DSet_Stroke_by_Value(f[a], ci, mid_value, low_blue);
+    draw.line(p[a], p[b]);
   }
+}
 
-  const double fmin = std::min({f[0], f[1], f[2]});
-  const double fmax = std::max({f[0], f[1], f[2]});
-  Check_Element_Levels(routine, fmin, fmax, ci);
-  std::int32_t klo = 0;
-  std::int32_t khi = 0;
-  if (draw.on_sphere) {
-    // A node value within 1e-5 interval of a level counts as lying on it.
+// The levels klo + 1 .. khi strictly between the lowest and highest node
+// values fmin < fmax of an element: a level through a node runs along no
+// line across it.  On the sphere a node value within 1e-5 interval of a
+// level counts as lying on it.
+void inner_levels(bool on_sphere, double fmin, double fmax, double ci, std::int32_t& klo, std::int32_t& khi) {
+  if (on_sphere) {
     constexpr double margin = 1e-5;
     const double qlo = fmin / ci;
     klo = Int_Floor(qlo);
@@ -130,29 +107,31 @@ void contour_element(const char* routine, const Element_Drawer& draw, const Poin
     klo = Int_Floor(fmin / ci);
     khi = exact_multiple(fmax, ci) ? Int_Floor(fmax / ci) - 1 : Int_Floor(fmax / ci);
   }
+}
 
-  if (khi <= klo) {
-    if (bands) {
-      DSet_Fill_by_Value((f[0] + f[1] + f[2]) / 3.0, ci, mid_value, low_blue);
-      draw.polygon({p[0], p[1], p[2]});
-    }
-    level_sides();
-    return;
-  }
-
-  // L holds the minimum (first node on a tie), M the smaller of the others
-  // (lower-numbered on a tie), H the last.
-  int L = 0;
+// The nodes by value: L holds the minimum (first node on a tie), M the
+// smaller of the others (lower-numbered on a tie), H the last.
+void order_nodes(const double (&f)[3], int& L, int& M, int& H) {
+  L = 0;
   if (f[1] < f[L]) L = 1;
   if (f[2] < f[L]) L = 2;
-  int M = 0;
-  int H = 0;
   switch (L) {
     case 0: M = f[2] < f[1] ? 2 : 1; break;
     case 1: M = f[2] < f[0] ? 2 : 0; break;
     default: M = f[1] < f[0] ? 1 : 0; break;
   }
   H = 3 - L - M;
+}
+
+// The bands and lines of the levels klo + 1 .. khi (klo < khi) across the
+// element: each level's line runs from side L-H to side L-M or M-H, and the
+// band below each level, and above the last, is the polygon between it and
+// the line before (or the nodes below it).
+void draw_levels(const Element_Drawer& draw, const Point (&p)[3], const double (&f)[3], std::int32_t klo,
+                 std::int32_t khi, double ci, double mid_value, bool low_blue, bool bands, bool lines,
+                 bool skip_zero) {
+  int L = 0, M = 0, H = 0;
+  order_nodes(f, L, M, H);
   const double fL = f[L], fM = f[M], fH = f[H];
   const Point& PL = p[L];
   const Point& PM = p[M];
@@ -202,8 +181,45 @@ void contour_element(const char* routine, const Element_Drawer& draw, const Poin
     B_prev = B;
     below_prev = below;
   }
+}
 
-  level_sides();
+// The contouring shared by the plane and the sphere, on plane points.
+void contour_element(const char* routine, const Element_Drawer& draw, const Point (&p)[3], const double (&f)[3],
+                     double& low, double& high, double ci, double mid_value, bool low_blue, std::int32_t group,
+                     bool skip_zero) {
+  const bool bands = group != 2;
+  const bool lines = group != 1;
+  low = std::min({low, f[0], f[1], f[2]});
+  high = std::max({high, f[0], f[1], f[2]});
+
+  if (f[0] == f[1] && f[1] == f[2]) {
+    // A plateau: on a level it lies in the band above the level, like any
+    // other value on a level.  Its sides are drawn by the elements around it
+    // that slope away from the level; between two plateau elements there is
+    // no line.
+    const double v = f[0];
+    if (bands) {
+      DSet_Fill_by_Value(exact_multiple(v, ci) ? v + 0.5 * ci : v, ci, mid_value, low_blue);
+      draw.polygon({p[0], p[1], p[2]});
+    }
+    return;
+  }
+
+  const double fmin = std::min({f[0], f[1], f[2]});
+  const double fmax = std::max({f[0], f[1], f[2]});
+  Check_Element_Levels(routine, fmin, fmax, ci);
+  std::int32_t klo = 0;
+  std::int32_t khi = 0;
+  inner_levels(draw.on_sphere, fmin, fmax, ci, klo, khi);
+  if (khi <= klo) {
+    if (bands) {
+      DSet_Fill_by_Value((f[0] + f[1] + f[2]) / 3.0, ci, mid_value, low_blue);
+      draw.polygon({p[0], p[1], p[2]});
+    }
+  } else {
+    draw_levels(draw, p, f, klo, khi, ci, mid_value, low_blue, bands, lines, skip_zero);
+  }
+  if (lines) stroke_level_sides(draw, p, f, ci, mid_value, low_blue, skip_zero);
 }
 
 void check_arguments(const char* routine, double ci, std::int32_t group) {
