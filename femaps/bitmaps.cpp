@@ -29,23 +29,12 @@ constexpr double kMaxGridValues = 1e8;
 
 std::int32_t nint(double x) { return static_cast<std::int32_t>(std::lround(x)); }
 
-struct Elevation_Grid {
-  bool geographic = true;
-  double x_min = 0, dx = 0, x_max = 0, y_min = 0, dy = 0, y_max = 0;
-  std::int32_t nx = 0, ny = 0;
-  double width = 0;   // longitude width of a geographic grid
-  std::vector<double> e;   // row-major from the top row
-  double at(std::int32_t row, std::int32_t col) const {   // 1-based
-    return e[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(col - 1)];
-  }
-};
-
 // Reads the grid; false when the file is missing, short or malformed, or
 // has fewer than two rows or columns.
-bool read_grid(const std::string& file, bool geographic, Elevation_Grid& g) {
+bool read_grid(const std::string& file, bool geographic, ck_Elevation_Grid& g) {
   rt::TextFile f;
   if (!f.open(file)) return false;
-  g = Elevation_Grid{};
+  g = ck_Elevation_Grid{};
   g.geographic = geographic;
   if (rt::read_free(f, {g.x_min, g.dx, g.x_max}) != rt::FreeStatus::Ok) return false;
   if (rt::read_free(f, {g.y_min, g.dy, g.y_max}) != rt::FreeStatus::Ok) return false;
@@ -98,8 +87,12 @@ void write_mode_list() {
   rt::write_record(" " + std::string(72, '-'));
 }
 
-// Brightness of shaded relief at (q, p), the row and column positions in the grid.
-double relief(const Elevation_Grid& g, double q, double p, double spacing, double rms, double intensity) {
+// The brightness of shaded relief at (q, p), the row and column positions in
+// the grid (1 .. ny and 1 .. nx): each row's slope blended from its cell's
+// and the nearer neighbour's by how far p lies from the cell's middle, the
+// rows blended by q.
+double relief_brightness(const ck_Elevation_Grid& g, double q, double p, double spacing, double rms,
+                         double intensity) {
   const std::int32_t r1 = std::clamp(static_cast<std::int32_t>(q), 1, g.ny - 1);
   const std::int32_t c1 = std::clamp(static_cast<std::int32_t>(p), 1, g.nx - 1);
   const std::int32_t r2 = r1 + 1, c2 = c1 + 1;
@@ -117,6 +110,79 @@ double relief(const Elevation_Grid& g, double q, double p, double spacing, doubl
   };
   const double s = (1.0 - fy) * blended(r1) + fy * blended(r2);
   return std::clamp(1.0 + 0.5 * intensity * s / rms, 0.0, 2.0);
+}
+
+// The grid's row and column positions (q, p) of the map-plane point (X, Y),
+// and whether the grid covers it; a geographic grid is reached through the
+// projection, and a point outside its domain is not covered.
+bool grid_position(const ck_Elevation_Grid& grid, double X, double Y, double& q, double& p) {
+  if (grid.geographic) {
+    bool inside = false;
+    Uvec u;
+    DL3_to_Uvec(X, Y, inside, u);
+    if (!inside) return false;
+    double lon = 0.0, lat = 0.0;
+    DUvec_to_LonLat(u, lon, lat);
+    const double dlon = DMod_360(lon - grid.x_min);
+    q = (grid.y_max - lat) / grid.dy + 1.0;
+    p = dlon / grid.dx + 1.0;
+    return grid.y_min <= lat && lat <= grid.y_max && dlon <= grid.width;
+  }
+  q = (grid.y_max - Y) / grid.dy + 1.0;
+  p = (X - grid.x_min) / grid.dx + 1.0;
+  return grid.x_min <= X && X <= grid.x_max && grid.y_min <= Y && Y <= grid.y_max;
+}
+
+// Asks for the .grd file until a grid is read (see Ask_Bitmap_Relief).
+ck_Elevation_Grid ask_grid(const std::string& path, std::string& grd_file) {
+  ck_Elevation_Grid grid;
+  for (;;) {
+    Prompt_Character("Which .grd file has the topography (DEM)?", grd_file, grd_file);
+    const std::string file =
+        rt::pad_cut(std::string(rt::trim_right(path)) + std::string(rt::trim_right(grd_file)), 132);
+    const std::string name(rt::trim_right(file));
+    preview(name);
+    bool geographic = true;
+    Prompt_Logical("Is this grid defined in (lon,lat) coordinates?", true, geographic);
+    if (read_grid(name, geographic, grid)) return grid;
+    rt::write_record(" ERROR: " + std::string(rt::trim_right(grd_file)) + " defective in structure or truncated.");
+    Press_Enter();
+    grid = ck_Elevation_Grid{};
+    Flashby_Off();
+  }
+}
+
+// Writes " Working on bitmap....", then the pixels row by row from the top
+// (row-major, as DBitmap_on_L1 takes them), each row followed by its count.
+std::vector<RGB_code> paint_pixels(std::int32_t rows, std::int32_t columns, std::span<const bool> mask,
+                                   std::span<const double> values, const ck_Bitmap_Coloring& coloring,
+                                   const ck_Bitmap_Relief& relief, const ai_Page& page) {
+  rt::write_record(" Working on bitmap....");
+  std::vector<RGB_code> bitmap(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+  const double left = page.ai_window_left, right = page.ai_window_right;
+  const double bottom = page.ai_window_bottom, top = page.ai_window_top;
+  const RGB_code background{static_cast<std::uint8_t>(page.ai_background.red),
+                            static_cast<std::uint8_t>(page.ai_background.green),
+                            static_cast<std::uint8_t>(page.ai_background.blue)};
+  for (std::int32_t j = 1; j <= rows; ++j) {
+    const double t = (j - 0.5) / rows;
+    const double py = bottom * t + top * (1.0 - t);
+    for (std::int32_t k = 1; k <= columns; ++k) {
+      const double s = (k - 0.5) / columns;
+      const double px = left * (1.0 - s) + right * s;
+      double X = 0.0, Y = 0.0;
+      DPage_to_L3(px, py, X, Y);
+      const std::size_t at =
+          static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(rows) * static_cast<std::size_t>(k - 1);
+      const double v = mask[at] ? values[at] : 0.0;
+      bool covered = false;
+      const double b = DBitmap_Brightness(relief, X, Y, v, covered);
+      bitmap[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(k - 1)] =
+          DBitmap_Pixel_Color(coloring, mask[at], v, b, covered, background, page.ai_black_background);
+    }
+    rt::write_record("+Working on bitmap...." + ff::I(j, 6) + " rows done");
+  }
+  return bitmap;
 }
 
 }  // namespace
@@ -165,22 +231,9 @@ void Choose_Mosaic_Method(const bool& layered, std::int32_t& method, std::int32_
   }
 }
 
-void DBumpy_Bitmap(const std::int32_t& rows, const std::int32_t& columns, std::span<const bool> mask,
-                   std::span<const double> values, const double& low, const double& high, std::int32_t& mode,
-                   double& contour_interval, double& mid_value, bool& low_blue, double& blue_anchor,
-                   double& red_anchor, bool& shaded, const std::string& path, std::string& grd_file,
-                   double& intensity) {
-  const ai_Page& page = ai_page();
-  if (!page.ai_using_color) {
-    rt::write_record(" ERROR: Called DBumpy_Bitmap for a black/white graphic.");
-    Traceback();
-  }
-  const std::size_t pixels = static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(columns, 0));
-  if (rows < 1 || columns < 1 || mask.size() < pixels || values.size() < pixels) {
-    rt::write_record(" ERROR: Bitmap grid and its mask and values do not agree in DBumpy_Bitmap.");
-    Traceback();
-  }
-
+ck_Bitmap_Coloring Ask_Bitmap_Coloring(const double& low, const double& high, std::int32_t& mode,
+                                       double& contour_interval, double& mid_value, bool& low_blue,
+                                       double& blue_anchor, double& red_anchor) {
   write_mode_list();
   const std::int32_t mode_default = mode;
   for (;;) {
@@ -215,104 +268,91 @@ void DBumpy_Bitmap(const std::int32_t& rows, const std::int32_t& columns, std::s
     Prompt_Real("What value should fall at mid-spectrum?", mid_value, mid_value);
     Prompt_Logical("Should low values be colored blue (versus red)?", low_blue, low_blue);
   }
+  return ck_Bitmap_Coloring{mode, blue_anchor, red_anchor, contour_interval, mid_value, low_blue};
+}
 
+double DElevation_RMS_Slope(const ck_Elevation_Grid& grid) {
+  double sum = 0.0;
+  for (std::int32_t r = 1; r <= grid.ny; ++r) {
+    for (std::int32_t c = 1; c < grid.nx; ++c) {
+      const double slope = (grid.at(r, c + 1) - grid.at(r, c)) / grid.dx;
+      sum += slope * slope;
+    }
+  }
+  const double rms = std::sqrt(sum / (static_cast<double>(grid.nx) * grid.ny));
+  return rms == 0.0 ? 1.0 : rms;
+}
+
+ck_Bitmap_Relief Ask_Bitmap_Relief(bool& shaded, const std::string& path, std::string& grd_file, double& intensity) {
+  ck_Bitmap_Relief relief;
   Prompt_Logical("Do you want shaded relief?", shaded, shaded);
-  Elevation_Grid grid;
-  double rms = 1.0;
   if (shaded) {
-    for (;;) {
-      Prompt_Character("Which .grd file has the topography (DEM)?", grd_file, grd_file);
-      const std::string file = rt::pad_cut(std::string(rt::trim_right(path)) + std::string(rt::trim_right(grd_file)), 132);
-      const std::string name(rt::trim_right(file));
-      preview(name);
-      bool geographic = true;
-      Prompt_Logical("Is this grid defined in (lon,lat) coordinates?", true, geographic);
-      if (read_grid(name, geographic, grid)) break;
-      rt::write_record(" ERROR: " + std::string(rt::trim_right(grd_file)) + " defective in structure or truncated.");
-      Press_Enter();
-      grid = Elevation_Grid{};
-      ck_flashby_state().ck_flashby = false;
-    }
+    relief.grid = ask_grid(path, grd_file);
     Prompt_Real("Relative intensity of oblique lighting?", intensity, intensity);
-    double sum = 0.0;
-    for (std::int32_t r = 1; r <= grid.ny; ++r) {
-      for (std::int32_t c = 1; c < grid.nx; ++c) {
-        const double slope = (grid.at(r, c + 1) - grid.at(r, c)) / grid.dx;
-        sum += slope * slope;
-      }
-    }
-    rms = std::sqrt(sum / (static_cast<double>(grid.nx) * grid.ny));
-    if (rms == 0.0) rms = 1.0;
+    relief.rms = DElevation_RMS_Slope(relief.grid);
   } else {
-    Prompt_Logical("Do you want shingled brightness?", ck_shading_state().ck_shingled_brightness,
-                   ck_shading_state().ck_shingled_brightness);
+    bool& shingled = ck_shading_state().ck_shingled_brightness;
+    Prompt_Logical("Do you want shingled brightness?", shingled, shingled);
   }
+  relief.shaded = shaded;
+  relief.shingled = ck_shading_state().ck_shingled_brightness;
+  relief.intensity = intensity;
+  return relief;
+}
 
-  rt::write_record(" Working on bitmap....");
-  std::vector<RGB_code> bitmap(pixels);
-  const double left = page.ai_window_left, right = page.ai_window_right;
-  const double bottom = page.ai_window_bottom, top = page.ai_window_top;
-  const bool shingled = ck_shading_state().ck_shingled_brightness;
-  for (std::int32_t j = 1; j <= rows; ++j) {
-    const double t = (j - 0.5) / rows;
-    const double py = bottom * t + top * (1.0 - t);
-    for (std::int32_t k = 1; k <= columns; ++k) {
-      const double s = (k - 0.5) / columns;
-      const double px = left * (1.0 - s) + right * s;
-      double X = 0.0, Y = 0.0;
-      DPage_to_L3(px, py, X, Y);
-      const std::size_t at = static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(rows) * static_cast<std::size_t>(k - 1);
-      const double v = mask[at] ? values[at] : 0.0;
+double DBitmap_Brightness(const ck_Bitmap_Relief& relief, const double& X, const double& Y, const double& v,
+                          bool& covered) {
+  covered = false;
+  if (relief.shaded) {
+    double q = 0.0, p = 0.0;
+    covered = grid_position(relief.grid, X, Y, q, p);
+    return covered ? relief_brightness(relief.grid, q, p, relief.grid.dx, relief.rms, relief.intensity) : 1.0;
+  }
+  if (relief.shingled) return 0.8 + 0.8 * (v - std::trunc(v));
+  return 1.0;
+}
 
-      double b = 1.0;
-      bool covered = false;
-      if (shaded) {
-        double q = 0.0, p = 0.0;
-        if (grid.geographic) {
-          bool inside = false;
-          Uvec u;
-          DL3_to_Uvec(X, Y, inside, u);
-          if (inside) {
-            double lon = 0.0, lat = 0.0;
-            DUvec_to_LonLat(u, lon, lat);
-            const double dlon = DMod_360(lon - grid.x_min);
-            covered = grid.y_min <= lat && lat <= grid.y_max && dlon <= grid.width;
-            q = (grid.y_max - lat) / grid.dy + 1.0;
-            p = dlon / grid.dx + 1.0;
-          }
-        } else {
-          covered = grid.x_min <= X && X <= grid.x_max && grid.y_min <= Y && Y <= grid.y_max;
-          q = (grid.y_max - Y) / grid.dy + 1.0;
-          p = (X - grid.x_min) / grid.dx + 1.0;
-        }
-        if (covered) b = relief(grid, q, p, grid.dx, rms, intensity);
-      } else if (shingled) {
-        b = 0.8 + 0.8 * (v - std::trunc(v));
-      }
-
-      RGB_code& out = bitmap[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(k - 1)];
-      if (mask[at]) {
-        if (mode == 0 && v == 0.0) {
-          out = RGB_code{static_cast<std::uint8_t>(page.ai_background.red), static_cast<std::uint8_t>(page.ai_background.green),
-                         static_cast<std::uint8_t>(page.ai_background.blue)};
-        } else if (mode <= 2) {
-          const double f = (v - blue_anchor) / (red_anchor - blue_anchor);
-          out = mode == 2 ? DRGB_Kansas(f, b) : DRGB_Munsell(f, b);
-        } else if (mode == 3) {
-          out = DRGB_UNAVCO(v, b);
-        } else {
-          out = DRGB_AI(v, contour_interval, mid_value, low_blue, b);
-        }
-      } else if (covered) {
-        const std::uint8_t grey = static_cast<std::uint8_t>(std::clamp(std::trunc(127.5 * b), 0.0, 255.0));
-        out = RGB_code{grey, grey, grey};
-      } else {
-        const std::uint8_t level = page.ai_black_background ? 0 : 255;
-        out = RGB_code{level, level, level};
-      }
+RGB_code DBitmap_Pixel_Color(const ck_Bitmap_Coloring& coloring, const bool& has_value, const double& v,
+                             const double& b, const bool& covered, const RGB_code& background,
+                             const bool& black_page) {
+  if (has_value) {
+    if (coloring.mode == 0 && v == 0.0) return background;
+    if (coloring.mode <= 2) {
+      const double f = (v - coloring.blue_anchor) / (coloring.red_anchor - coloring.blue_anchor);
+      return coloring.mode == 2 ? DRGB_Kansas(f, b) : DRGB_Munsell(f, b);
     }
-    rt::write_record("+Working on bitmap...." + ff::I(j, 6) + " rows done");
+    if (coloring.mode == 3) return DRGB_UNAVCO(v, b);
+    return DRGB_AI(v, coloring.contour_interval, coloring.mid_value, coloring.low_blue, b);
   }
+  if (covered) {
+    const std::uint8_t grey = static_cast<std::uint8_t>(std::clamp(std::trunc(127.5 * b), 0.0, 255.0));
+    return RGB_code{grey, grey, grey};
+  }
+  const std::uint8_t level = black_page ? 0 : 255;
+  return RGB_code{level, level, level};
+}
+
+void DBumpy_Bitmap(const std::int32_t& rows, const std::int32_t& columns, std::span<const bool> mask,
+                   std::span<const double> values, const double& low, const double& high, std::int32_t& mode,
+                   double& contour_interval, double& mid_value, bool& low_blue, double& blue_anchor,
+                   double& red_anchor, bool& shaded, const std::string& path, std::string& grd_file,
+                   double& intensity) {
+  const ai_Page& page = ai_page();
+  if (!page.ai_using_color) {
+    rt::write_record(" ERROR: Called DBumpy_Bitmap for a black/white graphic.");
+    Traceback();
+  }
+  const std::size_t pixels =
+      static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(columns, 0));
+  if (rows < 1 || columns < 1 || mask.size() < pixels || values.size() < pixels) {
+    rt::write_record(" ERROR: Bitmap grid and its mask and values do not agree in DBumpy_Bitmap.");
+    Traceback();
+  }
+  const ck_Bitmap_Coloring coloring =
+      Ask_Bitmap_Coloring(low, high, mode, contour_interval, mid_value, low_blue, blue_anchor, red_anchor);
+  const ck_Bitmap_Relief relief = Ask_Bitmap_Relief(shaded, path, grd_file, intensity);
+  const std::vector<RGB_code> bitmap = paint_pixels(rows, columns, mask, values, coloring, relief, page);
   rt::write_record("+Working on bitmap....Writing to .ai  ");
-  DBitmap_on_L1(bitmap, rows, columns, left, right, bottom, top);
+  DBitmap_on_L1(bitmap, rows, columns, page.ai_window_left, page.ai_window_right, page.ai_window_bottom,
+                page.ai_window_top);
 }
