@@ -91,6 +91,9 @@ class Parser {
     }
   }
 
+  // One item of a list: a quoted text, "/" or ":", or an optional sign and
+  // count followed by a group, a "/", a control descriptor or a data
+  // descriptor.  A sign belongs only to a scale factor (kP).
   bool item(std::vector<Desc>& out, int depth, bool& has_data) {
     char c = peek();
     if (c == '\'' || c == '"') return quoted(out);
@@ -104,17 +107,7 @@ class Parser {
     c = peek();
     if (negative && c != 'P') return bad("a sign must precede a scale factor");
 
-    if (c == '(') {
-      ++i_;
-      Desc g;
-      g.op = Op::Group;
-      g.repeat = count < 0 ? 1 : count;
-      if (g.repeat == 0) return bad("a repeat count must be positive");
-      if (!list(g.group, depth + 1, has_data)) return false;
-      if (!eat(')')) return bad("missing \")\"");
-      out.push_back(std::move(g));
-      return true;
-    }
+    if (c == '(') return group(out, count, depth, has_data);
     if (c == '/') {
       ++i_;
       Desc d = desc(Op::Slash);
@@ -125,28 +118,48 @@ class Parser {
     }
     if (c == '\0') return bad("a descriptor was expected");
     ++i_;
+    switch (c) {
+      case 'P': case 'X': case 'H': case 'T': case 'S': case 'B':
+        return control(out, c, count, negative);
+      default:
+        return data(out, c, count, has_data);
+    }
+  }
+
+  // n(...): a group repeated count times (once without a count).
+  bool group(std::vector<Desc>& out, int count, int depth, bool& has_data) {
+    ++i_;
+    Desc g;
+    g.op = Op::Group;
+    g.repeat = count < 0 ? 1 : count;
+    if (g.repeat == 0) return bad("a repeat count must be positive");
+    if (!list(g.group, depth + 1, has_data)) return false;
+    if (!eat(')')) return bad("missing \")\"");
+    out.push_back(std::move(g));
+    return true;
+  }
+
+  // A control descriptor whose letter c is taken: kP (negative: -kP), nX,
+  // nH and its text, Tn, TLn, TRn, S, SP, SS, BN, BZ.
+  bool control(std::vector<Desc>& out, char c, int count, bool negative) {
     Desc d;
     switch (c) {
       case 'P':
         if (count < 0) return bad("P needs a scale factor before it");
         d.op = Op::Scale;
         d.w = negative ? -count : count;
-        out.push_back(d);
-        return true;
+        break;
       case 'X':
         d.op = Op::X;
         d.w = count < 0 ? 1 : count;
-        out.push_back(d);
-        return true;
-      case 'H': {
+        break;
+      case 'H':
         if (count <= 0) return bad("H needs a character count before it");
         if (s_.size() - i_ < static_cast<std::size_t>(count)) return bad("the Hollerith text is cut short");
         d.op = Op::Text;
         d.text = std::string(s_.substr(i_, count));
         i_ += count;
-        out.push_back(d);
-        return true;
-      }
+        break;
       case 'T':
         d.op = Op::T;
         if (peek() == 'L') { ++i_; d.op = Op::TL; }
@@ -154,26 +167,29 @@ class Parser {
         if (count >= 0) return bad("T, TL and TR take no repeat count");
         if (!number(d.w)) return false;
         if (d.op == Op::T && d.w == 0) return bad("T needs a column of 1 or more");
-        out.push_back(d);
-        return true;
+        break;
       case 'S':
         if (count >= 0) return bad("S, SP and SS take no repeat count");
         d.op = Op::SignDefault;
         if (peek() == 'P') { ++i_; d.op = Op::SignPlus; }
         else if (peek() == 'S') { ++i_; d.op = Op::SignSuppress; }
-        out.push_back(d);
-        return true;
-      case 'B':
+        break;
+      default:   // 'B'
         if (count >= 0) return bad("BN and BZ take no repeat count");
         if (peek() == 'N') { ++i_; d.op = Op::BlankNull; }
         else if (peek() == 'Z') { ++i_; d.op = Op::BlankZero; }
         else return bad("BN or BZ was expected");
-        out.push_back(d);
-        return true;
-      default:
         break;
     }
-    // Data descriptors.
+    out.push_back(d);
+    return true;
+  }
+
+  // A data descriptor whose letter c is taken, repeated count times (once
+  // without a count), with the width, decimals, exponent digits or minimum
+  // digits its kind takes.
+  bool data(std::vector<Desc>& out, char c, int count, bool& has_data) {
+    Desc d;
     d.repeat = count < 0 ? 1 : count;
     if (d.repeat == 0) return bad("a repeat count must be positive");
     switch (c) {
