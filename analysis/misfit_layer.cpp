@@ -313,92 +313,120 @@ std::vector<std::string> Speed_Histogram(const std::vector<double>& visible_spee
   return lines;
 }
 
+namespace {
+
+// The benchmarks of one class map: their unit vectors and the class's
+// misfit velocity (mm/a east and north), its standard deviations and their
+// correlation.
+struct Class_Vectors {
+  std::vector<Uvec> uvec;
+  std::vector<double> vE, vN, vEsig, vNsig, corre;
+};
+
+Class_Vectors class_vectors_of(const Triage_Run& run, std::int32_t map_class) {
+  const std::size_t n_bench = static_cast<std::size_t>(std::max(run.n_bench, 0));
+  const Class_Component& cv = class_vectors(run, map_class);
+  Class_Vectors v;
+  v.uvec.resize(n_bench);
+  v.vE.resize(n_bench);
+  v.vN.resize(n_bench);
+  v.vEsig.resize(n_bench);
+  v.vNsig.resize(n_bench);
+  v.corre.resize(n_bench);
+  for (std::size_t i = 0; i < n_bench; ++i) {
+    DLonLat_to_Uvec(run.Elon[i], run.Nlat[i], v.uvec[i]);
+    v.vE[i] = cv.misfit[2 * i];
+    v.vN[i] = cv.misfit[2 * i + 1];
+    v.vEsig[i] = cv.vEsig[i];
+    v.vNsig[i] = cv.vNsig[i];
+    v.corre[i] = cv.corre[i];
+  }
+  return v;
+}
+
+// The 95 % ellipses, for the time span projection_Ma, of the benchmarks with
+// both deviations positive; true when any is drawn.
+bool draw_ellipses(const Class_Vectors& v, double projection_Ma) {
+  Set_Join_to_Round();
+  DSet_Line_Style(0.5, false);
+  DSet_Stroke_Color("foreground");
+  const double k = 1e6 * 0.001 * projection_Ma / mp_state().mp_radius_meters;
+  bool any_ellipse = false;
+  DBegin_Group();
+  for (std::size_t i = 0; i < v.uvec.size(); ++i) {
+    if (!(v.vNsig[i] > 0.0 && v.vEsig[i] > 0.0)) continue;
+    const Uvec& u = v.uvec[i];
+    ellipse(u, k * DInverse_Scale_Factor(u), v.vEsig[i], v.vNsig[i], v.corre[i]);
+    any_ellipse = true;
+  }
+  DEnd_Group();
+  return any_ellipse;
+}
+
+// A triangle of the given size (points) at every benchmark.
+void draw_benchmarks(const Class_Vectors& v, double benchmark_points) {
+  const mp_State& mp = mp_state();
+  Set_Join_to_Mitre();
+  DSet_Line_Style(0.5, false);
+  DSet_Stroke_Color("foreground");
+  const double r = mp.mp_meters_per_point * 0.6667 * benchmark_points / mp.mp_radius_meters;
+  DBegin_Group();
+  for (const Uvec& u : v.uvec) {
+    const double rr = r * DInverse_Scale_Factor(u);
+    const Uvec c1 = travelled(u, 0.0, rr);
+    const Uvec c2 = travelled(u, 4.188, rr);
+    const Uvec c3 = travelled(u, 2.094, rr);
+    DNew_L45_Path(5, c1);
+    DGreat_To_L45(c2);
+    DGreat_To_L45(c3);
+    DGreat_To_L45(c1);
+    DEnd_L45_Path(true, true, false);
+  }
+  DEnd_Group();
+}
+
+// The velocity vectors, as travelled in the time span projection_Ma.
+void draw_vectors(const Class_Vectors& v, double projection_Ma) {
+  Set_Join_to_Mitre();
+  DSet_Line_Style(0.75, false);
+  DBegin_Group();
+  DSet_Stroke_Color("foreground");
+  const double scale = 1e6 * seconds_per_year * projection_Ma;
+  for (std::size_t i = 0; i < v.uvec.size(); ++i)
+    DLocal_Vector_on_Sphere(v.uvec[i], v.vN[i] * 0.001 / (-seconds_per_year), v.vE[i] * 0.001 / seconds_per_year,
+                            scale, true);
+  DEnd_Group();
+}
+
+}  // namespace
+
 void Misfit_Vector_Layer(const Triage_Run& run, Graphics_Settings& settings, Class_Map& map) {
   Add_Title_Suggestion(map, "Unfit GPS Velocities (data-model residuals) in model " +
                                 std::string(rt::trim_right(run.title_token)));
   Add_Title_Suggestion(map, Class_Caption(map.map_class));
 
-  const std::size_t n_bench = static_cast<std::size_t>(std::max(run.n_bench, 0));
-  const Class_Component& cv = class_vectors(run, map.map_class);
-  std::vector<Uvec> bench_uvec(n_bench);
-  std::vector<double> class_vE(n_bench), class_vN(n_bench), class_vEsig(n_bench), class_vNsig(n_bench),
-      class_corre(n_bench);
+  const Class_Vectors v = class_vectors_of(run, map.map_class);
   std::vector<double> visible_speed;
-  for (std::size_t i = 0; i < n_bench; ++i) {
-    DLonLat_to_Uvec(run.Elon[i], run.Nlat[i], bench_uvec[i]);
-    class_vE[i] = cv.misfit[2 * i];
-    class_vN[i] = cv.misfit[2 * i + 1];
-    class_vEsig[i] = cv.vEsig[i];
-    class_vNsig[i] = cv.vNsig[i];
-    class_corre[i] = cv.corre[i];
-    if (DVisible(bench_uvec[i]))
-      visible_speed.push_back(std::sqrt(class_vE[i] * class_vE[i] + class_vN[i] * class_vN[i]));
+  for (std::size_t i = 0; i < v.uvec.size(); ++i) {
+    if (DVisible(v.uvec[i])) visible_speed.push_back(std::sqrt(v.vE[i] * v.vE[i] + v.vN[i] * v.vN[i]));
   }
-
   rt::write_record(" ");
   rt::write_record(" Here is the distribution of visible misfit velocities (in mm/a):");
   for (const std::string& line : Speed_Histogram(visible_speed)) rt::write_record(line);
 
-  ask_projection_time(settings.projection_Ma,
-                      projection_times(bench_uvec, class_vE, class_vN, class_vEsig, class_vNsig));
+  ask_projection_time(settings.projection_Ma, projection_times(v.uvec, v.vE, v.vN, v.vEsig, v.vNsig));
   Prompt_Symbol_Points("How large (in points) should benchmark locations be plotted?", settings.benchmark_points,
                        true);
   Working_On("benchmark velocity vectors");
 
-  const mp_State& mp = mp_state();
-  bool any_ellipse = false;
-  if (settings.projection_Ma != 0.0) {
-    Set_Join_to_Round();
-    DSet_Line_Style(0.5, false);
-    DSet_Stroke_Color("foreground");
-    const double k = 1e6 * 0.001 * settings.projection_Ma / mp.mp_radius_meters;
-    DBegin_Group();
-    for (std::size_t i = 0; i < n_bench; ++i) {
-      if (!(class_vNsig[i] > 0.0 && class_vEsig[i] > 0.0)) continue;
-      const Uvec& u = bench_uvec[i];
-      ellipse(u, k * DInverse_Scale_Factor(u), class_vEsig[i], class_vNsig[i], class_corre[i]);
-      any_ellipse = true;
-    }
-    DEnd_Group();
-  }
-
-  if (settings.benchmark_points > 0.0) {
-    Set_Join_to_Mitre();
-    DSet_Line_Style(0.5, false);
-    DSet_Stroke_Color("foreground");
-    const double r = mp.mp_meters_per_point * 0.6667 * settings.benchmark_points / mp.mp_radius_meters;
-    DBegin_Group();
-    for (const Uvec& u : bench_uvec) {
-      const double rr = r * DInverse_Scale_Factor(u);
-      const Uvec c1 = travelled(u, 0.0, rr);
-      const Uvec c2 = travelled(u, 4.188, rr);
-      const Uvec c3 = travelled(u, 2.094, rr);
-      DNew_L45_Path(5, c1);
-      DGreat_To_L45(c2);
-      DGreat_To_L45(c3);
-      DGreat_To_L45(c1);
-      DEnd_L45_Path(true, true, false);
-    }
-    DEnd_Group();
-  }
-
+  const bool any_ellipse = settings.projection_Ma != 0.0 && draw_ellipses(v, settings.projection_Ma);
+  if (settings.benchmark_points > 0.0) draw_benchmarks(v, settings.benchmark_points);
   DSet_Fill_or_Pattern(false, "foreground");
   DBegin_Group();
-  for (std::size_t i = 0; i < n_bench; ++i)
-    DL45_Text(bench_uvec[i], 0.0, true, 6, 0.5, 1.0, rt::pad_cut(run.sitename[i], 4));
+  for (std::size_t i = 0; i < v.uvec.size(); ++i)
+    DL45_Text(v.uvec[i], 0.0, true, 6, 0.5, 1.0, rt::pad_cut(run.sitename[i], 4));
   DEnd_Group();
-
-  if (settings.projection_Ma != 0.0) {
-    Set_Join_to_Mitre();
-    DSet_Line_Style(0.75, false);
-    DBegin_Group();
-    DSet_Stroke_Color("foreground");
-    const double scale = 1e6 * seconds_per_year * settings.projection_Ma;
-    for (std::size_t i = 0; i < n_bench; ++i)
-      DLocal_Vector_on_Sphere(bench_uvec[i], class_vN[i] * 0.001 / (-seconds_per_year),
-                              class_vE[i] * 0.001 / seconds_per_year, scale, true);
-    DEnd_Group();
-  }
+  if (settings.projection_Ma != 0.0) draw_vectors(v, settings.projection_Ma);
 
   if (ai_page().ai_using_color) DSet_Stroke_Color("foreground");
   bool use_bottom = false, use_right = false;
