@@ -186,11 +186,8 @@ TEST(BumpyBitmap, ShingledBrightness) {
   EXPECT_LT(run.pixel[1].r + run.pixel[1].g + run.pixel[1].b, 100 + 255 + 255 - 150);
 }
 
-// The slope field of shaded relief as a rule of its own: the east-west
-// slope of each cell of a row, taken at the cell's middle, interpolated
-// linearly between the middles (held beyond the first and the last) and
-// then linearly between the rows.  rows[r][c] is the slope of cell c of
-// row r; the rows lie at row_y (from the top down), the middles at middle_x.
+// The value at x of the samples value at the increasing positions at,
+// interpolated linearly between them and held beyond the first and the last.
 double interpolated(const std::vector<double>& at, const std::vector<double>& value, double x) {
   if (x <= at.front()) return value.front();
   if (x >= at.back()) return value.back();
@@ -199,6 +196,11 @@ double interpolated(const std::vector<double>& at, const std::vector<double>& va
   return value[k - 1] + t * (value[k] - value[k - 1]);
 }
 
+// The slope field of shaded relief as a rule of its own: the east-west
+// slope of each cell of a row, taken at the cell's middle, interpolated
+// linearly between the middles (held beyond the first and the last) and
+// then linearly between the rows.  rows[r][c] is the slope of cell c of
+// row r; the rows lie at row_y (from the top down), the middles at middle_x.
 double slope_field(const std::vector<std::vector<double>>& rows, const std::vector<double>& middle_x,
                    const std::vector<double>& row_y, double X, double Y) {
   std::vector<double> along_y, at_y;
