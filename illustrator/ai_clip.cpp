@@ -628,7 +628,6 @@ void write_point_path(std::int32_t s, char code) {
 // Filled output: the part of the filled region that lies in the window, as
 // closed polygons.
 void write_filled(Clip_State& st) {
-  ai_Paths& a = ai_paths();
   const std::int32_t s = st.source;
   const Window& w = st.win;
   const std::size_t m = st.pieces.size();
@@ -677,7 +676,7 @@ void write_filled(Clip_State& st) {
     ch.walk = next.p_entry - ch.p_exit + 4.0 * turns;
   }
 
-  const bool stroke = a.ai_path_stroke[s];
+  const bool stroke = ai_paths().path_stroke(s);
 
   // The transitions in perimeter order and the winding number next to each
   // stretch of boundary between them (stretch j runs from transition j to j + 1).
@@ -775,29 +774,23 @@ void write_filled(Clip_State& st) {
 void DProcess_L2_Paths() {
   ai_Paths& a = ai_paths();
   Clip_State st;
-  while (a.ai_level_count[2] > 0) {
+  while (a.level_count(2) > 0) {
     const std::int32_t s = DFind_Path_at_Level(2);
     // Paths reduced from the map levels arrive here without passing the
     // level-2 entry checks.
-    for (std::int32_t k = 0; k <= a.ai_point_count[s]; ++k) {
-      const std::array<double, 6>& q = a.ai_points[s][k];
-      const bool curve = k > 0 && a.ai_curve[s][k];
+    for (std::int32_t k = 0; k <= a.point_count(s); ++k) {
+      const std::array<double, 6>& q = a.point(s, k);
+      const bool curve = k > 0 && a.curve(s, k);
       ai_require_usable("DProcess_L2_Paths", {q[0], q[1]});
       if (curve) ai_require_usable("DProcess_L2_Paths", {q[2], q[3], q[4], q[5]});
     }
-    const Point start{a.ai_points[s][0][0], a.ai_points[s][0][1]};
-    if (a.ai_point_count[s] == 0) {
+    const Point start{a.point(s, 0)[0], a.point(s, 0)[1]};
+    if (a.point_count(s) == 0) {
       write_point_path(s, code_of(start));
       continue;
     }
 
-    const std::int32_t w = DFind_Free_Slot();
-    a.claim_slot(w, -1);
-    a.ai_path_closed[w] = a.ai_path_closed[s];
-    a.ai_path_stroke[w] = a.ai_path_stroke[s];
-    a.ai_path_fill[w] = a.ai_path_fill[s];
-    a.set_point(w, 0, {start.x, start.y, 0, 0, 0, 0}, false);
-    a.ai_point_count[w] = 0;
+    const std::int32_t w = a.take_working_slot(s, {start.x, start.y, 0, 0, 0, 0});
 
     st.source = s;
     st.work = w;
@@ -808,17 +801,17 @@ void DProcess_L2_Paths() {
     st.pieces.clear();
 
     Point current = start;
-    const std::int32_t count = a.ai_point_count[s];
+    const std::int32_t count = a.point_count(s);
     for (std::int32_t k = 1; k <= count; ++k) {
-      const std::array<double, 6>& q = a.ai_points[s][k];
-      if (a.ai_curve[s][k]) {
+      const std::array<double, 6>& q = a.point(s, k);
+      if (a.curve(s, k)) {
         split_curve(st, current, q);
       } else {
         split_line(st, current, Point{q[0], q[1]});
       }
     }
 
-    if (a.ai_path_fill[s]) {
+    if (a.path_fill(s)) {
       // A fill closes the path: the closing side, when it is missing, counts.
       if (!(current == start)) split_line(st, current, start);
       if (st.pieces.empty()) {   // a single point, repeated
@@ -827,10 +820,10 @@ void DProcess_L2_Paths() {
         write_filled(st);
       }
     } else {
-      write_stroked(st, a.ai_path_closed[s]);
+      write_stroked(st, a.path_closed(s));
     }
 
-    if (a.ai_path_level[s] == 2) a.release_slot(s);
+    if (a.path_level(s) == 2) a.release_slot(s);
     a.release_slot(w);
     DWrite_L1_Paths();
   }
