@@ -625,21 +625,16 @@ void write_point_path(std::int32_t s, char code) {
   ai_paths().release_slot(s);
 }
 
-// Filled output: the part of the filled region that lies in the window, as
-// closed polygons.
-void write_filled(Clip_State& st) {
-  ai_Paths& a = ai_paths();
-  const std::int32_t s = st.source;
-  const Window& w = st.win;
-  const std::size_t m = st.pieces.size();
-  const bool any_out = std::any_of(st.pieces.begin(), st.pieces.end(),
-                                   [](const Piece& p) { return p.mid_code == 'O'; });
-  if (!any_out) {   // the path lies in the window: written as it is
-    write_as_it_is(s);
-    return;
-  }
+// Whether no piece of the path has its midpoint outside the window.
+bool lies_in_window(const Clip_State& st) {
+  return std::none_of(st.pieces.begin(), st.pieces.end(), [](const Piece& p) { return p.mid_code == 'O'; });
+}
 
-  // The chains, in the order of their first pieces.
+// The chains of a path that leaves the window, in the order of their first
+// pieces: each a longest run of inner pieces, with the points where it
+// enters and leaves the window and their perimeter coordinates.
+std::vector<Chain> chains_of(const Clip_State& st) {
+  const std::size_t m = st.pieces.size();
   std::vector<Chain> chains;
   for (std::size_t k = 1; k <= m; ++k) {
     const std::size_t prev = (k == 1) ? m : k - 1;
@@ -649,21 +644,29 @@ void write_filled(Clip_State& st) {
     while (inner(st, c.last % m + 1)) c.last = c.last % m + 1;
     c.entry = piece_start(st, c.first);
     c.exit = st.pieces[c.last - 1].end();
-    c.p_entry = perimeter_of(w, c.entry);
-    c.p_exit = perimeter_of(w, c.exit);
+    c.p_entry = perimeter_of(st.win, c.entry);
+    c.p_exit = perimeter_of(st.win, c.exit);
     chains.push_back(c);
   }
+  return chains;
+}
 
-  // The excursions: how far round the window each one turns.
-  if (chains.empty()) {   // the path never enters: the window is in it or not
-    double sweep = 0.0;
-    for (std::size_t k = 1; k <= m; ++k) sweep += piece_turn(w, piece_start(st, k), st.pieces[k - 1]);
-    if (std::lround(sweep / kTwo_Pi) != 0) write_window(w);
-    return;
+// The angle swept about the window centre by the whole path, for a path
+// that never enters the window: a whole number of turns.
+double path_sweep(const Clip_State& st) {
+  double sweep = 0.0;
+  for (std::size_t k = 1; k <= st.pieces.size(); ++k) {
+    sweep += piece_turn(st.win, piece_start(st, k), st.pieces[k - 1]);
   }
-  if (2 * chains.size() > static_cast<std::size_t>(kInout_List_Limit)) {
-    Traceback_With(" ERROR: Increase parameter inout_list_limit.");
-  }
+  return sweep;
+}
+
+// Each chain's walk: the signed perimeter distance from its exit to the next
+// chain's entry (the first after the last) that turns as far round the
+// window centre as the excursion between them does.
+void set_walks(const Clip_State& st, std::vector<Chain>& chains) {
+  const Window& w = st.win;
+  const std::size_t m = st.pieces.size();
   for (std::size_t c = 0; c < chains.size(); ++c) {
     Chain& ch = chains[c];
     const Chain& next = chains[(c + 1) % chains.size()];
@@ -676,98 +679,207 @@ void write_filled(Clip_State& st) {
     const double turns = static_cast<double>(std::lround((sweep - along) / kTwo_Pi));
     ch.walk = next.p_entry - ch.p_exit + 4.0 * turns;
   }
+}
 
-  const bool stroke = a.ai_path_stroke[s];
-
-  // The transitions in perimeter order and the winding number next to each
-  // stretch of boundary between them (stretch j runs from transition j to j + 1).
+// The chain ends in perimeter order (ends at one coordinate in chain order,
+// entry first), each chain told its places among them.
+std::vector<Transition> transitions_of(std::vector<Chain>& chains) {
   std::vector<Transition> tr;
   for (std::size_t c = 0; c < chains.size(); ++c) {
     tr.push_back({chains[c].p_entry, c, true});
     tr.push_back({chains[c].p_exit, c, false});
   }
   std::stable_sort(tr.begin(), tr.end(), [](const Transition& x, const Transition& y) { return x.p < y.p; });
-  const std::size_t n = tr.size();
-  bool distinct = true;
-  for (std::size_t j = 0; j < n; ++j) {
-    if (tr[j].p == tr[(j + 1) % n].p) distinct = false;
+  for (std::size_t j = 0; j < tr.size(); ++j) {
     (tr[j].entry ? chains[tr[j].chain].i_entry : chains[tr[j].chain].i_exit) = j;
   }
-  std::vector<long> wind(n, 0);
-  if (distinct) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const double lo = tr[j].p, hi = (j + 1 < n) ? tr[j + 1].p : tr[0].p + 4.0;
-      const double q = 0.5 * (lo + hi);
-      long sum = 0;
-      for (const Chain& c : chains) {
-        sum += std::lround(std::floor((c.p_exit + c.walk - q) / 4.0) - std::floor((c.p_exit - q) / 4.0));
-      }
-      wind[j] = sum;
-    }
-    // Crossing a chain end changes the winding number by one, and a chain
-    // that meets no other has the same winding on its left at both ends
-    // (and on its right); rounding that breaks this leaves the joined path.
-    for (std::size_t j = 0; j < n && distinct; ++j) {
-      const long before = wind[(j + n - 1) % n];
-      if (wind[j] != before + (tr[j].entry ? -1 : 1)) distinct = false;
-    }
-    for (const Chain& c : chains) {
-      if (wind[(c.i_entry + n - 1) % n] != wind[c.i_exit]) distinct = false;
-    }
-  }
-  if (!distinct || chains_meet(st)) {
-    write_joined(st, chains, stroke);
-    return;
-  }
+  return tr;
+}
 
-  // Trace the region: chains with zero winding on one side, joined by the
-  // boundary stretches of nonzero winding that follow them.
-  auto left_of = [&](const Chain& c) { return wind[(c.i_entry + n - 1) % n]; };
-  auto right_of = [&](const Chain& c) { return wind[c.i_entry]; };
+// The winding number next to each stretch of boundary between the sorted
+// transitions (stretch j runs from transition j to j + 1, the last back
+// round to the first), from the chains' walks.  False when two transitions
+// share a coordinate, or rounding broke the rules the numbers keep; the
+// region is then written as the joined path.
+bool find_windings(const std::vector<Transition>& tr, const std::vector<Chain>& chains,
+                   std::vector<long>& wind) {
+  const std::size_t n = tr.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    if (tr[j].p == tr[(j + 1) % n].p) return false;
+  }
+  wind.assign(n, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double lo = tr[j].p, hi = (j + 1 < n) ? tr[j + 1].p : tr[0].p + 4.0;
+    const double q = 0.5 * (lo + hi);
+    long sum = 0;
+    for (const Chain& c : chains) {
+      sum += std::lround(std::floor((c.p_exit + c.walk - q) / 4.0) - std::floor((c.p_exit - q) / 4.0));
+    }
+    wind[j] = sum;
+  }
+  // Crossing a chain end changes the winding number by one, and a chain
+  // that meets no other has the same winding on its left at both ends (and
+  // on its right).
+  for (std::size_t j = 0; j < n; ++j) {
+    if (wind[j] != wind[(j + n - 1) % n] + (tr[j].entry ? -1 : 1)) return false;
+  }
+  for (const Chain& c : chains) {
+    if (wind[(c.i_entry + n - 1) % n] != wind[c.i_exit]) return false;
+  }
+  return true;
+}
+
+// The winding number on the left and on the right of a chain.
+long left_of(const Chain& c, const std::vector<long>& wind) {
+  return wind[(c.i_entry + wind.size() - 1) % wind.size()];
+}
+long right_of(const Chain& c, const std::vector<long>& wind) { return wind[c.i_entry]; }
+
+// The place of the first transition after `from` the given way round that
+// bounds a stretch of zero winding on the far side of it (`from` itself when
+// there is none).
+std::size_t next_zero_stretch(const std::vector<long>& wind, std::size_t from, bool ccw) {
+  const std::size_t n = wind.size();
+  std::size_t j = from;
+  do {
+    j = ccw ? (j + 1) % n : (j + n - 1) % n;
+  } while (wind[ccw ? j : (j + n - 1) % n] != 0 && j != from);
+  return j;
+}
+
+// One polygon from the entry of chain c0, which has zero winding on exactly
+// one side: the chains, each run the way that keeps the region on the same
+// side, joined by the boundary stretches of nonzero winding, until the walk
+// comes back to c0's entry; marks the chains it draws as traced.
+void trace_polygon(const Clip_State& st, const std::vector<Chain>& chains, const std::vector<Transition>& tr,
+                   const std::vector<long>& wind, std::size_t c0, std::vector<bool>& traced, bool stroke) {
+  // The region lies left of the starting chain: go on counter-clockwise.
+  const bool ccw = right_of(chains[c0], wind) == 0;
+  DNew_L12_Path(1, chains[c0].entry.x, chains[c0].entry.y);
+  std::size_t c = c0;
+  bool forward = true;
+  for (std::size_t guard = 0; guard <= chains.size(); ++guard) {
+    draw_chain(st, chains[c], forward);
+    traced[c] = true;
+    const std::size_t from = forward ? chains[c].i_exit : chains[c].i_entry;
+    const Transition& at = tr[next_zero_stretch(wind, from, ccw)];
+    const Chain& next = chains[at.chain];
+    const Point to = at.entry ? next.entry : next.exit;
+    double d = ccw ? at.p - tr[from].p : tr[from].p - at.p;
+    if (d <= 0.0) d += 4.0;
+    walk_perimeter(st.win, tr[from].p, ccw ? d : -d, to);
+    c = at.chain;
+    forward = at.entry;
+    if (c == c0 && forward) break;
+  }
+  DEnd_L12_Path(true, stroke, true);
+}
+
+// The region of chains that do not cross, as polygons: one from every chain
+// with zero winding on one side that no earlier polygon drew (with a warning
+// past kPolygon_Count of them); the window rectangle when no chain has such
+// a side and the boundary has nonzero winding.
+void trace_region(const Clip_State& st, const std::vector<Chain>& chains, const std::vector<Transition>& tr,
+                  const std::vector<long>& wind, bool stroke) {
   std::vector<bool> traced(chains.size(), false);
   bool any_edge = false;
   int polygons = 0;
-  bool warned = false;
   for (std::size_t c0 = 0; c0 < chains.size(); ++c0) {
-    const Chain& start = chains[c0];
-    const bool on_edge = (left_of(start) == 0) != (right_of(start) == 0);
+    const bool on_edge = (left_of(chains[c0], wind) == 0) != (right_of(chains[c0], wind) == 0);
     if (!on_edge) continue;
     any_edge = true;
     if (traced[c0]) continue;
-    if (polygons == kPolygon_Count && !warned) {
+    if (polygons == kPolygon_Count) {
       rt::write_record(ff::format(
           "(' WARNING: A filled path needs more than ',I2,' polygons, in DProcess_L2_Paths.')",
           {kPolygon_Count}));
       rt::write_record("");
-      warned = true;
     }
     ++polygons;
-    // The region lies left of the starting chain: go on counter-clockwise.
-    const bool ccw = right_of(start) == 0;
-    DNew_L12_Path(1, start.entry.x, start.entry.y);
-    std::size_t c = c0;
-    bool forward = true;
-    for (std::size_t guard = 0; guard <= chains.size(); ++guard) {
-      draw_chain(st, chains[c], forward);
-      traced[c] = true;
-      const std::size_t from = forward ? chains[c].i_exit : chains[c].i_entry;
-      std::size_t j = from;
-      do {
-        j = ccw ? (j + 1) % n : (j + n - 1) % n;
-      } while (wind[ccw ? j : (j + n - 1) % n] != 0 && j != from);
-      const Transition& at = tr[j];
-      const Chain& next = chains[at.chain];
-      const Point to = at.entry ? next.entry : next.exit;
-      double d = ccw ? at.p - tr[from].p : tr[from].p - at.p;
-      if (d <= 0.0) d += 4.0;
-      walk_perimeter(w, tr[from].p, ccw ? d : -d, to);
-      c = at.chain;
-      forward = at.entry;
-      if (c == c0 && forward) break;
-    }
-    DEnd_L12_Path(true, stroke, true);
+    trace_polygon(st, chains, tr, wind, c0, traced, stroke);
   }
-  if (!any_edge && wind[0] != 0) write_window(w);
+  if (!any_edge && wind[0] != 0) write_window(st.win);
+}
+
+// Filled output: the part of the filled region that lies in the window, as
+// closed polygons.  A path in the window is written as it is; one that
+// never enters it gives the window rectangle when it winds round the window
+// centre, nothing otherwise; the rest is traced from its chains, or written
+// as their joined path where chains cross or the windings are unclear.
+// Stops when the chain ends pass the transition limit.
+void write_filled(Clip_State& st) {
+  if (lies_in_window(st)) {
+    write_as_it_is(st.source);
+    return;
+  }
+  std::vector<Chain> chains = chains_of(st);
+  if (chains.empty()) {
+    if (std::lround(path_sweep(st) / kTwo_Pi) != 0) write_window(st.win);
+    return;
+  }
+  if (2 * chains.size() > static_cast<std::size_t>(kInout_List_Limit)) {
+    Traceback_With(" ERROR: Increase parameter inout_list_limit.");
+  }
+  set_walks(st, chains);
+  const bool stroke = ai_paths().path_stroke(st.source);
+  const std::vector<Transition> tr = transitions_of(chains);
+  std::vector<long> wind;
+  if (!find_windings(tr, chains, wind) || chains_meet(st)) {
+    write_joined(st, chains, stroke);
+    return;
+  }
+  trace_region(st, chains, tr, wind, stroke);
+}
+
+// Paths reduced from the map levels arrive here without passing the
+// level-2 entry checks: every coordinate of slot s must be printable.
+void require_usable(const ai_Paths& a, std::int32_t s) {
+  for (std::int32_t k = 0; k <= a.point_count(s); ++k) {
+    const std::array<double, 6>& q = a.point(s, k);
+    ai_require_usable("DProcess_L2_Paths", {q[0], q[1]});
+    if (k > 0 && a.curve(s, k)) ai_require_usable("DProcess_L2_Paths", {q[2], q[3], q[4], q[5]});
+  }
+}
+
+// The level-2 path of slot s, with points after its start, split into
+// classified pieces in st, a fill's missing closing side included, with a
+// working slot taken for it.
+void split_path(Clip_State& st, std::int32_t s) {
+  ai_Paths& a = ai_paths();
+  st.source = s;
+  st.start = Point{a.point(s, 0)[0], a.point(s, 0)[1]};
+  st.work = a.take_working_slot(s, {st.start.x, st.start.y, 0, 0, 0, 0});
+  st.win = window();
+  st.start_code = code_of(st.start);
+  st.inside = in_or_on(st.start_code);
+  st.pieces.clear();
+  Point current = st.start;
+  for (std::int32_t k = 1; k <= a.point_count(s); ++k) {
+    const std::array<double, 6>& q = a.point(s, k);
+    if (a.curve(s, k)) {
+      split_curve(st, current, q);
+    } else {
+      split_line(st, current, Point{q[0], q[1]});
+    }
+  }
+  // A fill closes the path: the closing side, when it is missing, counts.
+  if (a.path_fill(s) && !(current == st.start)) split_line(st, current, st.start);
+}
+
+// Clips the level-2 path of slot s, which has points after its start, and
+// writes what is visible; frees its slot and the working slot.
+void clip_path(Clip_State& st, std::int32_t s) {
+  ai_Paths& a = ai_paths();
+  split_path(st, s);
+  if (!a.path_fill(s)) {
+    write_stroked(st, a.path_closed(s));
+  } else if (st.pieces.empty()) {   // a single point, repeated
+    write_point_path(s, st.start_code);
+  } else {
+    write_filled(st);
+  }
+  if (a.path_level(s) == 2) a.release_slot(s);
+  a.release_slot(st.work);
 }
 
 }  // namespace
@@ -775,63 +887,14 @@ void write_filled(Clip_State& st) {
 void DProcess_L2_Paths() {
   ai_Paths& a = ai_paths();
   Clip_State st;
-  while (a.ai_level_count[2] > 0) {
+  while (a.level_count(2) > 0) {
     const std::int32_t s = DFind_Path_at_Level(2);
-    // Paths reduced from the map levels arrive here without passing the
-    // level-2 entry checks.
-    for (std::int32_t k = 0; k <= a.ai_point_count[s]; ++k) {
-      const std::array<double, 6>& q = a.ai_points[s][k];
-      const bool curve = k > 0 && a.ai_curve[s][k];
-      ai_require_usable("DProcess_L2_Paths", {q[0], q[1]});
-      if (curve) ai_require_usable("DProcess_L2_Paths", {q[2], q[3], q[4], q[5]});
-    }
-    const Point start{a.ai_points[s][0][0], a.ai_points[s][0][1]};
-    if (a.ai_point_count[s] == 0) {
-      write_point_path(s, code_of(start));
+    require_usable(a, s);
+    if (a.point_count(s) == 0) {
+      write_point_path(s, DWindow_InOut(a.point(s, 0)[0], a.point(s, 0)[1]));
       continue;
     }
-
-    const std::int32_t w = DFind_Free_Slot();
-    a.claim_slot(w, -1);
-    a.ai_path_closed[w] = a.ai_path_closed[s];
-    a.ai_path_stroke[w] = a.ai_path_stroke[s];
-    a.ai_path_fill[w] = a.ai_path_fill[s];
-    a.set_point(w, 0, {start.x, start.y, 0, 0, 0, 0}, false);
-    a.ai_point_count[w] = 0;
-
-    st.source = s;
-    st.work = w;
-    st.win = window();
-    st.start = start;
-    st.start_code = code_of(start);
-    st.inside = in_or_on(st.start_code);
-    st.pieces.clear();
-
-    Point current = start;
-    const std::int32_t count = a.ai_point_count[s];
-    for (std::int32_t k = 1; k <= count; ++k) {
-      const std::array<double, 6>& q = a.ai_points[s][k];
-      if (a.ai_curve[s][k]) {
-        split_curve(st, current, q);
-      } else {
-        split_line(st, current, Point{q[0], q[1]});
-      }
-    }
-
-    if (a.ai_path_fill[s]) {
-      // A fill closes the path: the closing side, when it is missing, counts.
-      if (!(current == start)) split_line(st, current, start);
-      if (st.pieces.empty()) {   // a single point, repeated
-        write_point_path(s, st.start_code);
-      } else {
-        write_filled(st);
-      }
-    } else {
-      write_stroked(st, a.ai_path_closed[s]);
-    }
-
-    if (a.ai_path_level[s] == 2) a.release_slot(s);
-    a.release_slot(w);
+    clip_path(st, s);
     DWrite_L1_Paths();
   }
 }

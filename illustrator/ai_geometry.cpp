@@ -300,16 +300,16 @@ char DWindow_InOut(double x, double y) {
 
 char DPath_InOut(double x, double y, std::int32_t slot) {
   const ai_Paths& a = ai_paths();
-  const std::vector<std::array<double, 6>>& pts = a.ai_points[slot];
-  const std::int32_t count = a.ai_point_count[slot];
-  const double fx = (x > pts[0][0]) ? 90730.09269 : -90730.09269;
-  const double fy = (y > pts[0][1]) ? 105362.646363 : -105362.646363;
+  const std::array<double, 6>& p0 = a.point(slot, 0);
+  const std::int32_t count = a.point_count(slot);
+  const double fx = (x > p0[0]) ? 90730.09269 : -90730.09269;
+  const double fy = (y > p0[1]) ? 105362.646363 : -105362.646363;
   std::int32_t crossings = 0;
-  double px = pts[0][0], py = pts[0][1];
+  double px = p0[0], py = p0[1];
   for (std::int32_t k = 1; k <= count; ++k) {
-    const std::array<double, 6>& q = pts[k];
+    const std::array<double, 6>& q = a.point(slot, k);
     std::int32_t n = 0;
-    if (a.ai_curve[slot][k]) {
+    if (a.curve(slot, k)) {
       std::array<double, 3> t{}, s{}, xs{}, ys{};
       DBezier_Segment_Intersect(px, py, q[0], q[1], q[2], q[3], q[4], q[5], x, y, fx, fy, n, t, s,
                                 xs, ys);
@@ -333,13 +333,13 @@ char DPath_InOut(double x, double y, std::int32_t slot) {
 
 void DPath_Area(std::int32_t slot, double& area, bool& negative) {
   const ai_Paths& a = ai_paths();
-  const std::vector<std::array<double, 6>>& pts = a.ai_points[slot];
-  const std::int32_t count = a.ai_point_count[slot];
+  const std::array<double, 6>& p0 = a.point(slot, 0);
+  const std::int32_t count = a.point_count(slot);
   double sum = 0.0;
-  double xp = pts[0][0], yp = pts[0][1];
+  double xp = p0[0], yp = p0[1];
   for (std::int32_t k = 1; k <= count; ++k) {
-    const std::array<double, 6>& q = pts[k];
-    if (a.ai_curve[slot][k]) {
+    const std::array<double, 6>& q = a.point(slot, k);
+    if (a.curve(slot, k)) {
       const Power px(xp, q[0], q[2], q[4]), py(yp, q[1], q[3], q[5]);
       const double x0 = xp;
       const double a1x = px.a1, a2x = px.a2, a3x = px.a3;

@@ -282,7 +282,7 @@ void DEnd_Page() {
   }
   // An open path would never reach the file, and an open compound path would
   // leave its "*u" unbalanced.
-  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DEnd_Page with a path still open.");
+  if (ai_paths().path_open()) Traceback_With(" ERROR: Cannot DEnd_Page with a path still open.");
   if (g.ai_compound_depth != 0) {
     Traceback_With(ff::format("(' ERROR: Cannot DEnd_Page with ',I2,' compound paths still open.')",
                         {g.ai_compound_depth}));

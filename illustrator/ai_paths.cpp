@@ -1,13 +1,43 @@
+// The path store, and the routines that build paths on levels 1 and 2 and
+// hand each one on when it ends: level-1 paths to the writer, level-2 paths
+// to the window clipper.
 #include "illustrator/ai_paths.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "console/format.hpp"
 #include "illustrator/ai_clip.hpp"
 #include "console/stops.hpp"
 #include "illustrator/ai_page.hpp"
 #include "illustrator/ai_write.hpp"
+
+namespace {
+
+constexpr double kNoPoint = -9999.0;   // ai_last_x, ai_last_y of no open level-1 or level-2 path
+
+// The lowest slot at the level; 0 when there is none.
+std::int32_t lowest_slot(const ai_Paths& a, std::int32_t level) {
+  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) {
+    if (a.path_level(s) == level) return s;
+  }
+  return 0;
+}
+
+// The lowest free slot of the store, as DFind_Free_Slot.
+std::int32_t free_slot(const ai_Paths& a) {
+  if (a.paths_in_use() > ai_Paths::ai_max_paths - 1) {
+    Traceback_With(ff::format("(' ERROR: Increase ai_max_paths over current ',I4)", {ai_Paths::ai_max_paths}));
+  }
+  const std::int32_t s = lowest_slot(a, 0);
+  if (s == 0) Traceback_With(" ERROR: Inconsistent state variables.");
+  return s;
+}
+
+bool page_level(std::int32_t level) { return level == 1 || level == 2; }
+
+}  // namespace
 
 void ai_Paths::reserve_point(std::int32_t s, std::int32_t k) {
   const std::size_t need = static_cast<std::size_t>(k) + 1;
@@ -25,6 +55,70 @@ void ai_Paths::set_point(std::int32_t s, std::int32_t k, const std::array<double
   reserve_point(s, k);
   ai_points[s][k] = p;
   ai_curve[s][k] = curve;
+}
+
+void ai_Paths::push_point(std::int32_t s, const std::array<double, 6>& p, bool curve) {
+  const std::int32_t k = ai_point_count[s] + 1;
+  set_point(s, k, p, curve);
+  ai_point_count[s] = k;
+}
+
+std::int32_t ai_Paths::open_path(std::int32_t level, const std::array<double, 6>& start) {
+  ai_path_open = true;
+  const std::int32_t s = free_slot(*this);
+  claim_slot(s, level);
+  set_point(s, 0, start, false);
+  ai_point_count[s] = 0;
+  ai_open_slot = s;
+  ai_open_level = level;
+  if (page_level(level)) {
+    ai_last_x = start[0];
+    ai_last_y = start[1];
+  }
+  return s;
+}
+
+void ai_Paths::require_room() const {
+  if (ai_point_count[ai_open_slot] >= ai_longest) {
+    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_longest}));
+  }
+}
+
+void ai_Paths::append_point(const std::array<double, 6>& p, bool curve) {
+  require_room();
+  push_point(ai_open_slot, p, curve);
+  if (page_level(ai_open_level)) {
+    ai_last_x = curve ? p[4] : p[0];
+    ai_last_y = curve ? p[5] : p[1];
+  }
+}
+
+void ai_Paths::end_path(bool closed, bool stroke, bool fill) {
+  const std::int32_t s = ai_open_slot;
+  ai_path_closed[s] = closed;
+  ai_path_stroke[s] = stroke;
+  ai_path_fill[s] = fill;
+  ai_path_open = false;
+  ai_last_x = kNoPoint;
+  ai_last_y = kNoPoint;
+}
+
+std::int32_t ai_Paths::take_working_slot(std::int32_t source, const std::array<double, 6>& start) {
+  const std::int32_t w = free_slot(*this);
+  claim_slot(w, -1);
+  ai_path_closed[w] = ai_path_closed[source];
+  ai_path_stroke[w] = ai_path_stroke[source];
+  ai_path_fill[w] = ai_path_fill[source];
+  set_point(w, 0, start, false);
+  ai_point_count[w] = 0;
+  return w;
+}
+
+void ai_Paths::append_working_point(std::int32_t w, const std::array<double, 6>& p, bool curve) {
+  if (ai_point_count[w] >= ai_longest) {
+    Traceback_With(ff::format("(' ERROR: Path length > ai_longest =',I6)", {ai_longest}));
+  }
+  push_point(w, p, curve);
 }
 
 void ai_Paths::claim_slot(std::int32_t s, std::int32_t level) {
@@ -47,31 +141,15 @@ void ai_Paths::release_slot(std::int32_t s) {
 
 namespace {
 
-// The lowest slot at the level; 0 when there is none.
-std::int32_t lowest_slot(const ai_Paths& a, std::int32_t level) {
-  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) {
-    if (a.ai_path_level[s] == level) return s;
+// The checks of every step of a level-1 or level-2 path: one is open, on
+// level 1 or 2, with room for another point.
+void check_step(const ai_Paths& a, const char* not_open, const char* routine) {
+  if (!a.path_open()) Traceback_With(not_open);
+  if (!page_level(a.open_level())) {
+    Traceback_With(ff::format(std::string("(' ERROR: Cannot ") + routine + " in path on level ',I2)",
+                              {a.open_level()}));
   }
-  return 0;
-}
-
-void check_room_for_path(const ai_Paths& a) {
-  if (a.ai_paths_in_use > ai_Paths::ai_max_paths - 1) {
-    Traceback_With(ff::format("(' ERROR: Increase ai_max_paths over current ',I4)", {ai_Paths::ai_max_paths}));
-  }
-}
-
-void check_room_for_point(const ai_Paths& a) {
-  if (a.ai_point_count[a.ai_open_slot] >= ai_Paths::ai_longest) {
-    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
-  }
-}
-
-void append(ai_Paths& a, const std::array<double, 6>& p, bool curve) {
-  const std::int32_t s = a.ai_open_slot;
-  const std::int32_t k = a.ai_point_count[s] + 1;
-  a.set_point(s, k, p, curve);
-  a.ai_point_count[s] = k;
+  a.require_room();
 }
 
 // Distance of c from the line through p0 along the unit vector u.
@@ -93,13 +171,7 @@ bool tame(std::initializer_list<double> values) {
 
 }  // namespace
 
-std::int32_t DFind_Free_Slot() {
-  const ai_Paths& a = ai_paths();
-  check_room_for_path(a);
-  const std::int32_t s = lowest_slot(a, 0);
-  if (s == 0) Traceback_With(" ERROR: Inconsistent state variables.");
-  return s;
-}
+std::int32_t DFind_Free_Slot() { return free_slot(ai_paths()); }
 
 std::int32_t DFind_Path_at_Level(std::int32_t level) {
   const std::int32_t s = lowest_slot(ai_paths(), level);
@@ -109,46 +181,28 @@ std::int32_t DFind_Path_at_Level(std::int32_t level) {
 
 void DNew_L12_Path(std::int32_t level, double x, double y) {
   ai_Paths& a = ai_paths();
-  if (level != 1 && level != 2) {
+  if (!page_level(level)) {
     Traceback_With(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L12_Path.')", {level}));
   }
   if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DNew_L12_Path before DBegin_Page.");
-  if (a.ai_path_open) Traceback_With(" ERROR: Cannot DNew_L12_Path with a path open.");
+  if (a.path_open()) Traceback_With(" ERROR: Cannot DNew_L12_Path with a path open.");
   if (level == 2) ai_require_usable("DNew_L12_Path", {x, y});
-  a.ai_path_open = true;
-  const std::int32_t s = DFind_Free_Slot();
-  a.claim_slot(s, level);
-  a.ai_last_x = x;
-  a.ai_last_y = y;
-  a.set_point(s, 0, {x, y, 0, 0, 0, 0}, false);
-  a.ai_open_slot = s;
-  a.ai_open_level = level;
-  a.ai_point_count[s] = 0;
+  a.open_path(level, {x, y, 0, 0, 0, 0});
 }
 
 void DLine_To_L12(double x, double y) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DLine_To_L1 before DNew_L1_Path.");
-  if (a.ai_open_level != 1 && a.ai_open_level != 2) {
-    Traceback_With(ff::format("(' ERROR: Cannot DLine_To_L12 in path on level ',I2)", {a.ai_open_level}));
-  }
-  check_room_for_point(a);
-  if (a.ai_open_level == 2) ai_require_usable("DLine_To_L12", {x, y});
-  if (x == a.ai_last_x && y == a.ai_last_y) return;
-  a.ai_last_x = x;
-  a.ai_last_y = y;
-  append(a, {x, y, 0, 0, 0, 0}, false);
+  check_step(a, " ERROR: Cannot DLine_To_L1 before DNew_L1_Path.", "DLine_To_L12");
+  if (a.open_level() == 2) ai_require_usable("DLine_To_L12", {x, y});
+  if (x == a.last_x() && y == a.last_y()) return;
+  a.append_point({x, y, 0, 0, 0, 0}, false);
 }
 
 void DCurve_To_L12(double x1, double y1, double x2, double y2, double x3, double y3) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DCurve_To_L12 before DNew_L1_Path.");
-  if (a.ai_open_level != 1 && a.ai_open_level != 2) {
-    Traceback_With(ff::format("(' ERROR: Cannot DCurve_To_L12 in path on level ',I2)", {a.ai_open_level}));
-  }
-  check_room_for_point(a);
-  if (a.ai_open_level == 2) ai_require_usable("DCurve_To_L12", {x1, y1, x2, y2, x3, y3});
-  const double x0 = a.ai_last_x, y0 = a.ai_last_y;
+  check_step(a, " ERROR: Cannot DCurve_To_L12 before DNew_L1_Path.", "DCurve_To_L12");
+  if (a.open_level() == 2) ai_require_usable("DCurve_To_L12", {x1, y1, x2, y2, x3, y3});
+  const double x0 = a.last_x(), y0 = a.last_y();
   if (!(x3 == x0 && y3 == y0) && tame({x0, y0, x1, y1, x2, y2, x3, y3})) {
     const double length = std::hypot(x3 - x0, y3 - y0);
     if (length > 0.0) {
@@ -159,30 +213,20 @@ void DCurve_To_L12(double x1, double y1, double x2, double y2, double x3, double
       }
     }
   }
-  a.ai_last_x = x3;
-  a.ai_last_y = y3;
-  append(a, {x1, y1, x2, y2, x3, y3}, true);
+  a.append_point({x1, y1, x2, y2, x3, y3}, true);
 }
 
 void DEnd_L12_Path(bool closed, bool stroke, bool fill) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L12_Path when path not open.");
-  if (a.ai_open_level != 1 && a.ai_open_level != 2) {
-    Traceback_With(" ERROR: Cannot DEnd_L12_path when other level open.");
-  }
+  if (!a.path_open()) Traceback_With(" ERROR: Cannot DEnd_L12_Path when path not open.");
+  if (!page_level(a.open_level())) Traceback_With(" ERROR: Cannot DEnd_L12_path when other level open.");
   if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L12_path with neither fill nor stroke.");
-  const std::int32_t s = a.ai_open_slot;
-  const std::int32_t level = a.ai_open_level;
+  const std::int32_t level = a.open_level();
   if (level == 2 && (closed || fill)) {
-    const double x0 = a.ai_points[s][0][0], y0 = a.ai_points[s][0][1];
-    if (!(a.ai_last_x == x0 && a.ai_last_y == y0)) DLine_To_L12(x0, y0);
+    const std::array<double, 6> start = a.point(a.open_slot(), 0);
+    if (!(a.last_x() == start[0] && a.last_y() == start[1])) DLine_To_L12(start[0], start[1]);
   }
-  a.ai_path_closed[s] = closed;
-  a.ai_path_stroke[s] = stroke;
-  a.ai_path_fill[s] = fill;
-  a.ai_path_open = false;
-  a.ai_last_x = -9999.0;
-  a.ai_last_y = -9999.0;
+  a.end_path(closed, stroke, fill);
   if (level == 1) {
     DWrite_L1_Paths();
   } else {
@@ -192,8 +236,8 @@ void DEnd_L12_Path(bool closed, bool stroke, bool fill) {
 
 void DCircle_on_L12(std::int32_t level, double x, double y, double radius, bool stroke, bool fill) {
   if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DCircle_on_L12 before DBegin_Page.");
-  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DCircle_on_L12 with another path already open.");
-  if (level != 1 && level != 2) {
+  if (ai_paths().path_open()) Traceback_With(" ERROR: Cannot DCircle_on_L12 with another path already open.");
+  if (!page_level(level)) {
     Traceback_With(ff::format("(' ERROR: Illegal level to DCircle_on_L12: ',I4)", {level}));
   }
   if (level == 2) ai_require_usable("DCircle_on_L12", {x, y});

@@ -186,7 +186,7 @@ void DBegin_Group() {
 
 void DEnd_Group() {
   ai_Grouping& g = ai_grouping();
-  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DEnd_Group with a path still open.");
+  if (ai_paths().path_open()) Traceback_With(" ERROR: Cannot DEnd_Group with a path still open.");
   if (g.ai_group_depth <= 0) Traceback_With(" ERROR: More calls to DEnd_Group than DBegin_Group.");
   g.ai_group_depth -= 1;
   if (g.ai_group_just_begun) {
@@ -209,7 +209,7 @@ void DBegin_Compound_Path() {
 
 void DEnd_Compound_Path() {
   ai_Grouping& g = ai_grouping();
-  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DEnd_Compound_Path with a path still open.");
+  if (ai_paths().path_open()) Traceback_With(" ERROR: Cannot DEnd_Compound_Path with a path still open.");
   if (g.ai_compound_depth <= 0) {
     Traceback_With(" ERROR: More calls to DEnd_Compund_Path than DBegin_Compound_Path.");
   }

@@ -155,7 +155,7 @@ void DBitmap_on_L1(std::span<const RGB_code> bitmap, std::int32_t nrow, std::int
     Traceback_With(" restart with a model .ai file from Adobe Illustrator 7.");
   }
   require_page("DBitmap_on_L1");
-  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot DBitmap_on_L1 with a path open.");
+  if (ai_paths().path_open()) Traceback_With(" ERROR: Cannot DBitmap_on_L1 with a path open.");
   if (nrow < 1 || ncol < 1) {
     Traceback_With(" ERROR: DBitmap_on_L1 needs at least one row and one column, not " +
              std::to_string(nrow) + " x " + std::to_string(ncol) + ".");

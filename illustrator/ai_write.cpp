@@ -111,19 +111,18 @@ void DWrite_Fill_or_Pattern() {
 
 void DWrite_L1_Paths() {
   ai_Paths& a = ai_paths();
-  while (a.ai_level_count[1] >= 1) {
+  while (a.level_count(1) >= 1) {
     const std::int32_t s = DFind_Path_at_Level(1);
-    if (a.ai_path_stroke[s]) write_stroke_style();
-    if (a.ai_path_fill[s]) DWrite_Fill_or_Pattern();
+    if (a.path_stroke(s)) write_stroke_style();
+    if (a.path_fill(s)) DWrite_Fill_or_Pattern();
 
-    const std::vector<std::array<double, 6>>& p = a.ai_points[s];
-    ff::Fixed_Value last_x = coordinate(p[0][0]);
-    ff::Fixed_Value last_y = coordinate(p[0][1]);
+    ff::Fixed_Value last_x = coordinate(a.point(s, 0)[0]);
+    ff::Fixed_Value last_y = coordinate(a.point(s, 0)[1]);
     point_line({last_x, last_y}, 'm');
-    const std::int32_t n = a.ai_point_count[s];
+    const std::int32_t n = a.point_count(s);
     for (std::int32_t k = 1; k <= n; ++k) {
-      const std::array<double, 6>& q = p[k];
-      if (!a.ai_curve[s][k]) {
+      const std::array<double, 6>& q = a.point(s, k);
+      if (!a.curve(s, k)) {
         const ff::Fixed_Value x = coordinate(q[0]);
         const ff::Fixed_Value y = coordinate(q[1]);
         if (x == last_x && y == last_y) continue;
@@ -142,7 +141,7 @@ void DWrite_L1_Paths() {
         last_y = t[5];
       }
     }
-    if (const char* op = paint_operator(a.ai_path_closed[s], a.ai_path_stroke[s], a.ai_path_fill[s])) {
+    if (const char* op = paint_operator(a.path_closed(s), a.path_stroke(s), a.path_fill(s))) {
       ai_line(op);
     }
     a.release_slot(s);

@@ -23,26 +23,17 @@ constexpr double kNoPoint = -9e25;
 
 bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+// The checks of every step: a level-3 path open, with room for one more point.
 void check_step(const char* routine) {
   const ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) {
+  if (!a.path_open()) {
     Traceback_With(std::string(" ERROR: Cannot ") + routine + " before DNew_L3_Path.");
   }
-  if (a.ai_open_level != 3) {
+  if (a.open_level() != 3) {
     Traceback_With(ff::format("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)",
-                             {a.ai_open_level}));
+                             {a.open_level()}));
   }
-  if (a.ai_point_count[a.ai_open_slot] >= ai_Paths::ai_longest) {
-    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
-  }
-}
-
-void append(const std::array<double, 6>& p, bool curve) {
-  ai_Paths& a = ai_paths();
-  const std::int32_t s = a.ai_open_slot;
-  const std::int32_t k = a.ai_point_count[s] + 1;
-  a.set_point(s, k, p, curve);
-  a.ai_point_count[s] = k;
+  a.require_room();
 }
 
 // Text at a point of the sphere known to be shown.
@@ -73,14 +64,8 @@ void DNew_L3_Path(const double& x, const double& y) {
   ai_Paths& a = ai_paths();
   if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DNew_L3_Path before DBegin_Page.");
   if (!mp_state().mp_zoom_set) Traceback_With(" ERROR: Must DSet_Zoom before DNew_L3_Path.");
-  if (a.ai_path_open) Traceback_With(" ERROR: Cannot DNew_L3_Path with a path open.");
-  a.ai_path_open = true;
-  const std::int32_t s = DFind_Free_Slot();
-  a.ai_open_level = 3;
-  a.claim_slot(s, 3);
-  a.ai_open_slot = s;
-  a.ai_point_count[s] = 0;
-  a.set_point(s, 0, {x, y, 0, 0, 0, 0}, false);
+  if (a.path_open()) Traceback_With(" ERROR: Cannot DNew_L3_Path with a path open.");
+  a.open_path(3, {x, y, 0, 0, 0, 0});
   mp_state().mp_current_l3 = {x, y};
 }
 
@@ -88,39 +73,30 @@ void DLine_To_L3(const double& x, const double& y) {
   check_step("DLine_To_L3");
   std::array<double, 2>& current = mp_state().mp_current_l3;
   if (x == current[0] && y == current[1]) return;
-  append({x, y, 0, 0, 0, 0}, false);
+  ai_paths().append_point({x, y, 0, 0, 0, 0}, false);
   current = {x, y};
 }
 
 void DCurve_To_L3(const double& x1, const double& y1, const double& x2, const double& y2,
                   const double& x3, const double& y3) {
   check_step("DCurve_To_L3");
-  append({x1, y1, x2, y2, x3, y3}, true);
+  ai_paths().append_point({x1, y1, x2, y2, x3, y3}, true);
   mp_state().mp_current_l3 = {x3, y3};
 }
 
 void DEnd_L3_Path(const bool& close, const bool& stroke, const bool& fill) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L3_Path when path not open.");
-  if (a.ai_open_level != 3) {
-    Traceback_With(ff::format("(' ERROR: Cannot DEnd_L3_path when other level open:',I3)", {a.ai_open_level}));
+  if (!a.path_open()) Traceback_With(" ERROR: Cannot DEnd_L3_Path when path not open.");
+  if (a.open_level() != 3) {
+    Traceback_With(ff::format("(' ERROR: Cannot DEnd_L3_path when other level open:',I3)", {a.open_level()}));
   }
   if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L3_path with neither fill nor stroke.");
-  const std::int32_t s = a.ai_open_slot;
   std::array<double, 2>& current = mp_state().mp_current_l3;
   if (fill) {
-    const double x0 = a.ai_points[s][0][0], y0 = a.ai_points[s][0][1];
-    if (current[0] != x0 || current[1] != y0) {
-      if (a.ai_point_count[s] >= ai_Paths::ai_longest) {
-        Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
-      }
-      append({x0, y0, 0, 0, 0, 0}, false);
-    }
+    const std::array<double, 6> start = a.point(a.open_slot(), 0);
+    if (current[0] != start[0] || current[1] != start[1]) a.append_point({start[0], start[1], 0, 0, 0, 0}, false);
   }
-  a.ai_path_closed[s] = close;
-  a.ai_path_stroke[s] = stroke;
-  a.ai_path_fill[s] = fill;
-  a.ai_path_open = false;
+  a.end_path(close, stroke, fill);
   current = {kNoPoint, kNoPoint};
   DProcess_L3_Paths();
 }
@@ -130,7 +106,7 @@ void DCircle_on_L3(const double& x, const double& y, const double& radius, const
   if (!ai_page().ai_page_open) Traceback_With(" ERROR: Cannot DCircle_on_L3 before DBegin_Page.");
   const mp_State& m = mp_state();
   if (!m.mp_zoom_set) Traceback_With(" ERROR: Cannot DCircle_on_L3 before DSet_Zoom.");
-  if (ai_paths().ai_path_open) {
+  if (ai_paths().path_open()) {
     Traceback_With(" ERROR: Cannot DCircle_on_L3 with another path already open.");
   }
   if (radius < 0.0) {

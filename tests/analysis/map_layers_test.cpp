@@ -157,7 +157,7 @@ TEST(MisfitLayer, TheLongestSymbolBoundsTheProjectionTimeWhereTheShortestCannot)
   EXPECT_EQ(count_of(con.text(), "\nERROR:"), 1u) << con.text();
   EXPECT_EQ(settings.projection_Ma, 1e126);
   page.finish();
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
 }
 
 TEST(MisfitLayer, RightStripAndNoProjectionTime) {
@@ -197,7 +197,7 @@ TEST(MisfitLayer, DegenerateEllipsesAreDrawnAsLines) {
   const Class_Map map = misfit_layer(1, "\n\n");
   EXPECT_EQ(map.bottom_legend_used, 108.0);
   page.finish();
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
 }
 
 TEST(MisfitLayer, RendersWithBenchmarksWhereTheyBelong) {

@@ -277,7 +277,7 @@ void check_drawing(const char* name, const Drawn_Field& f, SetUp set_up, Draw dr
   DLine_To_L12(2.0, 2.0);
   DEnd_L12_Path(false, true, false);
   draw_elements(f, 1, draw);
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
   std::string outside_element;
   EXPECT_EQ(drawn_outside_their_elements(f, cont_test::shortened(geom_test::Page::body(page.finish(), false)), true,
                                          &outside_element),

@@ -226,7 +226,7 @@ std::string one_case(int kind, std::uint64_t seed) {
         default: velocity(r); break;
       }
     }
-    EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+    EXPECT_EQ(ai_paths().paths_in_use(), 0);
     page.finish();
   } catch (const rt::RunStop&) {
     stopped = first_message(con.text());
@@ -316,7 +316,7 @@ class Marked_Page {
   // Checks the page; the number of linear fallbacks (warnings) is returned.
   int finish(const std::string& family) {
     if (std::getenv("FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "%s\n", con_.text().c_str());
-    EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+    EXPECT_EQ(ai_paths().paths_in_use(), 0);
     const cont_test::Lines body = cont_test::shortened(geom_test::Page::body(page_.finish(), false));
     static const std::set<std::string> band_colors = {
         "off_white_", "magenta___", "red_______", "brick_____", "brown_____", "bronze____", "yellow____",

@@ -272,7 +272,7 @@ std::vector<Outcome> clip_all(const std::vector<Shape>& shapes) {
     DNew_L12_Path(1, 9000, 9000);
     DEnd_L12_Path(false, true, false);
   }
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
   const Lines body = Page::body(page.finish());
   std::vector<Outcome> out;
   Lines one;

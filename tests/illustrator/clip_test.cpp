@@ -39,7 +39,7 @@ Lines drawn(Draw draw, std::string* console = nullptr) {
   const std::string file = page.finish();
   EXPECT_TRUE(page.renders()) << page.gs_log();
   if (console != nullptr) *console = con.text().substr(before, after - before);
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
   return Page::body(file);
 }
 

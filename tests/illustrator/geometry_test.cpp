@@ -293,14 +293,14 @@ TEST(WindowInOut, EdgesCornersAndOutside) {
   for (const auto& c : cases) EXPECT_EQ(DWindow_InOut(c.x, c.y), c.code) << c.x << " " << c.y;
 }
 
-// Stores a path of straight segments, or of curves when given six values a point.
-void store_path(std::int32_t slot, const std::vector<std::array<double, 6>>& pts, bool curves) {
+// Stores a path of straight segments, or of curves when given six values a
+// point, and gives its slot.
+std::int32_t store_path(const std::vector<std::array<double, 6>>& pts, bool curves) {
   ai_Paths& a = ai_paths();
-  a.ai_path_level[slot] = 1;
-  for (std::size_t k = 0; k < pts.size(); ++k) {
-    a.set_point(slot, static_cast<std::int32_t>(k), pts[k], curves && k > 0);
-  }
-  a.ai_point_count[slot] = static_cast<std::int32_t>(pts.size()) - 1;
+  const std::int32_t slot = a.open_path(1, pts[0]);
+  for (std::size_t k = 1; k < pts.size(); ++k) a.append_point(pts[k], curves);
+  a.end_path(true, true, false);
+  return slot;
 }
 
 std::vector<std::array<double, 6>> circle(double x, double y, double r) {
@@ -318,16 +318,16 @@ TEST(PathAreaAndInOut, SquaresAndCircles) {
   const std::vector<std::array<double, 6>> cw(ccw.rbegin(), ccw.rend());
   double area = 0;
   bool negative = true;
-  store_path(1, ccw, false);
+  ASSERT_EQ(store_path(ccw, false), 1);
   DPath_Area(1, area, negative);
   EXPECT_DOUBLE_EQ(area, 1.0);
   EXPECT_FALSE(negative);
-  store_path(2, cw, false);
+  ASSERT_EQ(store_path(cw, false), 2);
   DPath_Area(2, area, negative);
   EXPECT_DOUBLE_EQ(area, 1.0);
   EXPECT_TRUE(negative);
 
-  store_path(3, circle(50, 50, 10), true);
+  ASSERT_EQ(store_path(circle(50, 50, 10), true), 3);
   DPath_Area(3, area, negative);
   EXPECT_NEAR(area, 314.2499, 1e-4);
   EXPECT_FALSE(negative);
@@ -349,9 +349,10 @@ TEST(PathAreaAndInOut, AnEdgeAlmostAlongTheRayStillCounts) {
   const double fx = 90730.09269, fy = 105362.646363, len = std::hypot(fx, fy);
   const double ux = fx / len, uy = fy / len, nx = -uy, ny = ux;
   const auto at = [&](double u, double n) { return std::array<double, 6>{u * ux + n * nx, u * uy + n * ny, 0, 0, 0, 0}; };
-  store_path(4, {at(-10, -1e-3), at(10, 5e-4), at(10, 2.5e-3), at(-10, 1e-3), at(-10, -1e-3)}, false);
-  EXPECT_EQ(DPath_InOut(0.0, 0.0, 4), 'I');
-  EXPECT_EQ(DPath_InOut(0.0, 0.01, 4), 'O');
+  const std::int32_t s =
+      store_path({at(-10, -1e-3), at(10, 5e-4), at(10, 2.5e-3), at(-10, 1e-3), at(-10, -1e-3)}, false);
+  EXPECT_EQ(DPath_InOut(0.0, 0.0, s), 'I');
+  EXPECT_EQ(DPath_InOut(0.0, 0.01, s), 'O');
 }
 
 }  // namespace

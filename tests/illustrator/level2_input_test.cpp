@@ -92,7 +92,9 @@ TEST(LevelTwoInput, NonFiniteOrHugeCoordinatesStopAtEveryEntry) {
          DNew_L12_Path(2, 100, 100);
          DLine_To_L12(200, 200);
          ai_Paths& a = ai_paths();
-         a.ai_points[a.ai_open_slot][1][1] = 1e160;
+         std::array<double, 6> p = a.point(a.open_slot(), 1);
+         p[1] = 1e160;
+         a.set_point(a.open_slot(), 1, p, false);
          DEnd_L12_Path(false, true, false);
        },
        " ERROR: x or y too large for format in DProcess_L2_Paths."},

@@ -25,9 +25,9 @@ class Store : public ::testing::Test {
     DSet_Fill_or_Pattern(false, "black_____");
   }
   // The open path's slot.
-  std::int32_t slot() const { return ai_paths().ai_open_slot; }
-  std::int32_t count() const { return ai_paths().ai_point_count[slot()]; }
-  bool curve(std::int32_t k) const { return ai_paths().ai_curve[slot()][k]; }
+  std::int32_t slot() const { return ai_paths().open_slot(); }
+  std::int32_t count() const { return ai_paths().point_count(slot()); }
+  bool curve(std::int32_t k) const { return ai_paths().curve(slot(), k); }
   Lines finish() {
     DEnd_Page();
     return drawing_lines("t.ai");
@@ -55,35 +55,105 @@ TEST(SlotKeeping, CountsFollowEveryClaimMoveAndRelease) {
   };
   for (const Step& step : steps) {
     step.call(a);
-    EXPECT_EQ(a.ai_level_count[3], step.level3) << step.what;
-    EXPECT_EQ(a.ai_level_count[5], step.level5) << step.what;
-    EXPECT_EQ(a.ai_level_count[7], step.level7) << step.what;
-    EXPECT_EQ(a.ai_paths_in_use, step.in_use) << step.what;
+    EXPECT_EQ(a.level_count(3), step.level3) << step.what;
+    EXPECT_EQ(a.level_count(5), step.level5) << step.what;
+    EXPECT_EQ(a.level_count(7), step.level7) << step.what;
+    EXPECT_EQ(a.paths_in_use(), step.in_use) << step.what;
   }
-  EXPECT_EQ(a.ai_path_level, ai_Paths{}.ai_path_level);
-  EXPECT_EQ(a.ai_level_count, ai_Paths{}.ai_level_count);
+  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) EXPECT_EQ(a.path_level(s), 0) << s;
+  for (std::int32_t level = 1; level <= 7; ++level) EXPECT_EQ(a.level_count(level), 0) << level;
+}
+
+TEST(StoreMethods, OpenAppendAndEndOnEveryLevel) {
+  // Points are stored as given (a repeat too); the last point is kept on
+  // levels 1 and 2 only; an ended path keeps its slot and level.
+  const std::array<double, 6> start{1, 2, 3, 0, 0, 0}, line{4, 5, 6, 0, 0, 0}, bend{7, 8, 9, 10, 11, 12};
+  for (std::int32_t level = 1; level <= 7; ++level) {
+    const bool page = level <= 2;
+    ai_Paths a;
+    a.claim_slot(1, -1);
+    EXPECT_EQ(a.open_path(level, start), 2) << level;
+    EXPECT_TRUE(a.path_open());
+    EXPECT_EQ(a.open_level(), level);
+    EXPECT_EQ(a.open_slot(), 2);
+    EXPECT_EQ(a.path_level(2), level);
+    EXPECT_EQ(a.level_count(level), 1);
+    EXPECT_EQ(a.paths_in_use(), 2);
+    EXPECT_EQ(a.point(2, 0), start);
+    EXPECT_EQ(a.last_x(), page ? 1.0 : -9999.0) << level;
+    a.append_point(line, false);
+    a.append_point(bend, true);
+    EXPECT_EQ(a.last_x(), page ? 11.0 : -9999.0) << level;
+    EXPECT_EQ(a.last_y(), page ? 12.0 : -9999.0) << level;
+    a.append_point(line, false);
+    EXPECT_EQ(a.last_y(), page ? 5.0 : -9999.0) << level;
+    ASSERT_EQ(a.point_count(2), 3);
+    EXPECT_EQ(a.point(2, 1), line);
+    EXPECT_EQ(a.point(2, 2), bend);
+    EXPECT_EQ(a.point(2, 3), line);
+    EXPECT_FALSE(a.curve(2, 1));
+    EXPECT_TRUE(a.curve(2, 2));
+    EXPECT_FALSE(a.curve(2, 3));
+    a.end_path(true, false, true);
+    EXPECT_FALSE(a.path_open());
+    EXPECT_TRUE(a.path_closed(2));
+    EXPECT_FALSE(a.path_stroke(2));
+    EXPECT_TRUE(a.path_fill(2));
+    EXPECT_EQ(a.path_level(2), level);
+    EXPECT_EQ(a.open_slot(), 2);
+    EXPECT_EQ(a.open_level(), level);
+    EXPECT_EQ(a.last_x(), -9999.0);
+    // The slot taken again starts a path of its own.
+    a.release_slot(2);
+    EXPECT_EQ(a.open_path(level, line), 2);
+    EXPECT_EQ(a.point_count(2), 0);
+    EXPECT_EQ(a.point(2, 0), line);
+  }
+}
+
+TEST(StoreMethods, AWorkingSlotHasItsSourcesFlagsAndItsOwnLimit) {
+  ai_Paths& a = ai_paths();
+  a.open_path(2, {0, 0, 0, 0, 0, 0});
+  a.append_point({1, 0, 0, 0, 0, 0}, false);
+  a.end_path(true, false, true);
+  const std::int32_t w = a.take_working_slot(1, {5, 6, 7, 0, 0, 0});
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(a.path_level(w), -1);
+  EXPECT_EQ(a.paths_in_use(), 2);
+  EXPECT_EQ(a.level_count(2), 1);
+  EXPECT_TRUE(a.path_closed(w));
+  EXPECT_FALSE(a.path_stroke(w));
+  EXPECT_TRUE(a.path_fill(w));
+  EXPECT_EQ(a.point(w, 0), (std::array<double, 6>{5, 6, 7, 0, 0, 0}));
+  EXPECT_EQ(a.point_count(w), 0);
+  for (std::int32_t k = 1; k <= ai_Paths::ai_longest; ++k) a.append_working_point(w, {k * 1.0, 0, 0, 0, 0, 0}, k % 2 == 0);
+  EXPECT_EQ(a.point_count(w), ai_Paths::ai_longest);
+  EXPECT_TRUE(a.curve(w, ai_Paths::ai_longest));
+  EXPECT_EQ(a.point_count(1), 1);
+  expect_error([&] { a.append_working_point(w, {0, 0, 0, 0, 0, 0}, false); },
+               " ERROR: Path length > ai_longest =100000");
 }
 
 TEST_F(Store, NewPathTakesTheLowestFreeSlot) {
   const ai_Paths& a = ai_paths();
   DNew_L12_Path(2, 30.0, 40.0);
-  EXPECT_TRUE(a.ai_path_open);
-  EXPECT_EQ(a.ai_open_level, 2);
+  EXPECT_TRUE(a.path_open());
+  EXPECT_EQ(a.open_level(), 2);
   EXPECT_EQ(slot(), 1);
-  EXPECT_EQ(a.ai_path_level[1], 2);
-  EXPECT_EQ(a.ai_level_count[2], 1);
-  EXPECT_EQ(a.ai_paths_in_use, 1);
+  EXPECT_EQ(a.path_level(1), 2);
+  EXPECT_EQ(a.level_count(2), 1);
+  EXPECT_EQ(a.paths_in_use(), 1);
   EXPECT_EQ(count(), 0);
-  EXPECT_EQ(a.ai_points[1][0], (std::array<double, 6>{30.0, 40.0, 0, 0, 0, 0}));
-  EXPECT_EQ(a.ai_last_x, 30.0);
-  EXPECT_EQ(a.ai_last_y, 40.0);
+  EXPECT_EQ(a.point(1, 0), (std::array<double, 6>{30.0, 40.0, 0, 0, 0, 0}));
+  EXPECT_EQ(a.last_x(), 30.0);
+  EXPECT_EQ(a.last_y(), 40.0);
   DEnd_L12_Path(false, true, false);
-  EXPECT_FALSE(a.ai_path_open);
-  EXPECT_EQ(a.ai_last_x, -9999.0);
-  EXPECT_EQ(a.ai_last_y, -9999.0);
-  EXPECT_EQ(a.ai_paths_in_use, 0);
-  EXPECT_EQ(a.ai_level_count[2], 0);
-  EXPECT_EQ(a.ai_path_level[1], 0);
+  EXPECT_FALSE(a.path_open());
+  EXPECT_EQ(a.last_x(), -9999.0);
+  EXPECT_EQ(a.last_y(), -9999.0);
+  EXPECT_EQ(a.paths_in_use(), 0);
+  EXPECT_EQ(a.level_count(2), 0);
+  EXPECT_EQ(a.path_level(1), 0);
 }
 
 TEST_F(Store, RepeatedPointsAreDroppedExactly) {
@@ -97,7 +167,7 @@ TEST_F(Store, RepeatedPointsAreDroppedExactly) {
   DCurve_To_L12(5.0, 5.0, 6.0, 6.0, std::nextafter(1.0, 2.0), 2.0);   // a curve is never dropped
   EXPECT_EQ(count(), 2);
   EXPECT_TRUE(curve(2));
-  EXPECT_EQ(ai_paths().ai_points[slot()][2], (std::array<double, 6>{5, 5, 6, 6, std::nextafter(1.0, 2.0), 2.0}));
+  EXPECT_EQ(ai_paths().point(slot(), 2), (std::array<double, 6>{5, 5, 6, 6, std::nextafter(1.0, 2.0), 2.0}));
 }
 
 TEST_F(Store, NearlyStraightCurvesBecomeLines) {
@@ -112,7 +182,7 @@ TEST_F(Store, NearlyStraightCurvesBecomeLines) {
     DCurve_To_L12(-3.0, c.off, 13.0, 0.0, 10.0, 0.0);
     EXPECT_EQ(count(), 1) << c.off;
     EXPECT_EQ(curve(1), c.curve) << c.off;
-    EXPECT_EQ(ai_paths().ai_last_x, 10.0);
+    EXPECT_EQ(ai_paths().last_x(), 10.0);
     DEnd_L12_Path(false, true, false);
   }
   // A diagonal chord: 0.4 and 0.6 points off it, on either side.
@@ -160,7 +230,7 @@ TEST_F(Store, LongestPathStopsAtItsLimit) {
   DNew_L12_Path(1, 0.0, 0.0);
   for (std::int32_t i = 1; i <= ai_Paths::ai_longest; ++i) DLine_To_L12(i * 0.001, 0.0);
   EXPECT_EQ(count(), ai_Paths::ai_longest);
-  const double last = ai_paths().ai_last_x;
+  const double last = ai_paths().last_x();
   expect_error([&] { DLine_To_L12(last, 0.0); }, " ERROR: Increase ai_longest from current 100000");
 }
 
@@ -173,28 +243,26 @@ TEST_F(Store, LongestPathStopsCurvesToo) {
 TEST_F(Store, SlotsKeepTheirCapacity) {
   DNew_L12_Path(1, 0.0, 0.0);
   for (int i = 1; i <= 5000; ++i) DLine_To_L12(i * 0.01, 0.0);
-  const std::size_t grown = ai_paths().ai_points[1].capacity();
+  const std::size_t grown = ai_paths().room(1);
   EXPECT_GE(grown, 5001u);
   DEnd_L12_Path(false, true, false);
   DNew_L12_Path(1, 0.0, 0.0);
   EXPECT_EQ(slot(), 1);
-  EXPECT_EQ(ai_paths().ai_points[1].capacity(), grown);
+  EXPECT_EQ(ai_paths().room(1), grown);
   DEnd_L12_Path(false, true, false);
 }
 
 TEST_F(Store, FullStoreStopsANewPath) {
   ai_Paths& a = ai_paths();
-  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) a.ai_path_level[s] = -1;
-  a.ai_paths_in_use = 100;
+  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) a.claim_slot(s, -1);
   expect_error([] { DNew_L12_Path(1, 0.0, 0.0); }, " ERROR: Increase ai_max_paths over current  100");
 }
 
 TEST_F(Store, SlotFinders) {
   ai_Paths& a = ai_paths();
-  a.ai_path_level[1] = 3;
-  a.ai_path_level[2] = -1;
-  a.ai_path_level[4] = 3;
-  a.ai_paths_in_use = 3;
+  a.claim_slot(1, 3);
+  a.claim_slot(2, -1);
+  a.claim_slot(4, 3);
   EXPECT_EQ(DFind_Free_Slot(), 3);
   EXPECT_EQ(DFind_Path_at_Level(3), 1);
   EXPECT_EQ(DFind_Path_at_Level(-1), 2);
@@ -202,15 +270,19 @@ TEST_F(Store, SlotFinders) {
 }
 
 TEST_F(Store, NoFreeSlotAlthoughCountedFree) {
+  // A slot released twice leaves the slots in use counted one short.
   ai_Paths& a = ai_paths();
-  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) a.ai_path_level[s] = 4;
-  a.ai_paths_in_use = 99;
+  a.claim_slot(1, 4);
+  a.release_slot(1);
+  a.release_slot(1);
+  for (std::int32_t s = 1; s <= ai_Paths::ai_max_paths; ++s) a.claim_slot(s, 4);
+  ASSERT_EQ(a.paths_in_use(), ai_Paths::ai_max_paths - 1);
   expect_error([] { DFind_Free_Slot(); }, " ERROR: Inconsistent state variables.");
 }
 
 TEST_F(Store, CirclesOfFourArcs) {
   for (double r : {0.05, 0.0, std::nan(""), 0.0999}) DCircle_on_L12(1, 300.0, 300.0, r, true, false);
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
   DCircle_on_L12(1, 300.0, 300.0, 10.0, true, true);
   DCircle_on_L12(2, 300.0, 300.0, 1.0, true, false);   // control offset 0.39: a diamond
   EXPECT_EQ(finish(), (Lines{"0 G", "0 g", " 310.0  300.0 m", " 310.0  305.5  305.5  310.0  300.0  310.0 c",
@@ -228,11 +300,7 @@ struct Refusal {
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
-void open_level(std::int32_t level) {
-  ai_Paths& a = ai_paths();
-  a.ai_path_open = true;
-  a.ai_open_level = level;
-}
+void open_level(std::int32_t level) { ai_paths().open_path(level, {}); }
 
 const Refusal refusals[] = {
     {"level 3", [] { DNew_L12_Path(3, 0, 0); }, " ERROR: Level  3 not allowed in DNew_L12_Path."},

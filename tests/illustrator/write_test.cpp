@@ -210,8 +210,8 @@ TEST(WriteL1, WrittenCopiesFollowTheFile) {
     EXPECT_EQ(s.ai_written_stroke, "mid_blue__");
     EXPECT_EQ(s.ai_written_fill, "Gray3");
     EXPECT_TRUE(s.ai_written_pattern);
-    EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
-    EXPECT_EQ(ai_paths().ai_level_count[1], 0);
+    EXPECT_EQ(ai_paths().paths_in_use(), 0);
+    EXPECT_EQ(ai_paths().level_count(1), 0);
   });
 }
 

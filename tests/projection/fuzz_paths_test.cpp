@@ -237,7 +237,7 @@ std::string one_case(std::uint64_t seed, bool simple_regions = false) {
         else if (r.coin(0.6)) sphere_path(r);
         else plane_item(r);
       }
-      EXPECT_EQ(ai_paths().ai_paths_in_use, 0) << "seed " << seed;
+      EXPECT_EQ(ai_paths().paths_in_use(), 0) << "seed " << seed;
       page.finish();
     } catch (const rt::RunStop&) {
       stopped = (drawing ? "drawing " : "set-up ") + first_message(con.text());

@@ -25,7 +25,7 @@ constexpr double kR = 6371000.0;
 // One point per metre, with the map-plane origin at page (397.5, 304.0).
 void unit_zoom() { DSet_Zoom(2834.645688, 0.0, 0.25); }
 
-std::int32_t open_count() { return ai_paths().ai_point_count[ai_paths().ai_open_slot]; }
+std::int32_t open_count() { return ai_paths().point_count(ai_paths().open_slot()); }
 
 TEST(L3Paths, StepsRepeatsAndClosingSteps) {
   struct Case {

@@ -58,8 +58,8 @@ std::string drawn_file(SetUp set_up, Draw draw, std::string* console = nullptr, 
     throw;
   }
   if (console != nullptr) *console = con.text().substr(before);
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
-  EXPECT_FALSE(ai_paths().ai_path_open);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
+  EXPECT_FALSE(ai_paths().path_open());
   const std::string file = page.finish();
   EXPECT_TRUE(page.renders(ppm != nullptr ? *ppm : std::string())) << page.gs_log();
   return file;

@@ -107,9 +107,7 @@ TEST(ProjectPaths, AGreatStepToItsOwnStartAddsNothing) {
     DGreat_To_L45(ll(5, 0));
     // A repeated vertex can only reach the store directly.
     ai_Paths& a = ai_paths();
-    const std::int32_t s = a.ai_open_slot;
-    a.set_point(s, 2, a.ai_points[s][1], false);
-    a.ai_point_count[s] = 2;
+    a.append_point(a.point(a.open_slot(), 1), false);
     DEnd_L45_Path(false, true, false);
   });
   EXPECT_EQ(steps_of(body), 1u);
