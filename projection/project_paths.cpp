@@ -58,7 +58,7 @@ void project_step(const Uvec& C, const Uvec& E, bool small, const Uvec& small_po
     L = std::sin(r) * turn;
     b = std::max(m, DCeiling(L / kPieceArc));
   } else {
-    const Uvec n = cross(C, E);
+    const Uvec n = great_circle_normal(C, E);
     if (is_zero(n)) return;   // the same point, or its antipode
     P = unit(n);
     r = kPiOver2;

@@ -98,7 +98,7 @@ struct StepCircle {
 // The pole of the circle that a step from S to E lies on.
 Uvec step_pole(const Uvec& S, const Uvec& E, bool small, const Uvec& small_pole) {
   if (small) return small_pole;
-  const Uvec n = cross(S, E);
+  const Uvec n = great_circle_normal(S, E);
   if (!is_zero(n)) return unit(n);
   const Uvec X = std::fabs(E.z) > 0.999 ? Uvec{1.0, 0.0, 0.0} : Uvec{0.0, 0.0, 1.0};
   return unit(cross(X, E));
@@ -251,7 +251,7 @@ bool DClockways(const std::int32_t& slot) {
       own = (a2 - a1) * std::cos(r);
     } else {
       E = first_of(v);
-      const Uvec axis = cross(C, E);
+      const Uvec axis = great_circle_normal(C, E);
       if (is_zero(axis)) {
         if (pass > n && extra < n) {
           ++extra;
