@@ -24,6 +24,7 @@
 #include "projection/sphere_paths.hpp"
 #include "tests/projection/paths_support.hpp"
 #include "tests/projection/rendered_paths.hpp"
+#include "tests/projection/sphere_mask.hpp"
 #include "tests/support/render_ai.hpp"
 
 namespace {
@@ -197,6 +198,35 @@ TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
     SCOPED_TRACE(c.name);
     const Drawing d = render(c.set_up, c.region.draw);
     EXPECT_GE(expect_filled_exactly(d.page, c.region, 2 * kDeg, c.name), c.least_probes);
+  }
+}
+
+// Caps about the axis of geometric and polyconic maps at random points,
+// checked against their mask: where the seam walls meet at the apex, the
+// walks along them turn there, and nothing is filled in the gap behind it.
+TEST(RindRendered, CapsAboutTheApexOfACone) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  std::mt19937_64 g(7);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  for (int i = 0; i < 12; ++i) {
+    const Uvec P = ll(uni(-180, 180), uni(-70, 70));
+    const Uvec axis = from_centre(P, uni(0, 2 * M_PI), uni(10, 44) * kDeg);
+    SCOPED_TRACE(i);
+    mask_test::Ring ring;
+    for (int k = 0; k <= 36; ++k) ring.add(from_centre(axis, (k % 36) * 10 * kDeg, 15 * kDeg));
+    const std::vector<mask_test::Shape> cap{mask_test::Shape{{ring}, false, axis}};
+    const Drawing d = render(
+        [&] {
+          if (i % 2 == 1) {
+            DSet_Geometric_Conic(kR, P, axis);
+          } else {
+            DSet_Polyconic(kR, P, axis);
+          }
+          DSet_Zoom(1.5e8);
+        },
+        [&] { mask_test::draw(cap); }, 36.0);
+    const mask_test::Verdict v = mask_test::judge(d.page, mask_test::make_mask(d.page, cap));
+    EXPECT_EQ(v.wrong, 0) << "the most at " << v.where;
   }
 }
 
