@@ -2,6 +2,7 @@
 // sense of a closed sphere path, and the walk along the rind walls.
 #include "projection/rind_clip.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -153,44 +154,76 @@ void stop_segment(const Uvec& S, char s_code, const Uvec& E, char e_code) {
   Traceback_With(" but no intersections with any rind walls were detected.");
 }
 
-// Whether the closed path in slot s, taken as the region on its right when
-// `clockwise` and on its left otherwise, holds the point P.  P is placed by
-// the point of the outline nearest to it: no part of the outline lies
-// between them, so P is on the side of the outline it faces there.
-bool region_holds(const ai_Paths& a, std::int32_t s, bool clockwise, const Uvec& P) {
+// Signed area of the spherical triangle a, b, c (sides the shorter arcs):
+// positive when it is walked counter-clockwise seen from outside the sphere.
+double triangle_area(const Uvec& a, const Uvec& b, const Uvec& c) {
+  return 2.0 * std::atan2(dot(a, cross(b, c)), 1.0 + dot(a, b) + dot(b, c) + dot(c, a));
+}
+
+// Signed area between the piece from a to b of the circle about K with
+// angular radius r (swept by delta, counter-clockwise about K) and the great
+// arc from a to b: positive when the circle runs on the right of that arc.
+// Wide circles are taken about -K, where the triangle is well formed.
+double segment_area(const Uvec& K, double r, double delta, const Uvec& a, const Uvec& b) {
+  const double c = std::cos(r);
+  return c >= 0.0 ? delta * (1.0 - c) - triangle_area(K, a, b) : triangle_area(-K, b, a) - delta * (1.0 + c);
+}
+
+// The area of the fan of triangles from the apex Q along the outline of
+// slot s, joined back to its start by a great-circle step when it ends
+// elsewhere.  The fan leaves -Q uncovered and covers each other point as
+// often as the outline winds round it: the sum is the area on the outline's
+// left when -Q lies on its right, and minus the area on its right when -Q
+// lies on its left.  Steps that go out and back, a lap at a pole or a tiny
+// loop add (next to) nothing, whichever way the outline runs.
+double fan_area(const ai_Paths& a, std::int32_t s, const Uvec& Q) {
   const std::int32_t n = a.ai_point_count[s];
-  double best = -2.0;   // largest cosine of the distance to P
-  double side = 0.0;    // P.(Q x travel direction) at the nearest point Q
-  auto consider = [&](const Uvec& Q, const Uvec& travel) {
-    const double c = dot(P, Q);
-    if (c > best) {
-      best = c;
-      side = dot(P, cross(Q, travel));
-    }
-  };
-  Uvec C = first_of(a.ai_points[s][0]);
+  const Uvec start = first_of(a.ai_points[s][0]);
+  double sum = 0.0;
+  Uvec C = start;
   for (std::int32_t k = 1; k <= n; ++k) {
     const std::array<double, 6>& v = a.ai_points[s][k];
-    const bool small = a.ai_curve[s][k];
-    const Uvec E = small ? second_of(v) : first_of(v);
-    const StepCircle circle = step_circle(C, E, small, step_pole(C, E, small, first_of(v)));
-    const Uvec& K = circle.pole;
-    // The travel direction at a point X of the circle (counter-clockwise about K).
-    auto travel = [&](const Uvec& X) { return cross(K, X); };
-    // Ends of the step, with the direction along the step next to them.
-    consider(C, travel(C));
-    consider(E, travel(E));
-    // The point of the whole circle nearest to P, when it lies on the step.
-    const Uvec off = P - dot(P, K) * K;
-    if (!is_zero(off)) {
-      const Uvec X = std::cos(circle.r) * K + std::sin(circle.r) * unit(off);
-      const double t = circle.fraction(X);
-      if (t > 0.0 && t < 1.0) consider(X, travel(X));
+    if (!a.ai_curve[s][k]) {
+      const Uvec E = first_of(v);
+      sum += triangle_area(Q, C, E);
+      C = E;
+      continue;
+    }
+    // A small-circle step in pieces of at most a quarter turn.
+    const Uvec E = second_of(v);
+    const StepCircle circle = step_circle(C, E, true, first_of(v));
+    const double sweep = circle.ge - circle.gs;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(sweep / kPiOver2)));
+    Uvec from = C;
+    for (int i = 1; i <= pieces; ++i) {
+      const Uvec to = i == pieces ? E : circle.at_angle(circle.gs + sweep * i / pieces);
+      sum += triangle_area(Q, from, to) + segment_area(circle.pole, circle.r, sweep / pieces, from, to);
+      from = to;
     }
     C = E;
   }
-  // side > 0: P on the left of the outline.
-  return clockwise ? side < 0.0 : side > 0.0;
+  if (!(C == start)) sum += triangle_area(Q, C, start);
+  return sum;
+}
+
+// Where a filled outline puts its region, and whether that holds P.  The
+// region is the smaller part of the sphere the outline bounds.  Both come
+// from the fan area about -P: its value modulo 4 pi is the area on the
+// outline's left, and while the outline stays clear of P its sign says
+// which side P is on.
+struct RegionSides {
+  bool on_right = false;   // the region lies on the right of the outline
+  bool holds_P = false;    // ... and holds P (only when the outline is clear of P)
+};
+
+RegionSides region_sides(const ai_Paths& a, std::int32_t s, const Uvec& P) {
+  constexpr double kSphere = 2.0 * kTwoPi;
+  const double fan = fan_area(a, s, -P);
+  const double left = fan - kSphere * std::floor(fan / kSphere);
+  RegionSides sides;
+  sides.on_right = left > kTwoPi;
+  sides.holds_P = (fan < 0.0) != sides.on_right;
+  return sides;
 }
 
 // The whole rind as one closed filled polygon, walked toward rising positions.
@@ -364,12 +397,11 @@ void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vecto
     a.move_slot(s, 4);
     DProcess_L4_Paths();
   } else if (any_in) {
-    // The region is the smaller part of the sphere its outline bounds:
-    // on the right of a path that turns clockwise, else on its left.
-    // Along the rind the walk keeps it on the same side, so it runs
-    // toward falling positions (clockwise about the shown part) for a
-    // clockwise path, and the crossings are listed in that order.
-    const bool clockwise = DClockways(s);
+    // Along the rind the walk keeps the region on the same side as the
+    // outline does, so it runs toward falling positions (clockwise about
+    // the shown part) when the region lies on the outline's right, and the
+    // crossings are listed in that order.
+    const bool clockwise = region_sides(a, s, m.mp_projection_point).on_right;
     // Where the outside state changes, in order along the rind.
     std::vector<double> pos, x, y, z;
     for (std::int32_t j = 1; j <= d; ++j) {
@@ -450,7 +482,7 @@ void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vecto
       }
     }
     if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
-  } else if (region_holds(a, s, DClockways(s), m.mp_projection_point)) {
+  } else if (region_sides(a, s, m.mp_projection_point).holds_P) {
     // Nothing of the outline is shown, but the region holds the whole
     // shown part of the sphere.
     fill_whole_rind(stroke);

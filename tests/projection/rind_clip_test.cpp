@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -475,6 +476,39 @@ TEST(RindRegions, SegmentLeavingTheRindWithoutACrossing) {
                                             0),
             0u)
       << con.text().substr(before);
+}
+
+// A filled region of great-circle steps through the points, not stroked.
+void filled7(const LonLats& pts, bool reverse) {
+  LonLats ring = pts;
+  if (reverse) std::reverse(ring.begin(), ring.end());
+  DNew_L67_Path(7, ring[0].first, ring[0].second);
+  for (std::size_t i = 1; i < ring.size(); ++i) DGreat_To_L67(ring[i].first, ring[i].second);
+  DEnd_L67_Path(true, false, true, true);
+}
+
+TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
+  // Islands far from the shown part, whichever way they run: nothing is
+  // drawn and nothing is said.
+  struct Case {
+    const char* name;
+    std::function<void()> set_up;
+    LonLats ring;
+  } cases[] = {
+      {"island on the far side of an orthographic map of the south pole",
+       [] { DSet_Orthographic(kR, ll(0, -90)); DSet_Zoom(7e7); }, {{0, 40}, {5, 50}, {10, 40}}},
+      {"ice-shelf island south of the Mercator cap", [] { mercator(1.6e8); },
+       {{-65.7, -80.5}, {-66.3, -80.3}, {-60.6, -79.6}}},
+  };
+  for (const Case& c : cases) {
+    for (bool reverse : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reverse ? ", reversed" : ""));
+      std::string console;
+      const Lines body = drawn(c.set_up, [&] { filled7(c.ring, reverse); }, &console);
+      EXPECT_TRUE(body.empty()) << body.front();
+      EXPECT_TRUE(console.empty()) << console;
+    }
+  }
 }
 
 TEST(RindRegions, TooManyCrossings) {
