@@ -376,14 +376,116 @@ void cut_into_pieces(const ai_Paths& a, std::int32_t s, std::int32_t w, const st
   if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], stroke, piece_fill);
 }
 
+// The vertices of a working path where it goes out of the rind or comes
+// back in, with their rind positions, in the order the walks along the rind
+// meet them: falling positions when `clockwise`, else rising.
+struct RindCrossings {
+  std::vector<double> pos, x, y, z;
+
+  std::int32_t size() const { return static_cast<std::int32_t>(pos.size()); }
+  Uvec point(std::int32_t e) const { return {x[e], y[e], z[e]}; }
+  // The entry at exactly the point p, or -1.
+  std::int32_t find(const Uvec& p) const {
+    for (std::int32_t e = 0; e < size(); ++e) {
+      if (x[e] == p.x && y[e] == p.y && z[e] == p.z) return e;
+    }
+    return -1;
+  }
+};
+
+RindCrossings rind_crossings(const ai_Paths& a, std::int32_t w, const std::vector<WorkStep>& work, bool clockwise) {
+  const std::int32_t d = a.ai_point_count[w];
+  RindCrossings list;
+  for (std::int32_t j = 1; j <= d; ++j) {
+    const std::int32_t next = j % d + 1;
+    if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
+      if (list.size() >= inout_list_limit) Traceback_With(" ERROR: Increase parameter inout_list_limit.");
+      const Uvec p = vertex(a, w, j);
+      list.pos.push_back(work[j].rp);
+      list.x.push_back(p.x);
+      list.y.push_back(p.y);
+      list.z.push_back(p.z);
+    }
+  }
+  if (list.size() >= 3) {
+    if (clockwise) {
+      for (double& p : list.pos) p = -p;
+    }
+    DSort_Ascending(list.size(), list.pos, list.x, list.y, list.z);
+    if (clockwise) {
+      for (double& p : list.pos) p = -p;
+    }
+  }
+  return list;
+}
+
+// The inside stretches of working path w joined along the rind into closed
+// filled level-4 polygons.  Each pass starts at the first stretch not yet
+// used and follows the outline round once; a polygon still open goes on in
+// the next pass, one that closes ends the pass.  Tracing ends when every
+// stretch is used, or stops when a pass can add nothing to the open polygon.
+void trace_polygons(const ai_Paths& a, std::int32_t w, const std::vector<WorkStep>& work,
+                    const RindCrossings& list, bool clockwise, bool stroke, std::vector<char>& done) {
+  const std::int32_t d = a.ai_point_count[w];
+  done.assign(d + 1, 0);
+  for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
+  bool open = false;
+  Uvec polygon_start;
+  for (bool added = true; added;) {
+    added = false;
+    std::int32_t first = 0;
+    for (std::int32_t j = 1; j <= d && first == 0; ++j) {
+      const std::int32_t before = j == 1 ? d : j - 1;
+      if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
+    }
+    if (first == 0) break;
+    bool linked = false;
+    for (std::int32_t i = 0; i < d; ++i) {
+      const std::int32_t j = (first - 1 + i) % d + 1;
+      const Uvec step_start = vertex(a, w, j - 1);
+      if (work[j].mc != 'O') {
+        if (!open) {
+          DNew_L45_Path(4, step_start);
+          open = true;
+          polygon_start = step_start;
+          linked = true;
+        } else if (step_start == mp_state().mp_current_uvec) {
+          linked = true;
+        }
+        if (linked && !done[j]) {
+          add_step(a, w, j);
+          done[j] = 1;
+          added = true;
+        }
+        continue;
+      }
+      if (linked) {
+        const std::int32_t e = list.find(step_start);
+        if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
+        const std::int32_t next = (e + 1) % list.size();
+        const double f = list.pos[e], p = list.pos[next];
+        const Uvec T = list.point(next);
+        if (f == 0.0 || p == 0.0) Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
+        DTrace_Rind(f, clockwise, T, p);
+        if (T == polygon_start) {
+          DEnd_L45_Path(true, stroke, true);
+          open = false;
+          break;
+        }
+      }
+      linked = false;
+    }
+  }
+  if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
+}
+
 // Phase 3b: the filled input path of slot s, with working path w, as closed
 // filled level-4 polygons: unchanged when wholly inside, else its inside
-// stretches joined along the rind walls.
+// stretches joined along the rind walls, or the whole rind when nothing of
+// it is inside but its region holds the whole shown part of the sphere.
 void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vector<WorkStep>& work,
                    std::vector<char>& done) {
-  const mp_State& m = mp_state();
   const std::int32_t d = a.ai_point_count[w];
-  const bool stroke = a.ai_path_stroke[s];
   bool any_out = false, any_in = false;
   for (std::int32_t j = 1; j <= d; ++j) {
     if (work[j].mc == 'O') {
@@ -393,99 +495,19 @@ void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vecto
     }
   }
   if (!any_out) {
-    // Wholly inside: drawn as it is.
     a.move_slot(s, 4);
     DProcess_L4_Paths();
-  } else if (any_in) {
-    // Along the rind the walk keeps the region on the same side as the
-    // outline does, so it runs toward falling positions (clockwise about
-    // the shown part) when the region lies on the outline's right, and the
-    // crossings are listed in that order.
-    const bool clockwise = region_sides(a, s, m.mp_projection_point).on_right;
-    // Where the outside state changes, in order along the rind.
-    std::vector<double> pos, x, y, z;
-    for (std::int32_t j = 1; j <= d; ++j) {
-      const std::int32_t next = j % d + 1;
-      if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
-        if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
-          Traceback_With(" ERROR: Increase parameter inout_list_limit.");
-        }
-        const Uvec p = vertex(a, w, j);
-        pos.push_back(work[j].rp);
-        x.push_back(p.x);
-        y.push_back(p.y);
-        z.push_back(p.z);
-      }
-    }
-    const std::int32_t entries = static_cast<std::int32_t>(pos.size());
-    if (entries >= 3) {
-      if (clockwise) {
-        for (double& p : pos) p = -p;
-      }
-      DSort_Ascending(entries, pos, x, y, z);
-      if (clockwise) {
-        for (double& p : pos) p = -p;
-      }
-    }
-
-    done.assign(d + 1, 0);
-    for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
-    bool open = false;
-    Uvec polygon_start;
-    for (int pass = 1; pass <= 4; ++pass) {
-      std::int32_t first = 0;
-      for (std::int32_t j = 1; j <= d && first == 0; ++j) {
-        const std::int32_t before = j == 1 ? d : j - 1;
-        if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
-      }
-      if (first == 0) break;
-      bool linked = false;
-      for (std::int32_t i = 0; i < d; ++i) {
-        const std::int32_t j = (first - 1 + i) % d + 1;
-        const Uvec step_start = vertex(a, w, j - 1);
-        if (work[j].mc != 'O') {
-          if (!open) {
-            DNew_L45_Path(4, step_start);
-            open = true;
-            polygon_start = step_start;
-            linked = true;
-          } else if (step_start == mp_state().mp_current_uvec) {
-            linked = true;
-          }
-          if (linked) {
-            add_step(a, w, j);
-            done[j] = 1;
-          }
-          continue;
-        }
-        if (linked) {
-          std::int32_t e = -1;
-          for (std::int32_t q = 0; q < entries && e < 0; ++q) {
-            if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
-          }
-          if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
-          const std::int32_t next = (e + 1) % entries;
-          const double f = pos[e], p = pos[next];
-          const Uvec T{x[next], y[next], z[next]};
-          if (f == 0.0 || p == 0.0) {
-            Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
-          }
-          DTrace_Rind(f, clockwise, T, p);
-          if (T == polygon_start) {
-            DEnd_L45_Path(true, stroke, true);
-            open = false;
-            linked = false;
-            break;
-          }
-        }
-        linked = false;
-      }
-    }
-    if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
-  } else if (region_sides(a, s, m.mp_projection_point).holds_P) {
-    // Nothing of the outline is shown, but the region holds the whole
-    // shown part of the sphere.
-    fill_whole_rind(stroke);
+    return;
+  }
+  const RegionSides sides = region_sides(a, s, mp_state().mp_projection_point);
+  if (any_in) {
+    // Along the rind the walks keep the region on the same side as the
+    // outline does: toward falling positions (clockwise about the shown
+    // part) when it lies on the outline's right.
+    const RindCrossings list = rind_crossings(a, w, work, sides.on_right);
+    trace_polygons(a, w, work, list, sides.on_right, a.ai_path_stroke[s], done);
+  } else if (sides.holds_P) {
+    fill_whole_rind(a.ai_path_stroke[s]);
   }
 }
 

@@ -511,6 +511,25 @@ TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
   }
 }
 
+TEST(RindRegions, EveryShownPieceIsTraced) {
+  // A cap south of 80S with five teeth reaching 60S, across the Mercator cap
+  // wall: five tips are shown, each one polygon.
+  LonLats teeth;
+  for (int lon = 180; lon > -180; lon -= 20) {
+    if (lon % 40 == 0 && std::abs(lon) <= 80) {
+      teeth.insert(teeth.end(), {{lon + 5, -80}, {lon, -60}, {lon - 5, -80}});
+    } else {
+      teeth.push_back({lon, -80});
+    }
+  }
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reversed" : "as given");
+    const Lines body = drawn([] { mercator(1.6e8); }, [&] { filled7(teeth, reverse); });
+    EXPECT_EQ(count_of(body, "f"), 5u);
+    EXPECT_EQ(paint_count(body), 5u);
+  }
+}
+
 TEST(RindRegions, TooManyCrossings) {
   // A comb across the rind at 90.06E: 42 crossings.
   paths_test::stops_with(stereographic, [] {

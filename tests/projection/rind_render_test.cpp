@@ -201,6 +201,40 @@ TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
   }
 }
 
+// The cap south of 80S with five teeth reaching 60S (vertices every 20
+// degrees along its base), on a Mercator map: all five tips are filled, and
+// nothing between or above them.
+TEST(RindRendered, FiveTipsAcrossTheMercatorCap) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reversed" : "as given");
+    const Drawing d = render([] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); }, [reverse] {
+      std::vector<std::pair<double, double>> ring;
+      for (int lon = 180; lon > -180; lon -= 20) {
+        if (lon % 40 == 0 && std::abs(lon) <= 80) {
+          ring.insert(ring.end(), {{lon + 5, -80}, {lon, -60}, {lon - 5, -80}});
+        } else {
+          ring.emplace_back(lon, -80);
+        }
+      }
+      if (reverse) std::reverse(ring.begin(), ring.end());
+      DNew_L67_Path(7, ring[0].first, ring[0].second);
+      for (std::size_t i = 1; i < ring.size(); ++i) DGreat_To_L67(ring[i].first, ring[i].second);
+      DEnd_L67_Path(true, false, true, true);
+    });
+    auto dark_at = [&](double lon, double lat) {
+      double px = 0, py = 0;
+      EXPECT_TRUE(page_point(ll(lon, lat), px, py));
+      return dark(d.page.at(px, py));
+    };
+    for (int lon = -80; lon <= 80; lon += 40) {
+      EXPECT_TRUE(dark_at(lon, -66)) << "tip at " << lon;
+      EXPECT_FALSE(dark_at(lon + 20, -66)) << "between the tips at " << lon + 20;
+      EXPECT_FALSE(dark_at(lon, -58)) << "above the tip at " << lon;
+    }
+  }
+}
+
 // Caps about the axis of geometric and polyconic maps at random points,
 // checked against their mask: where the seam walls meet at the apex, the
 // walks along them turn there, and nothing is filled in the gap behind it.
