@@ -487,9 +487,22 @@ void filled7(const LonLats& pts, bool reverse) {
   DEnd_L67_Path(true, false, true, true);
 }
 
+// A ring round the south pole: its coast at the given points, then down the
+// date line to the pole, along it and back up.
+LonLats round_the_south_pole(const LonLats& coast) {
+  LonLats ring = coast;
+  ring.push_back({180, -90});
+  ring.push_back({-180, -90});
+  ring.push_back(coast.front());
+  return ring;
+}
+
 TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
-  // Islands far from the shown part, whichever way they run: nothing is
-  // drawn and nothing is said.
+  // Islands far from the shown part, whichever way they run; a coast whose
+  // vertices touch a wall from outside (at -65, the Albers cap, to within
+  // rounding): nothing is drawn and nothing is said.
+  LonLats touching;
+  for (int lon = -180; lon <= 180; lon += 10) touching.push_back({lon, (lon / 10) % 2 != 0 ? -65 : -70});
   struct Case {
     const char* name;
     std::function<void()> set_up;
@@ -499,6 +512,9 @@ TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
        [] { DSet_Orthographic(kR, ll(0, -90)); DSet_Zoom(7e7); }, {{0, 40}, {5, 50}, {10, 40}}},
       {"ice-shelf island south of the Mercator cap", [] { mercator(1.6e8); },
        {{-65.7, -80.5}, {-66.3, -80.3}, {-60.6, -79.6}}},
+      {"coast touching the Albers cap from outside",
+       [] { DSet_Albers_Equal_Area_Conic(kR, ll(-60, -20), ll(0, -90), 20 * M_PI / 180); DSet_Zoom(1.5e8); },
+       round_the_south_pole(touching)},
   };
   for (const Case& c : cases) {
     for (bool reverse : {false, true}) {

@@ -201,6 +201,96 @@ TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
   }
 }
 
+// A ring round the south pole along 75S (ten-degree great-circle steps),
+// closed down the date line to the pole, along it and back up, the one way
+// round or the other.
+Region south_polar_ring(bool reverse) {
+  return {[reverse] {
+            std::vector<std::pair<double, double>> ring;
+            for (int lon = -180; lon <= 180; lon += 10) ring.emplace_back(lon, -75);
+            ring.insert(ring.end(), {{180, -90}, {-180, -90}, {-180, -75}});
+            if (reverse) std::reverse(ring.begin(), ring.end());
+            DNew_L67_Path(7, ring[0].first, ring[0].second);
+            for (std::size_t i = 1; i < ring.size(); ++i) DGreat_To_L67(ring[i].first, ring[i].second);
+            DEnd_L67_Path(true, false, true, true);
+          },
+          // The steps between vertices bow toward the pole by 0.1 degree at most.
+          [](const Uvec& u) { return std::asin(-u.z) - 75.2 * kDeg; }};
+}
+
+// The lon/lat box west to east, south to north: steps along the parallels
+// and meridians, run eastward along its south side or the other way round.
+void lon_lat_box(double west, double east, double south, double north, bool reverse) {
+  if (!reverse) {
+    DNew_L67_Path(7, west, south);
+    DSmall_To_L67(0, 90, east, south);
+    DGreat_To_L67(east, north);
+    DSmall_To_L67(0, -90, west, north);
+    DGreat_To_L67(west, south);
+  } else {
+    DNew_L67_Path(7, west, south);
+    DGreat_To_L67(west, north);
+    DSmall_To_L67(0, 90, east, north);
+    DGreat_To_L67(east, south);
+    DSmall_To_L67(0, -90, west, south);
+  }
+  DEnd_L67_Path(true, false, true, true);
+}
+
+// Signed distance (radians, lower bound) inside the box, whose west side
+// may lie east of its east side across the date line.
+double inside_box(const Uvec& u, double west, double east, double south, double north) {
+  double lon = 0, lat = 0;
+  DUvec_to_LonLat(u, lon, lat);
+  const double width = std::fmod(east - west + 720.0, 360.0);
+  const double from_west = std::fmod(lon - west + 720.0, 360.0);
+  const double across = from_west <= width ? std::min(from_west, width - from_west)
+                                           : -std::min(from_west - width, 360.0 - from_west);
+  return std::min({lat - south, north - lat, across * std::cos(lat * kDeg)}) * kDeg;
+}
+
+TEST(RindRendered, RingsRoundThePoleLakesAndDateLinePieces) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // The shipped model fills a compound path by the even-odd rule.
+  const std::string model = std::string(RT_TEMPLATES_DIR) + "/AI7Frame.ai";
+  auto mercator = [] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); };
+  for (bool reverse : {false, true}) {
+    const std::string way = reverse ? ", reversed" : "";
+    // An outer box across the seam with a lake across it too, as one compound path.
+    const Region lake{[reverse] {
+                        DBegin_Compound_Path();
+                        lon_lat_box(140, -140, -30, 30, reverse);
+                        lon_lat_box(165, -165, -12, 12, !reverse);
+                        DEnd_Compound_Path();
+                      },
+                      [](const Uvec& u) {
+                        return std::min(inside_box(u, 140, -140, -30, 30), -inside_box(u, 165, -165, -12, 12));
+                      }};
+    // Islands cut at the date line, with vertices on it.
+    const Region cut{[reverse] {
+                       lon_lat_box(165, 180, -15, 15, reverse);
+                       lon_lat_box(-180, -165, -15, 15, reverse);
+                     },
+                     [](const Uvec& u) { return inside_box(u, 165, -165, -15, 15); }};
+    const FillCase cases[] = {
+        {"south polar ring on Lambert azimuthal", [] { DSet_Lambert_Azimuthal_Equal_Area(kR, ll(20, 0)); DSet_Zoom(1.0e8); },
+         south_polar_ring(reverse), 100},
+        {"south polar ring on Mercator", mercator, south_polar_ring(reverse), 100},
+        {"south polar ring on orthographic", [] { DSet_Orthographic(kR, ll(0, -90)); DSet_Zoom(7e7); },
+         south_polar_ring(reverse), 100},
+        {"lake across the Mercator seam", mercator, lake, 300},
+        {"islands cut at the date line on Mercator", mercator, cut, 50},
+        {"islands cut at the date line on stereographic", [] { DSet_Stereographic(kR, ll(180, 0)); DSet_Zoom(1.2e8); },
+         cut, 100},
+    };
+    for (const FillCase& c : cases) {
+      SCOPED_TRACE(c.name + way);
+      const Drawing d = render(c.set_up, c.region.draw, 72.0, model);
+      EXPECT_GE(expect_filled_exactly(d.page, c.region, 2 * kDeg, c.name + way), c.least_probes);
+    }
+  }
+}
+
 // The cap south of 80S with five teeth reaching 60S (vertices every 20
 // degrees along its base), on a Mercator map: all five tips are filled, and
 // nothing between or above them.
