@@ -31,7 +31,10 @@ using paths_test::stops_with;
 using paths_test::xy;
 
 constexpr double kR = 6371000.0;
-using LonLats = std::vector<std::pair<double, double>>;
+using paths_test::filled_ring;
+using paths_test::five_teeth;
+using paths_test::LonLats;
+using paths_test::round_the_south_pole;
 
 void mercator(double scale = 1.5e8) {
   DSet_Mercator(kR, ll(0, 0), 1.5707963267949);
@@ -478,25 +481,6 @@ TEST(RindRegions, SegmentLeavingTheRindWithoutACrossing) {
       << con.text().substr(before);
 }
 
-// A filled region of great-circle steps through the points, not stroked.
-void filled7(const LonLats& pts, bool reverse) {
-  LonLats ring = pts;
-  if (reverse) std::reverse(ring.begin(), ring.end());
-  DNew_L67_Path(7, ring[0].first, ring[0].second);
-  for (std::size_t i = 1; i < ring.size(); ++i) DGreat_To_L67(ring[i].first, ring[i].second);
-  DEnd_L67_Path(true, false, true, true);
-}
-
-// A ring round the south pole: its coast at the given points, then down the
-// date line to the pole, along it and back up.
-LonLats round_the_south_pole(const LonLats& coast) {
-  LonLats ring = coast;
-  ring.push_back({180, -90});
-  ring.push_back({-180, -90});
-  ring.push_back(coast.front());
-  return ring;
-}
-
 TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
   // Islands far from the shown part, whichever way they run; a coast whose
   // vertices touch a wall from outside (at -65, the Albers cap, to within
@@ -520,7 +504,7 @@ TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
     for (bool reverse : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (reverse ? ", reversed" : ""));
       std::string console;
-      const Lines body = drawn(c.set_up, [&] { filled7(c.ring, reverse); }, &console);
+      const Lines body = drawn(c.set_up, [&] { filled_ring(c.ring, reverse); }, &console);
       EXPECT_TRUE(body.empty()) << body.front();
       EXPECT_TRUE(console.empty()) << console;
     }
@@ -530,17 +514,10 @@ TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
 TEST(RindRegions, EveryShownPieceIsTraced) {
   // A cap south of 80S with five teeth reaching 60S, across the Mercator cap
   // wall: five tips are shown, each one polygon.
-  LonLats teeth;
-  for (int lon = 180; lon > -180; lon -= 20) {
-    if (lon % 40 == 0 && std::abs(lon) <= 80) {
-      teeth.insert(teeth.end(), {{lon + 5, -80}, {lon, -60}, {lon - 5, -80}});
-    } else {
-      teeth.push_back({lon, -80});
-    }
-  }
+  const LonLats teeth = five_teeth();
   for (bool reverse : {false, true}) {
     SCOPED_TRACE(reverse ? "reversed" : "as given");
-    const Lines body = drawn([] { mercator(1.6e8); }, [&] { filled7(teeth, reverse); });
+    const Lines body = drawn([] { mercator(1.6e8); }, [&] { filled_ring(teeth, reverse); });
     EXPECT_EQ(count_of(body, "f"), 5u);
     EXPECT_EQ(paint_count(body), 5u);
   }

@@ -206,13 +206,9 @@ TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
 // round or the other.
 Region south_polar_ring(bool reverse) {
   return {[reverse] {
-            std::vector<std::pair<double, double>> ring;
-            for (int lon = -180; lon <= 180; lon += 10) ring.emplace_back(lon, -75);
-            ring.insert(ring.end(), {{180, -90}, {-180, -90}, {-180, -75}});
-            if (reverse) std::reverse(ring.begin(), ring.end());
-            DNew_L67_Path(7, ring[0].first, ring[0].second);
-            for (std::size_t i = 1; i < ring.size(); ++i) DGreat_To_L67(ring[i].first, ring[i].second);
-            DEnd_L67_Path(true, false, true, true);
+            paths_test::LonLats coast;
+            for (int lon = -180; lon <= 180; lon += 10) coast.emplace_back(lon, -75);
+            paths_test::filled_ring(paths_test::round_the_south_pole(coast), reverse);
           },
           // The steps between vertices bow toward the pole by 0.1 degree at most.
           [](const Uvec& u) { return std::asin(-u.z) - 75.2 * kDeg; }};
@@ -298,20 +294,8 @@ TEST(RindRendered, FiveTipsAcrossTheMercatorCap) {
   RT_REQUIRE_GHOSTSCRIPT();
   for (bool reverse : {false, true}) {
     SCOPED_TRACE(reverse ? "reversed" : "as given");
-    const Drawing d = render([] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); }, [reverse] {
-      std::vector<std::pair<double, double>> ring;
-      for (int lon = 180; lon > -180; lon -= 20) {
-        if (lon % 40 == 0 && std::abs(lon) <= 80) {
-          ring.insert(ring.end(), {{lon + 5, -80}, {lon, -60}, {lon - 5, -80}});
-        } else {
-          ring.emplace_back(lon, -80);
-        }
-      }
-      if (reverse) std::reverse(ring.begin(), ring.end());
-      DNew_L67_Path(7, ring[0].first, ring[0].second);
-      for (std::size_t i = 1; i < ring.size(); ++i) DGreat_To_L67(ring[i].first, ring[i].second);
-      DEnd_L67_Path(true, false, true, true);
-    });
+    const Drawing d = render([] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); },
+                             [reverse] { paths_test::filled_ring(paths_test::five_teeth(), reverse); });
     auto dark_at = [&](double lon, double lat) {
       double px = 0, py = 0;
       EXPECT_TRUE(page_point(ll(lon, lat), px, py));

@@ -26,6 +26,7 @@
 #include "projection/mp_state.hpp"
 #include "projection/sphere_paths.hpp"
 #include "projection/uvec.hpp"
+#include "tests/projection/rendered_paths.hpp"
 #include "tests/support/render_ai.hpp"
 
 namespace mask_test {
@@ -341,13 +342,8 @@ void trace_outline(const Ring& ring, std::size_t k, double pixel, Mark& mark) {
                                              : -wrap360(ring.lon[k - 1] - ring.lon[k]);
     lon_b = ring.lon[k - 1] + (sweep == 0.0 ? 360.0 : sweep);
   }
-  auto page_of = [](const Uvec& u, double& x, double& y) {
-    if (!inside_rind(u)) return false;
-    double mx = 0, my = 0;
-    DUvec_to_L3(u, mx, my);
-    DL3_to_Page(mx, my, x, y);
-    return std::isfinite(x) && std::isfinite(y);
-  };
+  // Points outside the rind are never projected (some have no image).
+  auto page_of = [](const Uvec& u, double& x, double& y) { return inside_rind(u) && rendered_test::page_point(u, x, y); };
   std::vector<Piece> todo{{ring.point[k - 1], ring.point[k], ring.lon[k - 1], lon_b, 0}};
   while (!todo.empty()) {
     const Piece p = todo.back();
@@ -417,10 +413,8 @@ inline Mask make_mask(const rt_test::Rendered& page, const std::vector<Shape>& s
       m.where[m.at(c, r)] = *u;
       // Points outside the rind are never projected (some have no image).
       if (!inside_rind(*u)) continue;
-      double mx = 0, my = 0, bx = 0, by = 0;
-      DUvec_to_L3(*u, mx, my);
-      DL3_to_Page(mx, my, bx, by);
-      if (!(std::hypot(bx - x, by - y) < 0.05)) {
+      double bx = 0, by = 0;
+      if (!rendered_test::page_point(*u, bx, by) || !(std::hypot(bx - x, by - y) < 0.05)) {
         k = kUnknown;
         continue;
       }
