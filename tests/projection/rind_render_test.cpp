@@ -287,6 +287,24 @@ TEST(RindRendered, RingsRoundThePoleLakesAndDateLinePieces) {
   }
 }
 
+// A box across the stereographic rim whose west side makes a tiny loop the
+// other way round (as digitised coastlines can): the loop turns the outline
+// by a whole turn the other way but encloses next to nothing, so the box is
+// still filled on its own side, whichever way it runs.
+TEST(RindRendered, ATinyLoopKeepsARegionOnItsSide) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // Running south along 60E it turns right four times, crossing itself.
+  const paths_test::LonLats box{{60, -20},       {120, -20},       {120, 20},       {60, 20},       {60, 0.002},
+                                {60, -0.001},    {59.999, -0.001}, {59.999, 0.001}, {60.001, 0.001}, {60.001, -0.002}};
+  for (bool reverse : {false, true}) {
+    const Region region{[&] { paths_test::filled_ring(box, reverse); },
+                        [](const Uvec& u) { return inside_box(u, 60, 120, -20, 20); }};
+    const std::string name = reverse ? "box with a loop, reversed" : "box with a loop";
+    const Drawing d = render([] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); }, region.draw);
+    EXPECT_GE(expect_filled_exactly(d.page, region, 2 * kDeg, name), 100);
+  }
+}
+
 // The cap south of 80S with five teeth reaching 60S (vertices every 20
 // degrees along its base), on a Mercator map: all five tips are filled, and
 // nothing between or above them.
