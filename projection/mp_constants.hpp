@@ -31,6 +31,10 @@ inline constexpr double kSamePole = 1.4e-9;
 // 1 - K^2 of two poles at or below this is a coincidence of poles: the
 // general intersection would divide by a number that is rounding noise.
 inline constexpr double kNearlyParallelPoles = 1e-14;
+// Two points whose chord is below a micro-radian (its square below this)
+// are close: the normal of the great circle through them is worked out from
+// their difference.
+inline constexpr double kCloseChordSquared = 1e-12;
 
 // ---------------------------------------------------------- set-ups --
 inline constexpr double kPlanetRadiusDefault = 6371000.0;

@@ -34,6 +34,14 @@ Uvec travel(double azimuth, const Uvec& from, double arc) {
   return end;
 }
 
+// A point on the axis of the projection's frame to within rounding (the
+// apex of a cone, where its seam walls meet) lies on no side of the seam:
+// the control points of a piece ending there are placed near its start.
+bool on_frame_axis(const Uvec& p) {
+  const Uvec off = cross(p, mp_state().mp_frame[2]);
+  return dot(off, off) < mp::kCloseChordSquared;
+}
+
 // One step of a level-4 path, from C to E, as Bezier pieces on level 3.
 void project_step(const Uvec& C, const Uvec& E, bool small, const Uvec& small_pole) {
   Uvec P;
@@ -58,7 +66,7 @@ void project_step(const Uvec& C, const Uvec& E, bool small, const Uvec& small_po
     L = std::sin(r) * turn;
     b = std::max(m, DCeiling(L / kPieceArc));
   } else {
-    const Uvec n = cross(C, E);
+    const Uvec n = great_circle_normal(C, E);
     if (is_zero(n)) return;   // the same point, or its antipode
     P = unit(n);
     r = kPiOver2;
@@ -86,8 +94,9 @@ void project_step(const Uvec& C, const Uvec& E, bool small, const Uvec& small_po
       c2 = travel(a_start + kControlFar * (a_end - a_start), P, r);
     }
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
-    DUvec_to_L3_Near(c1, Q, x1, y1);
-    DUvec_to_L3_Near(c2, Q, x2, y2);
+    const Uvec& near = on_frame_axis(Q) ? start : Q;
+    DUvec_to_L3_Near(c1, near, x1, y1);
+    DUvec_to_L3_Near(c2, near, x2, y2);
     DCurve_To_L3(x1, y1, x2, y2, x3, y3);
     start = Q;
     a_start = a_end;

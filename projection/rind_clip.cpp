@@ -2,6 +2,7 @@
 // sense of a closed sphere path, and the walk along the rind walls.
 #include "projection/rind_clip.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -30,6 +31,16 @@ constexpr std::int32_t inout_list_limit = 40;
 constexpr double kLastFraction = 0.99999;
 // The longest walk along the rind, in sides.
 constexpr int kWalkLimit = 5;
+// Angles (radians) about a step's pole this close are one.
+constexpr double kAngleRounding = 1e-12;
+// A point beyond a wall by no more than this (in the cosine of its distance
+// from the wall's pole) lies on it to within rounding.
+constexpr double kWallRounding = 1e-12;
+// Rind positions this close are one place on the rind.
+constexpr double kSamePlace = 1e-12;
+// A stretch of outline inside the rind whose vertices all lie within a
+// chord of 1e-9 (about 6 mm on the Earth) of its start holds nothing.
+constexpr double kSpeckChordSquared = 1e-18;
 
 bool shown(char code) { return code == 'I' || code == 'B'; }
 
@@ -53,20 +64,39 @@ double rind_position(std::int32_t side, const Uvec& X) {
   while (a1 <= a0) a1 += kTwoPi;   // equal corners: the whole circle
   double ax = DRelative_Compass(A, X);
   if (ax < a0) ax += kTwoPi;
+  // A point at the end-1 corner to within rounding (either side of it, or
+  // across the turn of azimuths at +-pi) is at its start.
+  if (ax - a0 >= kTwoPi - kAngleRounding) ax = a0;
   double fraction = (ax - a0) / (a1 - a0);
   if (fraction >= kLastFraction) fraction = kLastFraction;
   if (fraction < 0.0) fraction = 0.0;
   return side + fraction;
 }
 
-// The position of a vertex that lies exactly on a wall; 0 when it lies on none.
-double position_on_wall(const Uvec& X) {
+// The side of the wall that a point lies on to within rounding, inside or
+// outside it; 0 when it lies on none, or clearly beyond another wall.
+std::int32_t wall_within_rounding(const Uvec& X) {
   const mp_State& m = mp_state();
-  for (std::int32_t side = 1; side <= 4; ++side) {
-    const mp_Rind_Wall& w = m.wall(side);
-    if (w.used && dot(X, w.B) > 0.0 && dot(X, w.A) == w.maxdot) return rind_position(side, X);
+  std::int32_t side = 0;
+  double least = kWallRounding;
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    const mp_Rind_Wall& w = m.wall(k);
+    if (!w.used || !(dot(X, w.B) > -kWallRounding)) continue;
+    const double beyond = dot(X, w.A) - w.maxdot;
+    if (beyond > kWallRounding && dot(X, w.B) > 0.0) return 0;
+    if (std::fabs(beyond) <= least) {
+      side = k;
+      least = std::fabs(beyond);
+    }
   }
-  return 0.0;
+  return side;
+}
+
+// The rind position of a vertex that lies on a wall to within rounding; 0
+// when it lies on none.
+double place_on_wall(const Uvec& X) {
+  const std::int32_t side = wall_within_rounding(X);
+  return side == 0 ? 0.0 : rind_position(side, X);
 }
 
 // The circle that a step from S to E lies on, and the angles of points on it.
@@ -82,6 +112,8 @@ struct StepCircle {
   double fraction(const Uvec& X) const {
     double g = angle(X);
     if (g < gs) g += kTwoPi;
+    // A point at the start to within rounding is at the start, not a turn on.
+    if (g - gs >= kTwoPi - kAngleRounding) g = gs;
     // A step whose end lies at its start's angle without being a full turn
     // (a rounding of a very short step) has all its points at fraction 0.
     return ge == gs ? 0.0 : (g - gs) / (ge - gs);
@@ -98,7 +130,7 @@ struct StepCircle {
 // The pole of the circle that a step from S to E lies on.
 Uvec step_pole(const Uvec& S, const Uvec& E, bool small, const Uvec& small_pole) {
   if (small) return small_pole;
-  const Uvec n = cross(S, E);
+  const Uvec n = great_circle_normal(S, E);
   if (!is_zero(n)) return unit(n);
   const Uvec X = std::fabs(E.z) > 0.999 ? Uvec{1.0, 0.0, 0.0} : Uvec{0.0, 0.0, 1.0};
   return unit(cross(X, E));
@@ -126,6 +158,45 @@ struct WorkStep {
   double rp = 0.0;   // rind position of its end, when that is a crossing
 };
 
+void stop_segment(const Uvec& S, char s_code, const Uvec& E, char e_code) {
+  double lon_s = 0.0, lat_s = 0.0, lon_e = 0.0, lat_e = 0.0;
+  DUvec_to_LonLat(S, lon_s, lat_s);
+  DUvec_to_LonLat(E, lon_e, lat_e);
+  const std::string cs(1, s_code), ce(1, e_code);
+  rt::write_record(ff::format("(' ERROR!  Segment start point (',F10.5,', ',F9.5,') is ',A1)",
+                              {lon_s, lat_s, cs}));
+  rt::write_record(ff::format("(' and end point (',F10.5,', ',F9.5,') is ',A1)", {lon_e, lat_e, ce}));
+  Traceback_With(" but no intersections with any rind walls were detected.");
+}
+
+// The working step for an input step from S to E that meets no wall: its
+// code is outside when either end is outside, inside when either is inside,
+// and when both lie on a wall, the code of its middle.  A step of a region
+// that goes in or out this way does so at a vertex that lies on a wall to
+// within rounding, which becomes its crossing (`before`, the working step
+// that ends at S, may be that vertex); any other stops the run.
+WorkStep uncut_step(bool as_region, const Uvec& S, char s_code, const Uvec& E, char e_code, bool small,
+                    const Uvec& pole, WorkStep& before) {
+  const bool in_out = (s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I');
+  if (as_region && in_out) {
+    if (const std::int32_t side = wall_within_rounding(S)) {
+      before.vc = 'B';
+      before.rp = rind_position(side, S);
+      return {e_code, e_code, 0.0};
+    }
+    if (const std::int32_t side = wall_within_rounding(E)) return {'B', s_code, rind_position(side, E)};
+    stop_segment(S, s_code, E, e_code);
+  }
+  char mc = 'I';
+  if (s_code == 'O' || e_code == 'O') {
+    mc = 'O';
+  } else if (s_code != 'I' && e_code != 'I') {
+    const StepCircle c = step_circle(S, E, small, pole);
+    mc = DRind_InOut(c.at_angle((c.gs + c.ge) / 2.0));
+  }
+  return {e_code, mc, 0.0};
+}
+
 // Adds a stored step (small: pole and end; great: end) to the open path.
 void add_step(const ai_Paths& a, std::int32_t s, std::int32_t k) {
   const std::array<double, 6> v = a.ai_points[s][k];
@@ -142,55 +213,89 @@ struct Crossing {
   Uvec point;
 };
 
-void stop_segment(const Uvec& S, char s_code, const Uvec& E, char e_code) {
-  double lon_s = 0.0, lat_s = 0.0, lon_e = 0.0, lat_e = 0.0;
-  DUvec_to_LonLat(S, lon_s, lat_s);
-  DUvec_to_LonLat(E, lon_e, lat_e);
-  const std::string cs(1, s_code), ce(1, e_code);
-  rt::write_record(ff::format("(' ERROR!  Segment start point (',F10.5,', ',F9.5,') is ',A1)",
-                              {lon_s, lat_s, cs}));
-  rt::write_record(ff::format("(' and end point (',F10.5,', ',F9.5,') is ',A1)", {lon_e, lat_e, ce}));
-  Traceback_With(" but no intersections with any rind walls were detected.");
+// Signed area of the spherical triangle a, b, c (sides the shorter arcs):
+// positive when it is walked counter-clockwise seen from outside the sphere.
+double triangle_area(const Uvec& a, const Uvec& b, const Uvec& c) {
+  return 2.0 * std::atan2(dot(a, cross(b, c)), 1.0 + dot(a, b) + dot(b, c) + dot(c, a));
 }
 
-// Whether the closed path in slot s, taken as the region on its right when
-// `clockwise` and on its left otherwise, holds the point P.  P is placed by
-// the point of the outline nearest to it: no part of the outline lies
-// between them, so P is on the side of the outline it faces there.
-bool region_holds(const ai_Paths& a, std::int32_t s, bool clockwise, const Uvec& P) {
+// Signed area between the piece from a to b of the circle about K with
+// angular radius r (swept by delta, counter-clockwise about K) and the great
+// arc from a to b: positive when the circle runs on the right of that arc.
+// Wide circles are taken about -K, where the triangle is well formed.
+double segment_area(const Uvec& K, double r, double delta, const Uvec& a, const Uvec& b) {
+  const double c = std::cos(r);
+  return c >= 0.0 ? delta * (1.0 - c) - triangle_area(K, a, b) : triangle_area(-K, b, a) - delta * (1.0 + c);
+}
+
+// The area of the fan of triangles from the apex Q along the outline of
+// slot s, joined back to its start by a great-circle step when it ends
+// elsewhere.  The fan leaves -Q uncovered and covers each other point as
+// often as the outline winds round it: the sum is the area on the outline's
+// left when -Q lies on its right, and minus the area on its right when -Q
+// lies on its left.  Steps that go out and back, a lap at a pole or a tiny
+// loop add (next to) nothing, whichever way the outline runs.
+double fan_area(const ai_Paths& a, std::int32_t s, const Uvec& Q) {
   const std::int32_t n = a.ai_point_count[s];
-  double best = -2.0;   // largest cosine of the distance to P
-  double side = 0.0;    // P.(Q x travel direction) at the nearest point Q
-  auto consider = [&](const Uvec& Q, const Uvec& travel) {
-    const double c = dot(P, Q);
-    if (c > best) {
-      best = c;
-      side = dot(P, cross(Q, travel));
-    }
-  };
-  Uvec C = first_of(a.ai_points[s][0]);
+  const Uvec start = first_of(a.ai_points[s][0]);
+  double sum = 0.0;
+  Uvec C = start;
   for (std::int32_t k = 1; k <= n; ++k) {
     const std::array<double, 6>& v = a.ai_points[s][k];
-    const bool small = a.ai_curve[s][k];
-    const Uvec E = small ? second_of(v) : first_of(v);
-    const StepCircle circle = step_circle(C, E, small, step_pole(C, E, small, first_of(v)));
-    const Uvec& K = circle.pole;
-    // The travel direction at a point X of the circle (counter-clockwise about K).
-    auto travel = [&](const Uvec& X) { return cross(K, X); };
-    // Ends of the step, with the direction along the step next to them.
-    consider(C, travel(C));
-    consider(E, travel(E));
-    // The point of the whole circle nearest to P, when it lies on the step.
-    const Uvec off = P - dot(P, K) * K;
-    if (!is_zero(off)) {
-      const Uvec X = std::cos(circle.r) * K + std::sin(circle.r) * unit(off);
-      const double t = circle.fraction(X);
-      if (t > 0.0 && t < 1.0) consider(X, travel(X));
+    if (!a.ai_curve[s][k]) {
+      const Uvec E = first_of(v);
+      sum += triangle_area(Q, C, E);
+      C = E;
+      continue;
+    }
+    // A small-circle step in pieces of at most a quarter turn.
+    const Uvec E = second_of(v);
+    const StepCircle circle = step_circle(C, E, true, first_of(v));
+    const double sweep = circle.ge - circle.gs;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(sweep / kPiOver2)));
+    Uvec from = C;
+    for (int i = 1; i <= pieces; ++i) {
+      const Uvec to = i == pieces ? E : circle.at_angle(circle.gs + sweep * i / pieces);
+      sum += triangle_area(Q, from, to) + segment_area(circle.pole, circle.r, sweep / pieces, from, to);
+      from = to;
     }
     C = E;
   }
-  // side > 0: P on the left of the outline.
-  return clockwise ? side < 0.0 : side > 0.0;
+  if (!(C == start)) sum += triangle_area(Q, C, start);
+  return sum;
+}
+
+// Where a filled outline puts its region, and whether that holds P.  The
+// region is the smaller part of the sphere the outline bounds.  Both come
+// from the fan area about -P: its value modulo 4 pi is the area on the
+// outline's left, and while the outline stays clear of P its sign says
+// which side P is on.
+struct RegionSides {
+  bool on_right = false;   // the region lies on the right of the outline
+  bool holds_P = false;    // ... and holds P (only when the outline is clear of P)
+};
+
+RegionSides region_sides(const ai_Paths& a, std::int32_t s, const Uvec& P) {
+  constexpr double kSphere = 2.0 * kTwoPi;
+  const double fan = fan_area(a, s, -P);
+  const double left = fan - kSphere * std::floor(fan / kSphere);
+  RegionSides sides;
+  sides.on_right = left > kTwoPi;
+  sides.holds_P = (fan < 0.0) != sides.on_right;
+  return sides;
+}
+
+// A step along a wall to `to`.  One that would end where the path already
+// is to within rounding (a crossing at a corner it has just reached) is a
+// hop, not a whole turn of the wall's circle.
+void along_wall(const Uvec& pole, const Uvec& to) {
+  const Uvec here = mp_state().mp_current_uvec;
+  const Uvec d = to - here;
+  if (dot(d, d) > kSpeckChordSquared) {
+    DSmall_To_L45(pole, to);
+  } else if (!(to == here)) {
+    DGreat_To_L45(to);
+  }
 }
 
 // The whole rind as one closed filled polygon, walked toward rising positions.
@@ -251,7 +356,7 @@ bool DClockways(const std::int32_t& slot) {
       own = (a2 - a1) * std::cos(r);
     } else {
       E = first_of(v);
-      const Uvec axis = cross(C, E);
+      const Uvec axis = great_circle_normal(C, E);
       if (is_zero(axis)) {
         if (pass > n && extra < n) {
           ++extra;
@@ -291,16 +396,16 @@ void DTrace_Rind(const double& from, const bool& clockwise, const Uvec& to, cons
   const double fp = to_position - static_cast<int>(to_position);
   const bool ahead = clockwise ? fp < ff_ : ff_ < fp;
   if (sf == sp && (m.adjacency(sf, 1) * m.adjacency(sf, 2) == 0 || ahead)) {
-    DSmall_To_L45(pole(sf), to);
+    along_wall(pole(sf), to);
     return;
   }
   int d = sf;
   for (int walked = 0; walked < kWalkLimit; ++walked) {
     if (walked > 0 && d == sp) {
-      DSmall_To_L45(pole(sp), to);
+      along_wall(pole(sp), to);
       return;
     }
-    DSmall_To_L45(pole(d), m.corner(d, end));
+    along_wall(pole(d), m.corner(d, end));
     d = m.adjacency(d, end);
     if (d < 1 || d > 4) return;   // the rind ends here: no way on
   }
@@ -343,14 +448,203 @@ void cut_into_pieces(const ai_Paths& a, std::int32_t s, std::int32_t w, const st
   if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], stroke, piece_fill);
 }
 
+// The vertices of a working path where it goes out of the rind or comes
+// back in, with their rind positions, in the order the walks along the rind
+// meet them: falling positions when `clockwise`, else rising.
+struct RindCrossings {
+  std::vector<double> pos, x, y, z;
+  std::vector<double> entering;   // 1 where the outline comes back in, 0 where it goes out
+
+  std::int32_t size() const { return static_cast<std::int32_t>(pos.size()); }
+  Uvec point(std::int32_t e) const { return {x[e], y[e], z[e]}; }
+  // Entries i and k are at one place: the same position, or the same point
+  // (a corner is the end of one side and the start of the next).
+  bool same_place(std::int32_t i, std::int32_t k) const {
+    const Uvec d = point(i) - point(k);
+    return std::fabs(pos[i] - pos[k]) <= kSamePlace || dot(d, d) <= kSpeckChordSquared;
+  }
+  void swap_entries(std::int32_t i, std::int32_t k) {
+    for (std::vector<double>* v : {&pos, &x, &y, &z, &entering}) std::swap((*v)[i], (*v)[k]);
+  }
+  // The entry at exactly the point p, or -1.
+  std::int32_t find(const Uvec& p) const {
+    for (std::int32_t e = 0; e < size(); ++e) {
+      if (x[e] == p.x && y[e] == p.y && z[e] == p.z) return e;
+    }
+    return -1;
+  }
+};
+
+// Along the rind the outline's exits and entries take turns.  Where it
+// crosses the rind twice at one place (out and back along a cut to a pole
+// or to a lake, or in and out where it touches a wall), the sort by position
+// alone may put the two either way round: within each such place they are
+// put in the order that keeps them taking turns.  When every place is
+// crossed twice, the outline only touches the shown part, which the region
+// then holds either wholly or not at all (`holds_P`): the walks run on from
+// place to place, or each place closes on itself.
+void keep_taking_turns(RindCrossings& list, bool holds_P) {
+  const std::int32_t n = list.size();
+  auto same_place = [&](std::int32_t i, std::int32_t k) { return list.same_place(i, k); };
+  // Start from the first crossing of a place of its own.
+  std::int32_t start = 0;
+  while (start < n && (same_place(start, (start + n - 1) % n) || same_place(start, (start + 1) % n))) ++start;
+  const bool paired = start == n;
+  if (paired) start = 0;
+  for (std::int32_t c = paired ? 0 : 1; c < n; ++c) {
+    const std::int32_t i = (start + c) % n;
+    const double before = c == 0 ? (holds_P ? 0.0 : 1.0) : list.entering[(i + n - 1) % n];
+    if (list.entering[i] != before) continue;
+    for (std::int32_t k = (i + 1) % n; k != start && same_place(k, i); k = (k + 1) % n) {
+      if (list.entering[k] != before) {
+        list.swap_entries(i, k);
+        break;
+      }
+    }
+  }
+}
+
+RindCrossings rind_crossings(const ai_Paths& a, std::int32_t w, const std::vector<WorkStep>& work, bool clockwise,
+                             bool holds_P) {
+  const std::int32_t d = a.ai_point_count[w];
+  RindCrossings list;
+  for (std::int32_t j = 1; j <= d; ++j) {
+    const std::int32_t next = j % d + 1;
+    if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
+      if (list.size() >= inout_list_limit) Traceback_With(" ERROR: Increase parameter inout_list_limit.");
+      // A vertex that is no found crossing lies on a wall to within rounding.
+      const Uvec p = vertex(a, w, j);
+      list.pos.push_back(work[j].rp != 0.0 ? work[j].rp : place_on_wall(p));
+      list.x.push_back(p.x);
+      list.y.push_back(p.y);
+      list.z.push_back(p.z);
+      list.entering.push_back(work[j].mc == 'O' ? 1.0 : 0.0);
+    }
+  }
+  if (list.size() >= 3) {
+    if (clockwise) {
+      for (double& p : list.pos) p = -p;
+    }
+    DSort_Ascending(list.size(), list.pos, list.x, list.y, list.z, list.entering);
+    if (clockwise) {
+      for (double& p : list.pos) p = -p;
+    }
+    keep_taking_turns(list, holds_P);
+  }
+  return list;
+}
+
+// The inside stretches of working path w joined along the rind into closed
+// filled level-4 polygons.  Each pass starts at the first stretch not yet
+// used and follows the outline round once; a polygon still open goes on in
+// the next pass, one that closes ends the pass.  Tracing ends when every
+// stretch is used, or stops when a pass can add nothing to the open polygon.
+void trace_polygons(const ai_Paths& a, std::int32_t w, const std::vector<WorkStep>& work,
+                    const RindCrossings& list, bool clockwise, bool stroke, std::vector<char>& done) {
+  const std::int32_t d = a.ai_point_count[w];
+  done.assign(d + 1, 0);
+  for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
+  bool open = false;
+  Uvec polygon_start;
+  for (bool added = true; added;) {
+    added = false;
+    std::int32_t first = 0;
+    for (std::int32_t j = 1; j <= d && first == 0; ++j) {
+      const std::int32_t before = j == 1 ? d : j - 1;
+      if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
+    }
+    if (first == 0) break;
+    bool linked = false;
+    for (std::int32_t i = 0; i < d; ++i) {
+      const std::int32_t j = (first - 1 + i) % d + 1;
+      const Uvec step_start = vertex(a, w, j - 1);
+      if (work[j].mc != 'O') {
+        if (!open) {
+          DNew_L45_Path(4, step_start);
+          open = true;
+          polygon_start = step_start;
+          linked = true;
+        } else if (step_start == mp_state().mp_current_uvec) {
+          linked = true;
+        }
+        if (linked && !done[j]) {
+          add_step(a, w, j);
+          done[j] = 1;
+          added = true;
+        }
+        continue;
+      }
+      if (linked) {
+        const std::int32_t e = list.find(step_start);
+        if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
+        const std::int32_t next = (e + 1) % list.size();
+        const double f = list.pos[e], p = list.pos[next];
+        const Uvec T = list.point(next);
+        if (f == 0.0 || p == 0.0) Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
+        if (!list.same_place(e, next)) {
+          DTrace_Rind(f, clockwise, T, p);
+        } else if (!(T == mp_state().mp_current_uvec)) {
+          // Out and back in at one place: a hop, never a turn round the rind.
+          DGreat_To_L45(T);
+        }
+        if (T == polygon_start) {
+          DEnd_L45_Path(true, stroke, true);
+          open = false;
+          break;
+        }
+      }
+      linked = false;
+    }
+  }
+  if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
+}
+
+// Stretches of a filled outline that reach into the rind no farther than
+// rounding (where a vertex lies on a wall to within it) hold nothing there:
+// they count as outside, so that they neither make polygons of their own
+// nor crossings to walk between.
+void drop_specks(const ai_Paths& a, std::int32_t w, std::vector<WorkStep>& work) {
+  const std::int32_t d = a.ai_point_count[w];
+  std::int32_t out = 1;
+  while (out <= d && work[out].mc != 'O') ++out;
+  if (out > d) return;
+  // The stretches in turn, starting after an outside step.
+  for (std::int32_t i = 1; i <= d;) {
+    const std::int32_t first = (out - 1 + i) % d + 1;
+    if (work[first].mc == 'O') {
+      ++i;
+      continue;
+    }
+    const Uvec from = vertex(a, w, first - 1);
+    bool speck = true;
+    std::int32_t last = first;
+    for (; i <= d && work[(out - 1 + i) % d + 1].mc != 'O'; ++i) {
+      last = (out - 1 + i) % d + 1;
+      const Uvec to = vertex(a, w, last);
+      const Uvec chord = to - from;
+      if (!(dot(chord, chord) < kSpeckChordSquared)) speck = false;
+      if (a.ai_curve[w][last]) {
+        // A small-circle step may come back round to its start.
+        const StepCircle c = step_circle(vertex(a, w, last - 1), to, true, first_of(a.ai_points[w][last]));
+        if (c.full_turn || c.ge - c.gs >= kPi) speck = false;
+      }
+    }
+    if (!speck) continue;
+    for (std::int32_t j = first;; j = j % d + 1) {
+      work[j].mc = 'O';
+      if (j == last) break;
+    }
+  }
+}
+
 // Phase 3b: the filled input path of slot s, with working path w, as closed
 // filled level-4 polygons: unchanged when wholly inside, else its inside
-// stretches joined along the rind walls.
-void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vector<WorkStep>& work,
+// stretches joined along the rind walls, or the whole rind when nothing of
+// it is inside but its region holds the whole shown part of the sphere.
+void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, std::vector<WorkStep>& work,
                    std::vector<char>& done) {
-  const mp_State& m = mp_state();
   const std::int32_t d = a.ai_point_count[w];
-  const bool stroke = a.ai_path_stroke[s];
+  drop_specks(a, w, work);
   bool any_out = false, any_in = false;
   for (std::int32_t j = 1; j <= d; ++j) {
     if (work[j].mc == 'O') {
@@ -360,100 +654,19 @@ void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, const std::vecto
     }
   }
   if (!any_out) {
-    // Wholly inside: drawn as it is.
     a.move_slot(s, 4);
     DProcess_L4_Paths();
-  } else if (any_in) {
-    // The region is the smaller part of the sphere its outline bounds:
-    // on the right of a path that turns clockwise, else on its left.
-    // Along the rind the walk keeps it on the same side, so it runs
-    // toward falling positions (clockwise about the shown part) for a
-    // clockwise path, and the crossings are listed in that order.
-    const bool clockwise = DClockways(s);
-    // Where the outside state changes, in order along the rind.
-    std::vector<double> pos, x, y, z;
-    for (std::int32_t j = 1; j <= d; ++j) {
-      const std::int32_t next = j % d + 1;
-      if ((work[j].mc == 'O') != (work[next].mc == 'O')) {
-        if (static_cast<std::int32_t>(pos.size()) >= inout_list_limit) {
-          Traceback_With(" ERROR: Increase parameter inout_list_limit.");
-        }
-        const Uvec p = vertex(a, w, j);
-        pos.push_back(work[j].rp);
-        x.push_back(p.x);
-        y.push_back(p.y);
-        z.push_back(p.z);
-      }
-    }
-    const std::int32_t entries = static_cast<std::int32_t>(pos.size());
-    if (entries >= 3) {
-      if (clockwise) {
-        for (double& p : pos) p = -p;
-      }
-      DSort_Ascending(entries, pos, x, y, z);
-      if (clockwise) {
-        for (double& p : pos) p = -p;
-      }
-    }
-
-    done.assign(d + 1, 0);
-    for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
-    bool open = false;
-    Uvec polygon_start;
-    for (int pass = 1; pass <= 4; ++pass) {
-      std::int32_t first = 0;
-      for (std::int32_t j = 1; j <= d && first == 0; ++j) {
-        const std::int32_t before = j == 1 ? d : j - 1;
-        if (!done[j] && work[j].mc != 'O' && work[before].mc == 'O') first = j;
-      }
-      if (first == 0) break;
-      bool linked = false;
-      for (std::int32_t i = 0; i < d; ++i) {
-        const std::int32_t j = (first - 1 + i) % d + 1;
-        const Uvec step_start = vertex(a, w, j - 1);
-        if (work[j].mc != 'O') {
-          if (!open) {
-            DNew_L45_Path(4, step_start);
-            open = true;
-            polygon_start = step_start;
-            linked = true;
-          } else if (step_start == mp_state().mp_current_uvec) {
-            linked = true;
-          }
-          if (linked) {
-            add_step(a, w, j);
-            done[j] = 1;
-          }
-          continue;
-        }
-        if (linked) {
-          std::int32_t e = -1;
-          for (std::int32_t q = 0; q < entries && e < 0; ++q) {
-            if (x[q] == step_start.x && y[q] == step_start.y && z[q] == step_start.z) e = q;
-          }
-          if (e < 0) Traceback_With(" ERROR: Boundary point not found in ordered list.");
-          const std::int32_t next = (e + 1) % entries;
-          const double f = pos[e], p = pos[next];
-          const Uvec T{x[next], y[next], z[next]};
-          if (f == 0.0 || p == 0.0) {
-            Traceback_With(" ERROR!  Undefined start/end point in CALL DTrace_Rind.");
-          }
-          DTrace_Rind(f, clockwise, T, p);
-          if (T == polygon_start) {
-            DEnd_L45_Path(true, stroke, true);
-            open = false;
-            linked = false;
-            break;
-          }
-        }
-        linked = false;
-      }
-    }
-    if (open) Traceback_With(" ERROR: Filled path did not close as expected.");
-  } else if (region_holds(a, s, DClockways(s), m.mp_projection_point)) {
-    // Nothing of the outline is shown, but the region holds the whole
-    // shown part of the sphere.
-    fill_whole_rind(stroke);
+    return;
+  }
+  const RegionSides sides = region_sides(a, s, mp_state().mp_projection_point);
+  if (any_in) {
+    // Along the rind the walks keep the region on the same side as the
+    // outline does: toward falling positions (clockwise about the shown
+    // part) when it lies on the outline's right.
+    const RindCrossings list = rind_crossings(a, w, work, sides.on_right, sides.holds_P);
+    trace_polygons(a, w, work, list, sides.on_right, a.ai_path_stroke[s], done);
+  } else if (sides.holds_P) {
+    fill_whole_rind(a.ai_path_stroke[s]);
   }
 }
 
@@ -559,11 +772,8 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     if (c == 0) {
       // A line may go in or out at a vertex that lies on a wall to within
       // rounding, where no crossing is found: it is kept up to that vertex.
-      // A region needs the crossing to close along the rind.
-      if (as_region && ((s_code == 'I' && e_code == 'O') || (s_code == 'O' && e_code == 'I'))) {
-        stop_segment(S, s_code, E, e_code);
-      }
-      append(small, pole, E, {e_code, e_code, 0.0});
+      const WorkStep step = uncut_step(as_region, S, s_code, E, e_code, small, pole, work.back());
+      append(small, pole, E, step);
     } else {
       // A crossing exactly at the vertex before it (a vertex on a wall)
       // marks that vertex instead of adding a step of no length, which a
@@ -587,11 +797,6 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     S = E;
   }
   const std::int32_t d = a.ai_point_count[w];
-  // Vertices that lie on a wall without being a found crossing still have
-  // a place on the rind.
-  for (std::int32_t j = 1; j <= d; ++j) {
-    if (work[j].rp == 0.0 && work[j].vc == 'B') work[j].rp = position_on_wall(vertex(a, w, j));
-  }
 
   bool leaves = false;
   for (std::int32_t j = 1; j <= d && !leaves; ++j) leaves = work[j].mc == 'O' || work[j].vc == 'O';

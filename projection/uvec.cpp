@@ -82,6 +82,11 @@ Uvec unit(const Uvec& v) {
   return u;
 }
 
+Uvec great_circle_normal(const Uvec& a, const Uvec& b) {
+  const Uvec d = b - a;
+  return dot(d, d) < mp::kCloseChordSquared ? cross(a, d) : cross(a, b);
+}
+
 void DCross(const Uvec& a, const Uvec& b, Uvec& c) { c = cross(a, b); }
 
 double DDot(const Uvec& a, const Uvec& b) { return dot(a, b); }

@@ -37,6 +37,10 @@ void DCross(const Uvec& a, const Uvec& b, Uvec& c);
 double DDot(const Uvec& a, const Uvec& b);
 // The unit vector of v (DMake_Uvec as a value).
 Uvec unit(const Uvec& v);
+// a x b, the normal of the great circle from a to b.  For points closer
+// than a micro-radian it is worked out as a x (b - a), whose direction the
+// rounding of the two vectors does not swamp.
+Uvec great_circle_normal(const Uvec& a, const Uvec& b);
 
 // ---------------------------------------------------- local directions --
 // Local east and north at p.  Within the pole tolerance east comes from the

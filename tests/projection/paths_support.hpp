@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/format.hpp"
@@ -14,6 +16,7 @@
 #include "illustrator/ai_sink.hpp"
 #include "illustrator/ai_state.hpp"
 #include "projection/mp_state.hpp"
+#include "projection/sphere_paths.hpp"
 #include "projection/uvec.hpp"
 #include "tests/illustrator/geom_page_support.hpp"
 #include "tests/support/console_capture.hpp"
@@ -29,6 +32,43 @@ inline Uvec ll(double lon, double lat) {
   Uvec u;
   DLonLat_to_Uvec(lon, lat, u);
   return u;
+}
+
+using LonLats = std::vector<std::pair<double, double>>;
+
+// A filled region, not stroked, of great-circle steps through the lon/lat
+// points (its closing step added by the ender), the one way round or the
+// other.
+inline void filled_ring(const LonLats& pts, bool reverse) {
+  LonLats ring = pts;
+  if (reverse) std::reverse(ring.begin(), ring.end());
+  DNew_L67_Path(7, ring[0].first, ring[0].second);
+  for (std::size_t i = 1; i < ring.size(); ++i) DGreat_To_L67(ring[i].first, ring[i].second);
+  DEnd_L67_Path(true, false, true, true);
+}
+
+// A ring round the south pole: its coast at the given points, then down the
+// date line to the pole, along it and back up.
+inline LonLats round_the_south_pole(const LonLats& coast) {
+  LonLats ring = coast;
+  ring.push_back({180, -90});
+  ring.push_back({-180, -90});
+  ring.push_back(coast.front());
+  return ring;
+}
+
+// The cap south of 80S with five teeth reaching 60S at 80W, 40W, 0, 40E and
+// 80E, each 10 degrees wide at its base (vertices every 20 degrees along it).
+inline LonLats five_teeth() {
+  LonLats ring;
+  for (int lon = 180; lon > -180; lon -= 20) {
+    if (lon % 40 == 0 && std::abs(lon) <= 80) {
+      ring.insert(ring.end(), {{lon + 5, -80}, {lon, -60}, {lon - 5, -80}});
+    } else {
+      ring.emplace_back(lon, -80);
+    }
+  }
+  return ring;
 }
 
 // A page coordinate pair as the writer prints it.

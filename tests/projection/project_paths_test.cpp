@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "illustrator/ai_paths.hpp"
@@ -98,6 +99,28 @@ TEST(ProjectPaths, FilledPathsCloseOnlyWhenTheyEndElsewhere) {
     const std::string& last = body[body.size() - 2];
     EXPECT_EQ(last.back(), back_to_start ? 'c' : 'l') << last;
     EXPECT_EQ(last.substr(last.size() - 15, 13), body[0].substr(0, 13));
+  }
+}
+
+TEST(ProjectPaths, AGreatStepOfARoundingStaysAtItsPoint) {
+  // A step to a point one unit in the last place away (as the clippers make
+  // where a crossing falls on a vertex) is drawn where the point is: its
+  // control points lie on it, not on some circle through the rounding.
+  for (double lon : {-15.0, 0.5, 5.0, 15.0}) {
+    SCOPED_TRACE(lon);
+    const Uvec a = ll(lon, 10);
+    Uvec b = a;
+    b.z = std::nextafter(a.z, 2.0);
+    Lines body = drawn(equatorial_near, [&] {
+      DNew_L45_Path(4, a);
+      DGreat_To_L45(b);
+      DEnd_L45_Path(false, true, false);
+    });
+    ASSERT_GE(body.size(), 2u);
+    const std::string at = body[0].substr(0, 13);   // "  xxx.x  yyy.y"
+    for (std::size_t k = 1; k + 1 < body.size(); ++k) {
+      for (std::size_t c = 0; c + 13 <= body[k].size(); c += 14) EXPECT_EQ(body[k].substr(c, 13), at) << body[k];
+    }
   }
 }
 

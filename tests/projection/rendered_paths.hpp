@@ -42,20 +42,22 @@ struct Drawing {
   rt_test::Rendered page;
 };
 
-// Draws on the test page (the projection stays set up afterwards) and renders it.
-inline Drawing render(const std::function<void()>& set_up, const std::function<void()>& draw) {
+// Draws on the test page (the projection stays set up afterwards) and renders
+// it, at the given resolution, on the given model .ai file.
+inline Drawing render(const std::function<void()>& set_up, const std::function<void()>& draw, double dpi = 72.0,
+                      const std::string& model = paths_test::model()) {
   Drawing d;
   std::string file;
   {
     ConsoleCapture con;
-    geom_test::Page page("map.ai", paths_test::model());
+    geom_test::Page page("map.ai", model);
     EXPECT_TRUE(page.ok());
     set_up();
     draw();
     EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
     EXPECT_FALSE(ai_paths().ai_path_open);
     file = page.finish();
-    d.page = rt_test::render_ai(page.file());
+    d.page = rt_test::render_ai(page.file(), dpi);
   }
   EXPECT_TRUE(rt_test::rendered_cleanly(d.page));
   d.body = geom_test::Page::body(file);

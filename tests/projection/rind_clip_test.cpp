@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -30,7 +31,10 @@ using paths_test::stops_with;
 using paths_test::xy;
 
 constexpr double kR = 6371000.0;
-using LonLats = std::vector<std::pair<double, double>>;
+using paths_test::filled_ring;
+using paths_test::five_teeth;
+using paths_test::LonLats;
+using paths_test::round_the_south_pole;
 
 void mercator(double scale = 1.5e8) {
   DSet_Mercator(kR, ll(0, 0), 1.5707963267949);
@@ -475,6 +479,48 @@ TEST(RindRegions, SegmentLeavingTheRindWithoutACrossing) {
                                             0),
             0u)
       << con.text().substr(before);
+}
+
+TEST(RindRegions, OutlinesHoldingNothingShownDrawNothing) {
+  // Islands far from the shown part, whichever way they run; a coast whose
+  // vertices touch a wall from outside (at -65, the Albers cap, to within
+  // rounding): nothing is drawn and nothing is said.
+  LonLats touching;
+  for (int lon = -180; lon <= 180; lon += 10) touching.push_back({lon, (lon / 10) % 2 != 0 ? -65 : -70});
+  struct Case {
+    const char* name;
+    std::function<void()> set_up;
+    LonLats ring;
+  } cases[] = {
+      {"island on the far side of an orthographic map of the south pole",
+       [] { DSet_Orthographic(kR, ll(0, -90)); DSet_Zoom(7e7); }, {{0, 40}, {5, 50}, {10, 40}}},
+      {"ice-shelf island south of the Mercator cap", [] { mercator(1.6e8); },
+       {{-65.7, -80.5}, {-66.3, -80.3}, {-60.6, -79.6}}},
+      {"coast touching the Albers cap from outside",
+       [] { DSet_Albers_Equal_Area_Conic(kR, ll(-60, -20), ll(0, -90), 20 * M_PI / 180); DSet_Zoom(1.5e8); },
+       round_the_south_pole(touching)},
+  };
+  for (const Case& c : cases) {
+    for (bool reverse : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reverse ? ", reversed" : ""));
+      std::string console;
+      const Lines body = drawn(c.set_up, [&] { filled_ring(c.ring, reverse); }, &console);
+      EXPECT_TRUE(body.empty()) << body.front();
+      EXPECT_TRUE(console.empty()) << console;
+    }
+  }
+}
+
+TEST(RindRegions, EveryShownPieceIsTraced) {
+  // A cap south of 80S with five teeth reaching 60S, across the Mercator cap
+  // wall: five tips are shown, each one polygon.
+  const LonLats teeth = five_teeth();
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reversed" : "as given");
+    const Lines body = drawn([] { mercator(1.6e8); }, [&] { filled_ring(teeth, reverse); });
+    EXPECT_EQ(count_of(body, "f"), 5u);
+    EXPECT_EQ(paint_count(body), 5u);
+  }
 }
 
 TEST(RindRegions, TooManyCrossings) {

@@ -24,6 +24,7 @@
 #include "projection/sphere_paths.hpp"
 #include "tests/projection/paths_support.hpp"
 #include "tests/projection/rendered_paths.hpp"
+#include "tests/projection/sphere_mask.hpp"
 #include "tests/support/render_ai.hpp"
 
 namespace {
@@ -197,6 +198,161 @@ TEST(RindRendered, RegionsAreFilledOnTheirOwnSide) {
     SCOPED_TRACE(c.name);
     const Drawing d = render(c.set_up, c.region.draw);
     EXPECT_GE(expect_filled_exactly(d.page, c.region, 2 * kDeg, c.name), c.least_probes);
+  }
+}
+
+// A ring round the south pole along 75S (ten-degree great-circle steps),
+// closed down the date line to the pole, along it and back up, the one way
+// round or the other.
+Region south_polar_ring(bool reverse) {
+  return {[reverse] {
+            paths_test::LonLats coast;
+            for (int lon = -180; lon <= 180; lon += 10) coast.emplace_back(lon, -75);
+            paths_test::filled_ring(paths_test::round_the_south_pole(coast), reverse);
+          },
+          // The steps between vertices bow toward the pole by 0.1 degree at most.
+          [](const Uvec& u) { return std::asin(-u.z) - 75.2 * kDeg; }};
+}
+
+// The lon/lat box west to east, south to north: steps along the parallels
+// and meridians, run eastward along its south side or the other way round.
+void lon_lat_box(double west, double east, double south, double north, bool reverse) {
+  if (!reverse) {
+    DNew_L67_Path(7, west, south);
+    DSmall_To_L67(0, 90, east, south);
+    DGreat_To_L67(east, north);
+    DSmall_To_L67(0, -90, west, north);
+    DGreat_To_L67(west, south);
+  } else {
+    DNew_L67_Path(7, west, south);
+    DGreat_To_L67(west, north);
+    DSmall_To_L67(0, 90, east, north);
+    DGreat_To_L67(east, south);
+    DSmall_To_L67(0, -90, west, south);
+  }
+  DEnd_L67_Path(true, false, true, true);
+}
+
+// Signed distance (radians, lower bound) inside the box, whose west side
+// may lie east of its east side across the date line.
+double inside_box(const Uvec& u, double west, double east, double south, double north) {
+  double lon = 0, lat = 0;
+  DUvec_to_LonLat(u, lon, lat);
+  const double width = std::fmod(east - west + 720.0, 360.0);
+  const double from_west = std::fmod(lon - west + 720.0, 360.0);
+  const double across = from_west <= width ? std::min(from_west, width - from_west)
+                                           : -std::min(from_west - width, 360.0 - from_west);
+  return std::min({lat - south, north - lat, across * std::cos(lat * kDeg)}) * kDeg;
+}
+
+TEST(RindRendered, RingsRoundThePoleLakesAndDateLinePieces) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // The shipped model fills a compound path by the even-odd rule.
+  const std::string model = std::string(RT_TEMPLATES_DIR) + "/AI7Frame.ai";
+  auto mercator = [] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); };
+  for (bool reverse : {false, true}) {
+    const std::string way = reverse ? ", reversed" : "";
+    // An outer box across the seam with a lake across it too, as one compound path.
+    const Region lake{[reverse] {
+                        DBegin_Compound_Path();
+                        lon_lat_box(140, -140, -30, 30, reverse);
+                        lon_lat_box(165, -165, -12, 12, !reverse);
+                        DEnd_Compound_Path();
+                      },
+                      [](const Uvec& u) {
+                        return std::min(inside_box(u, 140, -140, -30, 30), -inside_box(u, 165, -165, -12, 12));
+                      }};
+    // Islands cut at the date line, with vertices on it.
+    const Region cut{[reverse] {
+                       lon_lat_box(165, 180, -15, 15, reverse);
+                       lon_lat_box(-180, -165, -15, 15, reverse);
+                     },
+                     [](const Uvec& u) { return inside_box(u, 165, -165, -15, 15); }};
+    const FillCase cases[] = {
+        {"south polar ring on Lambert azimuthal", [] { DSet_Lambert_Azimuthal_Equal_Area(kR, ll(20, 0)); DSet_Zoom(1.0e8); },
+         south_polar_ring(reverse), 100},
+        {"south polar ring on Mercator", mercator, south_polar_ring(reverse), 100},
+        {"south polar ring on orthographic", [] { DSet_Orthographic(kR, ll(0, -90)); DSet_Zoom(7e7); },
+         south_polar_ring(reverse), 100},
+        {"lake across the Mercator seam", mercator, lake, 300},
+        {"islands cut at the date line on Mercator", mercator, cut, 50},
+        {"islands cut at the date line on stereographic", [] { DSet_Stereographic(kR, ll(180, 0)); DSet_Zoom(1.2e8); },
+         cut, 100},
+    };
+    for (const FillCase& c : cases) {
+      SCOPED_TRACE(c.name + way);
+      const Drawing d = render(c.set_up, c.region.draw, 72.0, model);
+      EXPECT_GE(expect_filled_exactly(d.page, c.region, 2 * kDeg, c.name + way), c.least_probes);
+    }
+  }
+}
+
+// A box across the stereographic rim whose west side makes a tiny loop the
+// other way round (as digitised coastlines can): the loop turns the outline
+// by a whole turn the other way but encloses next to nothing, so the box is
+// still filled on its own side, whichever way it runs.
+TEST(RindRendered, ATinyLoopKeepsARegionOnItsSide) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // Running south along 60E it turns right four times, crossing itself.
+  const paths_test::LonLats box{{60, -20},       {120, -20},       {120, 20},       {60, 20},       {60, 0.002},
+                                {60, -0.001},    {59.999, -0.001}, {59.999, 0.001}, {60.001, 0.001}, {60.001, -0.002}};
+  for (bool reverse : {false, true}) {
+    const Region region{[&] { paths_test::filled_ring(box, reverse); },
+                        [](const Uvec& u) { return inside_box(u, 60, 120, -20, 20); }};
+    const std::string name = reverse ? "box with a loop, reversed" : "box with a loop";
+    const Drawing d = render([] { DSet_Stereographic(kR, ll(0, 0)); DSet_Zoom(1.2e8); }, region.draw);
+    EXPECT_GE(expect_filled_exactly(d.page, region, 2 * kDeg, name), 100);
+  }
+}
+
+// The cap south of 80S with five teeth reaching 60S (vertices every 20
+// degrees along its base), on a Mercator map: all five tips are filled, and
+// nothing between or above them.
+TEST(RindRendered, FiveTipsAcrossTheMercatorCap) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reversed" : "as given");
+    const Drawing d = render([] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); },
+                             [reverse] { paths_test::filled_ring(paths_test::five_teeth(), reverse); });
+    auto dark_at = [&](double lon, double lat) {
+      double px = 0, py = 0;
+      EXPECT_TRUE(page_point(ll(lon, lat), px, py));
+      return dark(d.page.at(px, py));
+    };
+    for (int lon = -80; lon <= 80; lon += 40) {
+      EXPECT_TRUE(dark_at(lon, -66)) << "tip at " << lon;
+      EXPECT_FALSE(dark_at(lon + 20, -66)) << "between the tips at " << lon + 20;
+      EXPECT_FALSE(dark_at(lon, -58)) << "above the tip at " << lon;
+    }
+  }
+}
+
+// Caps about the axis of geometric and polyconic maps at random points,
+// checked against their mask: where the seam walls meet at the apex, the
+// walks along them turn there, and nothing is filled in the gap behind it.
+TEST(RindRendered, CapsAboutTheApexOfACone) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  std::mt19937_64 g(7);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  for (int i = 0; i < 12; ++i) {
+    const Uvec P = ll(uni(-180, 180), uni(-70, 70));
+    const Uvec axis = from_centre(P, uni(0, 2 * M_PI), uni(10, 44) * kDeg);
+    SCOPED_TRACE(i);
+    mask_test::Ring ring;
+    for (int k = 0; k <= 36; ++k) ring.add(from_centre(axis, (k % 36) * 10 * kDeg, 15 * kDeg));
+    const std::vector<mask_test::Shape> cap{mask_test::Shape{{ring}, false, axis}};
+    const Drawing d = render(
+        [&] {
+          if (i % 2 == 1) {
+            DSet_Geometric_Conic(kR, P, axis);
+          } else {
+            DSet_Polyconic(kR, P, axis);
+          }
+          DSet_Zoom(1.5e8);
+        },
+        [&] { mask_test::draw(cap); }, 36.0);
+    const mask_test::Verdict v = mask_test::judge(d.page, mask_test::make_mask(d.page, cap));
+    EXPECT_EQ(v.wrong, 0) << "the most at " << v.where;
   }
 }
 

@@ -43,6 +43,25 @@ TEST(VectorAlgebra, LengthUnitCrossDot) {
   EXPECT_EQ(DDot({1, 2, 3}, {4, -5, 6}), 12.0);
 }
 
+TEST(VectorAlgebra, GreatCircleNormalOfClosePoints) {
+  // Points a rounding apart, or a micro-radian: the normal is square to both.
+  // Farther apart it is a x b itself.
+  std::mt19937_64 g(20280128);
+  std::uniform_real_distribution<double> lon(-180, 180), sine(-1, 1);
+  for (int i = 0; i < 2000; ++i) {
+    const Uvec a = lonlat(lon(g), std::asin(sine(g)) * 180 / kExactPi);
+    Uvec b = a;
+    b.x = std::nextafter(a.x, 2.0);
+    if (i % 2 == 1) b = lonlat(std::atan2(a.y, a.x) * 180 / kExactPi + 5e-5, std::asin(a.z) * 180 / kExactPi);
+    const Uvec n = unit(great_circle_normal(a, b));
+    EXPECT_LT(std::fabs(dot(n, a)), 1e-15) << i;
+    EXPECT_LT(std::fabs(dot(n, b)), 1e-15) << i;
+  }
+  const Uvec a = lonlat(10, 20), b = lonlat(10.1, 20);
+  EXPECT_EQ(great_circle_normal(a, b), cross(a, b));
+  EXPECT_EQ(great_circle_normal(a, a), (Uvec{0, 0, 0}));
+}
+
 TEST(LocalDirections, EastAndNorthAwayFromAndAtThePoles) {
   Uvec north, east;
   DLocal_North_East({1, 0, 0}, north, east);

@@ -1,0 +1,310 @@
+// Many filled regions on world maps of every projection, rendered and
+// compared pixel by pixel with a mask worked out without the clippers
+// (tests/projection/sphere_mask.hpp): islands all over the sphere, the far
+// side included; many-lobed continents and combs across the walls and the
+// seam; lakes as compound paths; a south polar ring closed along the pole
+// and a north cap closed along a parallel; vertices exactly on the date line
+// and exactly on the walls.  Every ring run the other way round must give the
+// same page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "projection/mp_state.hpp"
+#include "projection/setup.hpp"
+#include "tests/projection/paths_support.hpp"
+#include "tests/projection/rendered_paths.hpp"
+#include "tests/projection/sphere_mask.hpp"
+#include "tests/support/render_ai.hpp"
+
+namespace {
+
+using mask_test::kDeg;
+using mask_test::Ring;
+using mask_test::Shape;
+using paths_test::ll;
+
+constexpr double kR = 6371000.0;
+// One pixel a point: the band passed over along outlines and the map edge
+// is two points wide.
+constexpr double kDpi = 72.0;
+// The shipped model, whose compound paths fill by the even-odd rule.
+const std::string kModel = std::string(RT_TEMPLATES_DIR) + "/AI7Frame.ai";
+
+struct Rng {
+  std::mt19937_64 g;
+  explicit Rng(std::uint64_t seed) : g(seed) {}
+  double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
+  int pick(int a, int b) { return static_cast<int>(std::floor(uni(a, b + 1 - 1e-9))); }
+  bool coin(double p = 0.5) { return uni(0, 1) < p; }
+  Uvec point() { return ll(uni(-180, 180), std::asin(uni(-1, 1)) / kDeg); }
+};
+
+// The point at a distance (radians) and azimuth (radians, from north
+// through east) from c, by the test's own formulas.
+Uvec destination(const Uvec& c, double azimuth, double distance) {
+  Uvec east = cross(Uvec{0, 0, 1}, c);
+  if (dot(east, east) < 1e-20) east = {0, 1, 0};
+  east = unit(east);
+  const Uvec north = cross(c, east);
+  return std::cos(distance) * c + std::sin(distance) * (std::cos(azimuth) * north + std::sin(azimuth) * east);
+}
+
+double lon_of(const Uvec& u) { return std::atan2(u.y, u.x) / kDeg; }
+double lat_of(const Uvec& u) { return std::atan2(u.z, std::hypot(u.x, u.y)) / kDeg; }
+
+// A closed ring through the points, the one way round or the other.
+Ring ring_through(std::vector<Uvec> points, bool reverse) {
+  if (reverse) std::reverse(points.begin(), points.end());
+  Ring r;
+  for (const Uvec& p : points) r.add(lon_of(p), lat_of(p));
+  r.close();
+  return r;
+}
+
+// A star-shaped ring about c: the distance at azimuth a is radius(a).
+Ring star(const Uvec& c, int vertices, const std::function<double(double)>& radius, double turn, bool reverse) {
+  std::vector<Uvec> points;
+  for (int i = 0; i < vertices; ++i) {
+    const double a = turn + 2 * M_PI * i / vertices;
+    points.push_back(destination(c, a, radius(a)));
+  }
+  return ring_through(points, reverse);
+}
+
+// A shape of one ring, holding the point p.
+Shape one(const Ring& r, const Uvec& p) { return Shape{{r}, false, p}; }
+
+// A small island somewhere on the sphere.
+Shape island(Rng& g) {
+  const Uvec c = g.point();
+  const double size = g.uni(0.6, 3.0) * kDeg;
+  std::vector<double> r(g.pick(5, 10));
+  for (double& v : r) v = size * g.uni(0.6, 1.0);
+  const int n = static_cast<int>(r.size());
+  return one(star(c, n, [&](double a) { return r[static_cast<std::size_t>(std::lround(a * n / (2 * M_PI))) % r.size()]; },
+                  0.0, g.coin()),
+             c);
+}
+
+// A continent of several lobes about c, with a lake near its middle when asked
+// (drawn as one compound path with it).
+Shape continent(Rng& g, const Uvec& c, bool with_lake) {
+  const double size = g.uni(15, 28) * kDeg, phase = g.uni(0, 2 * M_PI);
+  const int lobes = g.pick(5, 7);
+  // It holds the middle of a lobe, clear of the lake.
+  const double peak = (M_PI / 2 - phase) / lobes;
+  Shape s = one(star(c, lobes * 8, [&](double a) { return size * (1 + 0.45 * std::sin(lobes * a + phase)); },
+                     g.uni(0, 1), g.coin()),
+                destination(c, peak, 0.7 * size));
+  if (with_lake) {
+    const Uvec middle = destination(c, g.uni(0, 2 * M_PI), 0.1 * size);
+    s.rings.push_back(star(middle, 12, [&](double a) { return 0.25 * size * (1 + 0.2 * std::sin(3 * a)); }, 0.0,
+                           g.coin()));
+  }
+  return s;
+}
+
+// Land round the south pole whose ring runs along the coast from -180 to 180,
+// down the date line to the pole, along it and back up.
+Shape south_polar(Rng& g) {
+  Ring r;
+  double first = 0;
+  const double phase = g.uni(0, 2 * M_PI);
+  for (int lon = -180; lon <= 180; lon += 5) {
+    const double lat = lon == 180 ? first : -71 + 5 * std::sin(3 * lon * kDeg + phase) + g.uni(-1, 1);
+    if (lon == -180) first = lat;
+    r.add(lon, lat);
+  }
+  r.add(180, -90);
+  r.add(-180, -90);
+  r.add(-180, first);
+  return one(g.coin() ? r.reversed() : r, ll(0, -85));
+}
+
+// The cap north of a parallel, closed along it by four small-circle steps.
+Shape north_cap(Rng& g) {
+  const double lat = g.uni(55, 65);
+  Ring r;
+  r.add(0, lat);
+  for (double lon : {90.0, 180.0, -90.0, 0.0}) r.add(lon, lat, 'e');
+  return one(g.coin() ? r.reversed() : r, ll(0, 89));
+}
+
+// Islands cut at the date line, with vertices and sides on it.
+std::vector<Shape> date_line_islands(Rng& g) {
+  const double y = g.uni(-40, 40), z = g.uni(-40, 40);
+  auto ring = [](std::vector<std::pair<double, double>> pts, bool reverse) {
+    if (reverse) std::reverse(pts.begin(), pts.end());
+    Ring r;
+    for (const auto& [lo, la] : pts) r.add(lo, la);
+    r.close();
+    return r;
+  };
+  return {one(ring({{177, y - 2}, {180, y - 2}, {180, y + 2}, {177, y + 2}}, g.coin()), ll(178.5, y)),
+          one(ring({{-180, y + 2}, {-180, y - 2}, {-177, y - 2}, {-177, y + 2}}, g.coin()), ll(-178.5, y)),
+          one(ring({{178, z}, {180, z - 2}, {-178, z}, {180, z + 2}}, g.coin()), ll(179, z)),
+          one(ring({{170, 60}, {180, 62}, {180, 69}, {175, 72}, {165, 67}}, g.coin()), ll(173, 66))};
+}
+
+// A place on a wall of the rind: the wall's pole and radius, and an azimuth
+// about the pole at which the circle bounds the shown part.
+struct WallPlace {
+  const mp_Rind_Wall* wall = nullptr;
+  double radius = 0;
+  double azimuth = 0;
+  Uvec at(double da, double dr) const { return destination(wall->A, azimuth + da, radius + dr); }
+};
+
+std::vector<WallPlace> wall_places(Rng& g) {
+  std::vector<WallPlace> places;
+  for (const mp_Rind_Wall& w : mp_state().mp_rind_walls) {
+    if (!w.used) continue;
+    WallPlace p{&w, std::acos(w.maxdot), 0};
+    for (int tries = 0; tries < 200; ++tries) {
+      p.azimuth = g.uni(0, 2 * M_PI);
+      if (mask_test::inside_rind(p.at(0, 0.5 * kDeg)) && !mask_test::inside_rind(p.at(0, -0.5 * kDeg))) {
+        places.push_back(p);
+        break;
+      }
+    }
+  }
+  return places;
+}
+
+// A comb: a band outside a wall with six teeth reaching in across it.
+Shape comb(const WallPlace& p, bool reverse) {
+  const double tooth = 4 * kDeg / std::sin(p.radius), span = 12 * tooth;
+  std::vector<Uvec> points;
+  for (int i = 0; i <= 12; ++i) points.push_back(p.at(span / 2 - i * span / 12, -6 * kDeg));
+  for (int i = 0; i < 6; ++i) {
+    const double a = -span / 2 + 2 * i * tooth;
+    points.push_back(p.at(a, -3 * kDeg));
+    points.push_back(p.at(a + tooth, 4 * kDeg));
+    points.push_back(p.at(a + 2 * tooth, -3 * kDeg));
+  }
+  return one(ring_through(points, reverse), p.at(0, -4.5 * kDeg));
+}
+
+// The point of the wall at the place, moved by whole units in the last place
+// until it lies exactly on the wall's circle when it can.
+Uvec exactly_on(const WallPlace& p, double da) {
+  const Uvec q = p.at(da, 0);
+  for (int i = -4; i <= 4; ++i) {
+    for (int j = -4; j <= 4; ++j) {
+      for (int k = -4; k <= 4; ++k) {
+        auto moved = [](double v, int n) {
+          for (; n > 0; --n) v = std::nextafter(v, 2.0);
+          for (; n < 0; ++n) v = std::nextafter(v, -2.0);
+          return v;
+        };
+        const Uvec u{moved(q.x, i), moved(q.y, j), moved(q.z, k)};
+        if (dot(u, p.wall->A) == p.wall->maxdot) return u;
+      }
+    }
+  }
+  return q;
+}
+
+// Regions with vertices exactly on a wall, given as unit vectors: touching it
+// from outside and from inside, crossing it at two vertices, and with a side
+// from one wall vertex to another.
+std::vector<Shape> on_the_wall(const WallPlace& p, Rng& g) {
+  const double d = 1.5 * kDeg / std::sin(p.radius);
+  auto ring = [&](std::vector<Uvec> points, const Uvec& inside) {
+    if (g.coin()) std::reverse(points.begin(), points.end());
+    Ring r;
+    for (const Uvec& u : points) r.add(u);
+    r.close();
+    return one(r, inside);
+  };
+  const Uvec w0 = exactly_on(p, -d), w1 = exactly_on(p, d), w2 = exactly_on(p, 3 * d), w3 = exactly_on(p, 5 * d);
+  return {ring({exactly_on(p, -5 * d), p.at(-4 * d, -2 * kDeg), p.at(-6 * d, -2 * kDeg)}, p.at(-5 * d, -1.3 * kDeg)),
+          ring({exactly_on(p, -3 * d), p.at(-3.5 * d, 2 * kDeg), p.at(-2.5 * d, 2 * kDeg)}, p.at(-3 * d, 1.3 * kDeg)),
+          ring({w0, p.at(0, 2 * kDeg), w1, p.at(0, -2 * kDeg)}, p.at(0, 0)),
+          ring({w2, w3, p.at(4 * d, -2 * kDeg)}, p.at(4 * d, -1 * kDeg))};
+}
+
+struct WorldMap {
+  const char* name;
+  std::function<void()> set_up;
+};
+
+const WorldMap kMaps[] = {
+    {"Mercator, seam on the date line", [] { DSet_Mercator(kR, ll(0, 0), M_PI / 2); DSet_Zoom(1.6e8); }},
+    {"Mercator, seam at 80 E", [] { DSet_Mercator(kR, ll(-100, 0), M_PI / 2); DSet_Zoom(1.6e8); }},
+    {"Mercator, oblique belt", [] { DSet_Mercator(kR, ll(20, 30), 60 * kDeg); DSet_Zoom(1.6e8); }},
+    {"Lambert conformal conic over Europe",
+     [] { DSet_Lambert_Conformal_Conic(kR, ll(10, 50), ll(0, 90), 20 * kDeg); DSet_Zoom(1.5e8); }},
+    {"Albers over South America",
+     [] { DSet_Albers_Equal_Area_Conic(kR, ll(-60, -20), ll(0, -90), 20 * kDeg); DSet_Zoom(1.5e8); }},
+    {"polyconic over Asia", [] { DSet_Polyconic(kR, ll(100, 40), ll(0, 90)); DSet_Zoom(1.5e8); }},
+    {"geometric conic over North America", [] { DSet_Geometric_Conic(kR, ll(-100, 45), ll(0, 90)); DSet_Zoom(1.5e8); }},
+    {"stereographic on the north pole", [] { DSet_Stereographic(kR, ll(0, 90)); DSet_Zoom(1.2e8); }},
+    {"stereographic off the pole", [] { DSet_Stereographic(kR, ll(-60, -20)); DSet_Zoom(1.2e8); }},
+    {"Lambert azimuthal equal-area", [] { DSet_Lambert_Azimuthal_Equal_Area(kR, ll(20, 0)); DSet_Zoom(1.0e8); }},
+    {"azimuthal equidistant", [] { DSet_Azimuthal_Equidistant(kR, ll(10, 50)); DSet_Zoom(1.2e8); }},
+    {"orthographic on the south pole", [] { DSet_Orthographic(kR, ll(0, -90)); DSet_Zoom(7e7); }},
+    {"orthographic off the pole", [] { DSet_Orthographic(kR, ll(30, 40)); DSet_Zoom(7e7); }},
+    {"gnomonic", [] { DSet_Gnomonic(kR, ll(35, -43)); DSet_Zoom(1.5e8); }},
+};
+
+// The regions of one map: the shared ones, and continents, combs and wall
+// vertices where this map's rind runs.
+std::vector<Shape> regions_for(const std::vector<Shape>& shared, Rng& g) {
+  std::vector<Shape> shapes = shared;
+  const std::vector<WallPlace> places = wall_places(g);
+  for (const WallPlace& p : places) {
+    shapes.push_back(comb(p, g.coin()));
+    for (const Shape& s : on_the_wall(p, g)) shapes.push_back(s);
+  }
+  for (int i = 0; i < 3 && !places.empty(); ++i) {
+    const WallPlace& p = places[static_cast<std::size_t>(g.pick(0, static_cast<int>(places.size()) - 1))];
+    shapes.push_back(continent(g, p.at(g.uni(0, 2 * M_PI), g.uni(-20, 20) * kDeg), i < 2));
+  }
+  shapes.push_back(continent(g, g.point(), true));
+  return shapes;
+}
+
+TEST(WorldFill, RegionsOnWorldMapsMatchTheirMask) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // RIND_WORLD_SEED draws another set of regions.
+  const char* seed = std::getenv("RIND_WORLD_SEED");
+  Rng g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20280128);
+  std::vector<Shape> shared;
+  for (int i = 0; i < 40; ++i) shared.push_back(island(g));
+  shared.push_back(south_polar(g));
+  shared.push_back(north_cap(g));
+  for (const Shape& s : date_line_islands(g)) shared.push_back(s);
+
+  for (const WorldMap& map : kMaps) {
+    SCOPED_TRACE(map.name);
+    // The regions that go with this map's walls are made once it is set up.
+    std::vector<Shape> shapes;
+    const rendered_test::Drawing ahead = rendered_test::render(map.set_up, [&] {
+      shapes = regions_for(shared, g);
+      mask_test::draw(shapes);
+    }, kDpi, kModel);
+    const rendered_test::Drawing back =
+        rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
+    const mask_test::Mask mask = mask_test::make_mask(ahead.page, shapes);
+    for (const auto* d : {&ahead, &back}) {
+      const mask_test::Verdict v = mask_test::judge(d->page, mask);
+
+      EXPECT_GT(v.judged, 100000);
+      EXPECT_LT(v.fraction(), 0.001) << v.wrong << " of " << v.judged << " pixels wrong"
+                                     << (d == &back ? " with every ring reversed" : "") << "; the most at " << v.where;
+      EXPECT_LT(v.largest_block, 6) << (d == &back ? "rings reversed: " : "") << v.where;
+    }
+    EXPECT_EQ(mask_test::differing(ahead.page, back.page, mask), 0) << "reversing the rings changed the page";
+  }
+}
+
+}  // namespace
