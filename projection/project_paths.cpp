@@ -123,21 +123,21 @@ double off_line(double cx, double cy, double x0, double y0, double x1, double y1
 
 void DProcess_L4_Paths() {
   ai_Paths& a = ai_paths();
-  while (a.ai_level_count[4] > 0) {
+  while (a.level_count(4) > 0) {
     const std::int32_t s = DFind_Path_at_Level(4);
-    Uvec C = uvec_at(a.ai_points[s][0], 0);
+    Uvec C = uvec_at(a.point(s, 0), 0);
     double x0 = 0.0, y0 = 0.0;
     DUvec_to_L3(C, x0, y0);
     DNew_L3_Path(x0, y0);
-    const std::int32_t n = a.ai_point_count[s];
+    const std::int32_t n = a.point_count(s);
     for (std::int32_t k = 1; k <= n; ++k) {
-      const std::array<double, 6> v = a.ai_points[s][k];
-      const bool small = a.ai_curve[s][k];
+      const std::array<double, 6> v = a.point(s, k);
+      const bool small = a.curve(s, k);
       const Uvec E = small ? uvec_at(v, 3) : uvec_at(v, 0);
       project_step(C, E, small, uvec_at(v, 0));
       C = E;
     }
-    DEnd_L3_Path(a.ai_path_closed[s], a.ai_path_stroke[s], a.ai_path_fill[s]);
+    DEnd_L3_Path(a.path_closed(s), a.path_stroke(s), a.path_fill(s));
     a.release_slot(s);
     DProcess_L3_Paths();
   }
@@ -145,19 +145,18 @@ void DProcess_L4_Paths() {
 
 void DProcess_L3_Paths() {
   ai_Paths& a = ai_paths();
-  while (a.ai_level_count[3] > 0) {
+  while (a.level_count(3) > 0) {
     const std::int32_t s = DFind_Path_at_Level(3);
-    std::vector<std::array<double, 6>>& pts = a.ai_points[s];
     double mx = 0.0, my = 0.0;
-    DL3_to_Page(pts[0][0], pts[0][1], mx, my);
-    pts[0] = {mx, my, 0, 0, 0, 0};
-    const std::int32_t n = a.ai_point_count[s];
+    DL3_to_Page(a.point(s, 0)[0], a.point(s, 0)[1], mx, my);
+    a.set_point(s, 0, {mx, my, 0, 0, 0, 0}, false);
+    const std::int32_t n = a.point_count(s);
     for (std::int32_t k = 1; k <= n; ++k) {
-      std::array<double, 6>& v = pts[k];
-      if (!a.ai_curve[s][k]) {
+      const std::array<double, 6> v = a.point(s, k);
+      if (!a.curve(s, k)) {
         double x = 0.0, y = 0.0;
         DL3_to_Page(v[0], v[1], x, y);
-        v = {x, y, 0, 0, 0, 0};
+        a.set_point(s, k, {x, y, 0, 0, 0, 0}, false);
         mx = x;
         my = y;
         continue;
@@ -169,10 +168,9 @@ void DProcess_L3_Paths() {
       if (!(x3 == mx && y3 == my) && tame({mx, my, x1, y1, x2, y2, x3, y3}) &&
           off_line(x1, y1, mx, my, x3, y3) <= kChordTolerance &&
           off_line(x2, y2, mx, my, x3, y3) <= kChordTolerance) {
-        v = {x3, y3, 0, 0, 0, 0};
-        a.ai_curve[s][k] = false;
+        a.set_point(s, k, {x3, y3, 0, 0, 0, 0}, false);
       } else {
-        v = {x1, y1, x2, y2, x3, y3};
+        a.set_point(s, k, {x1, y1, x2, y2, x3, y3}, true);
       }
       mx = x3;
       my = y3;

@@ -37,44 +37,18 @@ Uvec to_uvec(std::int32_t level, double a, double b) {
   return u;
 }
 
-void open_path(std::int32_t level, const std::array<double, 6>& start) {
-  ai_Paths& a = ai_paths();
-  a.ai_path_open = true;
-  const std::int32_t s = DFind_Free_Slot();
-  a.ai_open_level = level;
-  a.claim_slot(s, level);
-  a.ai_open_slot = s;
-  a.ai_point_count[s] = 0;
-  a.set_point(s, 0, start, false);
-}
-
-void append(const std::array<double, 6>& p, bool curve) {
-  ai_Paths& a = ai_paths();
-  const std::int32_t s = a.ai_open_slot;
-  const std::int32_t k = a.ai_point_count[s] + 1;
-  a.set_point(s, k, p, curve);
-  a.ai_point_count[s] = k;
-}
-
-void check_room() {
-  const ai_Paths& a = ai_paths();
-  if (a.ai_point_count[a.ai_open_slot] >= ai_Paths::ai_longest) {
-    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_Paths::ai_longest}));
-  }
-}
-
 // The checks of every step: a path open, of the family (4 and 5, or 6 and
 // 7), with room for one more point.
 void check_step(const char* routine, const char* opener, std::int32_t low) {
   const ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) {
+  if (!a.path_open()) {
     Traceback_With(std::string(" ERROR: Cannot ") + routine + " before " + opener + ".");
   }
-  if (a.ai_open_level != low && a.ai_open_level != low + 1) {
+  if (a.open_level() != low && a.open_level() != low + 1) {
     Traceback_With(ff::format("(' ERROR: Cannot " + std::string(routine) + " in path on level ',I2)",
-                             {a.ai_open_level}));
+                             {a.open_level()}));
   }
-  check_room();
+  a.require_room();
 }
 
 void check_opening(const char* routine) {
@@ -84,7 +58,7 @@ void check_opening(const char* routine) {
   if (!mp_state().mp_projection_set) {
     Traceback_With(" ERROR: Must set map projection before " + name + ".");
   }
-  if (ai_paths().ai_path_open) Traceback_With(" ERROR: Cannot " + name + " with a path open.");
+  if (ai_paths().path_open()) Traceback_With(" ERROR: Cannot " + name + " with a path open.");
 }
 
 }  // namespace
@@ -96,7 +70,7 @@ void DNew_L45_Path(const std::int32_t& level, const Uvec& start) {
     Traceback_With(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L45_Path.')", {level}));
   }
   check_opening("DNew_L45_Path");
-  open_path(level, {start.x, start.y, start.z, 0, 0, 0});
+  ai_paths().open_path(level, {start.x, start.y, start.z, 0, 0, 0});
   mp_state().mp_current_uvec = start;
 }
 
@@ -105,7 +79,7 @@ void DGreat_To_L45(const Uvec& end) {
   Uvec& current = mp_state().mp_current_uvec;
   if (end == current) return;
   if (end == -current) Traceback_With(" ERROR: Cannot DGreat_To_L45 to antipode.");
-  append({end.x, end.y, end.z, 0, 0, 0}, false);
+  ai_paths().append_point({end.x, end.y, end.z, 0, 0, 0}, false);
   current = end;
 }
 
@@ -119,15 +93,15 @@ void DSmall_To_L45(const Uvec& pole, const Uvec& end) {
     rt::write_record(ff::format("(' are ',F6.4,' and ',F6.4,', which disagree by more than')", {r1, r2}));
     Traceback_With(ff::format("(' the permitted tolerance of ',F6.4,' radians.')", {kSmallRadiusTolerance}));
   }
-  append({pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
+  ai_paths().append_point({pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
   current = end;
 }
 
 void DSmall_Through_L45(const Uvec& through, const Uvec& end) {
-  const ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DSmall_Through_L45 before DNew_L45_Path.");
-  if (a.ai_open_level != 4 && a.ai_open_level != 5) {
-    Traceback_With(ff::format("(' ERROR: Cannot DSmall_Through_L45 in path on level ',I2)", {a.ai_open_level}));
+  ai_Paths& a = ai_paths();
+  if (!a.path_open()) Traceback_With(" ERROR: Cannot DSmall_Through_L45 before DNew_L45_Path.");
+  if (a.open_level() != 4 && a.open_level() != 5) {
+    Traceback_With(ff::format("(' ERROR: Cannot DSmall_Through_L45 in path on level ',I2)", {a.open_level()}));
   }
   Uvec& c = mp_state().mp_current_uvec;
   if (end == c) {
@@ -137,26 +111,22 @@ void DSmall_Through_L45(const Uvec& through, const Uvec& end) {
     DGreat_To_L45(end);
     return;
   }
-  check_room();
+  a.require_room();
   const Uvec pole = unit(cross(unit(through - c), unit(end - through)));
-  append({pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
+  a.append_point({pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
   c = end;
 }
 
 void DEnd_L45_Path(const bool& close, const bool& stroke, const bool& fill, std::optional<bool> region) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L45_Path when path not open.");
-  if (a.ai_open_level != 4 && a.ai_open_level != 5) {
+  if (!a.path_open()) Traceback_With(" ERROR: Cannot DEnd_L45_Path when path not open.");
+  if (a.open_level() != 4 && a.open_level() != 5) {
     Traceback_With(" ERROR: Cannot DEnd_L45_path when other level open.");
   }
   if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L45_path with neither fill nor stroke.");
-  const std::int32_t s = a.ai_open_slot;
-  a.ai_path_closed[s] = close;
-  a.ai_path_stroke[s] = stroke;
-  a.ai_path_fill[s] = fill;
-  a.ai_path_open = false;
+  a.end_path(close, stroke, fill);
   mp_state().mp_current_uvec = Uvec{};
-  if (a.ai_open_level == 4) {
+  if (a.open_level() == 4) {
     DProcess_L4_Paths();
   } else if (region.value_or(false)) {
     DProcess_L5_Regions();
@@ -172,7 +142,7 @@ void DNew_L67_Path(const std::int32_t& level, const double& a, const double& b) 
     Traceback_With(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L67_Path.')", {level}));
   }
   check_opening("DNew_L67_Path");
-  open_path(level, {a, b, 0, 0, 0, 0});
+  ai_paths().open_path(level, {a, b, 0, 0, 0, 0});
   mp_State& m = mp_state();
   if (level == 6) {
     if (!colatitude_ok(a)) Traceback_With(" ERROR: Illegal colatitude theta for DNew_L67_Path.");
@@ -187,14 +157,14 @@ void DNew_L67_Path(const std::int32_t& level, const double& a, const double& b) 
 void DGreat_To_L67(const double& a, const double& b) {
   check_step("DGreat_To_L67", "DNew_L67_Path", 6);
   mp_State& m = mp_state();
-  const std::int32_t level = ai_paths().ai_open_level;
+  const std::int32_t level = ai_paths().open_level();
   if (level == 6 && !colatitude_ok(a)) Traceback_With(" ERROR: Illegal colatitude to DGreat_To_L67.");
   if (level == 7 && !latitude_ok(b)) Traceback_With(" ERROR: Illegal latitude to DGreat_To_L67.");
   std::array<double, 2>& current = level == 6 ? m.mp_current_l6 : m.mp_current_l7;
   if (a == current[0] && b == current[1]) return;
   const Uvec u = to_uvec(level, a, b);
   if (u == -m.mp_current_uvec) Traceback_With(" ERROR: Cannot DGreat_To_L67 to antipode.");
-  append({a, b, 0, 0, 0, 0}, false);
+  ai_paths().append_point({a, b, 0, 0, 0, 0}, false);
   current = {a, b};
   m.mp_current_uvec = u;
 }
@@ -202,7 +172,7 @@ void DGreat_To_L67(const double& a, const double& b) {
 void DSmall_To_L67(const double& pole_a, const double& pole_b, const double& a, const double& b) {
   check_step("DSmall_To_L67", "DNew_L67_Path", 6);
   mp_State& m = mp_state();
-  const std::int32_t level = ai_paths().ai_open_level;
+  const std::int32_t level = ai_paths().open_level();
   if (level == 6) {
     if (!colatitude_ok(pole_a)) Traceback_With(" ERROR: Illegal pole colatitude to DSmall_To_L67.");
     if (!colatitude_ok(a)) Traceback_With(" ERROR: Illegal colatitude to DSmall_To_L67.");
@@ -210,27 +180,24 @@ void DSmall_To_L67(const double& pole_a, const double& pole_b, const double& a, 
     if (!latitude_ok(pole_b)) Traceback_With(" ERROR: Illegal pole latitude to DSmall_To_L67.");
     if (!latitude_ok(b)) Traceback_With(" ERROR: Illegal latitude to DSmall_To_L67.");
   }
-  append({pole_a, pole_b, a, b, 0, 0}, true);
+  ai_paths().append_point({pole_a, pole_b, a, b, 0, 0}, true);
   (level == 6 ? m.mp_current_l6 : m.mp_current_l7) = {a, b};
   m.mp_current_uvec = to_uvec(level, a, b);
 }
 
 void DEnd_L67_Path(const bool& close, const bool& stroke, const bool& fill, std::optional<bool> region) {
   ai_Paths& a = ai_paths();
-  if (!a.ai_path_open) Traceback_With(" ERROR: Cannot DEnd_L67_Path when path not open.");
-  const std::int32_t level = a.ai_open_level;
+  if (!a.path_open()) Traceback_With(" ERROR: Cannot DEnd_L67_Path when path not open.");
+  const std::int32_t level = a.open_level();
   if (level != 6 && level != 7) Traceback_With(" ERROR: Cannot DEnd_L67_path when other level open.");
   if (!stroke && !fill) Traceback_With(" ERROR: DEnd_L67_path with neither fill nor stroke.");
-  const std::int32_t s = a.ai_open_slot;
   if (fill) {
-    const double a0 = a.ai_points[s][0][0], b0 = a.ai_points[s][0][1];
+    const std::array<double, 6> start = a.point(a.open_slot(), 0);
+    const double a0 = start[0], b0 = start[1];
     const std::array<double, 2>& current = level == 6 ? mp_state().mp_current_l6 : mp_state().mp_current_l7;
     if (current[0] != a0 || current[1] != b0) DGreat_To_L67(a0, b0);
   }
-  a.ai_path_closed[s] = close;
-  a.ai_path_stroke[s] = stroke;
-  a.ai_path_fill[s] = fill;
-  a.ai_path_open = false;
+  a.end_path(close, stroke, fill);
   if (level == 6) {
     DProcess_L6_Paths(region);
   } else {
@@ -240,18 +207,19 @@ void DEnd_L67_Path(const bool& close, const bool& stroke, const bool& fill, std:
 
 void DProcess_L7_Paths(std::optional<bool> region) {
   ai_Paths& a = ai_paths();
-  while (a.ai_level_count[7] > 0) {
+  while (a.level_count(7) > 0) {
     const std::int32_t s = DFind_Path_at_Level(7);
-    const std::int32_t n = a.ai_point_count[s];
+    const std::int32_t n = a.point_count(s);
     for (std::int32_t k = 0; k <= n; ++k) {
-      std::array<double, 6>& v = a.ai_points[s][k];
-      const int pairs = (k > 0 && a.ai_curve[s][k]) ? 2 : 1;
+      std::array<double, 6> v = a.point(s, k);
+      const int pairs = (k > 0 && a.curve(s, k)) ? 2 : 1;
       for (int j = 0; j < 2 * pairs; j += 2) {
         const double lon = v[j], lat = v[j + 1];
         if (!latitude_ok(lat)) Traceback_With(" ERROR: Latitude outside legal range.");
         v[j] = (90.0 - lat) * kDegToRad;
         v[j + 1] = lon * kDegToRad;
       }
+      a.set_point(s, k, v, a.curve(s, k));
     }
     a.move_slot(s, 6);
     DProcess_L6_Paths(region);
@@ -260,18 +228,19 @@ void DProcess_L7_Paths(std::optional<bool> region) {
 
 void DProcess_L6_Paths(std::optional<bool> region) {
   ai_Paths& a = ai_paths();
-  while (a.ai_level_count[6] > 0) {
+  while (a.level_count(6) > 0) {
     const std::int32_t s = DFind_Path_at_Level(6);
-    const std::int32_t n = a.ai_point_count[s];
+    const std::int32_t n = a.point_count(s);
     for (std::int32_t k = 0; k <= n; ++k) {
-      std::array<double, 6>& v = a.ai_points[s][k];
+      const std::array<double, 6> v = a.point(s, k);
+      const bool curve = a.curve(s, k);
       Uvec first, second;
       DThetaPhi_to_Uvec(v[0], v[1], first);
-      if (k > 0 && a.ai_curve[s][k]) {
+      if (k > 0 && curve) {
         DThetaPhi_to_Uvec(v[2], v[3], second);
-        v = {first.x, first.y, first.z, second.x, second.y, second.z};
+        a.set_point(s, k, {first.x, first.y, first.z, second.x, second.y, second.z}, curve);
       } else {
-        v = {first.x, first.y, first.z, 0, 0, 0};
+        a.set_point(s, k, {first.x, first.y, first.z, 0, 0, 0}, curve);
       }
     }
     a.move_slot(s, 5);
