@@ -54,8 +54,8 @@ inline Drawing render(const std::function<void()>& set_up, const std::function<v
     EXPECT_TRUE(page.ok());
     set_up();
     draw();
-    EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
-    EXPECT_FALSE(ai_paths().ai_path_open);
+    EXPECT_EQ(ai_paths().paths_in_use(), 0);
+    EXPECT_FALSE(ai_paths().path_open());
     file = page.finish();
     d.page = rt_test::render_ai(page.file(), dpi);
   }

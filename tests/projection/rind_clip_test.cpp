@@ -386,13 +386,13 @@ TEST(RindRegions, TurningSense) {
     if (reverse) pts.assign(east.rbegin(), east.rend());
     DNew_L45_Path(5, ll(pts[0].first, pts[0].second));
     for (std::size_t i = 1; i < pts.size(); ++i) DGreat_To_L45(ll(pts[i].first, pts[i].second));
-    EXPECT_EQ(DClockways(ai_paths().ai_open_slot), reverse);
+    EXPECT_EQ(DClockways(ai_paths().open_slot()), reverse);
     DEnd_L45_Path(true, true, false);
   }
   // Small circles about the north pole run counter-clockwise seen from above it.
   DNew_L45_Path(4, ll(0, 60));
   DSmall_To_L45({0, 0, 1}, ll(0, 60));
-  EXPECT_FALSE(DClockways(ai_paths().ai_open_slot));
+  EXPECT_FALSE(DClockways(ai_paths().open_slot()));
   DEnd_L45_Path(true, true, false);
 }
 
@@ -407,11 +407,11 @@ TEST(RindRegions, ALonLatBoxTouchingThePole) {
 TEST(RindRegions, TurningSenseRefusals) {
   stops_with(stereographic, [] {
     DNew_L67_Path(7, 0, 0);
-    DClockways(ai_paths().ai_open_slot);
+    DClockways(ai_paths().open_slot());
   }, " ERROR: Wrong path level for argument of DClockways:  7");
   stops_with(stereographic, [] {
     DNew_L45_Path(5, ll(0, 0));
-    DClockways(ai_paths().ai_open_slot);
+    DClockways(ai_paths().open_slot());
   }, " ERROR: Single-point paths cannot have the DClockways property.");
 }
 
@@ -446,17 +446,17 @@ TEST(RindRegions, WalksAlongTheRind) {
     }
     DNew_L45_Path(4, from);
     DTrace_Rind(c.f, c.clockwise, to, c.p);
-    const std::int32_t s = ai_paths().ai_open_slot;
-    ASSERT_EQ(ai_paths().ai_point_count[s], static_cast<std::int32_t>(want.size()));
+    const std::int32_t s = ai_paths().open_slot();
+    ASSERT_EQ(ai_paths().point_count(s), static_cast<std::int32_t>(want.size()));
     for (std::size_t k = 0; k < want.size(); ++k) {
-      const auto& v = ai_paths().ai_points[s][k + 1];
-      EXPECT_TRUE(ai_paths().ai_curve[s][k + 1]);
+      const auto& v = ai_paths().point(s, k + 1);
+      EXPECT_TRUE(ai_paths().curve(s, k + 1));
       EXPECT_EQ((Uvec{v[0], v[1], v[2]}), want[k].first) << k;
       EXPECT_EQ((Uvec{v[3], v[4], v[5]}), want[k].second) << k;
     }
     DEnd_L45_Path(false, true, false);
   }
-  EXPECT_EQ(ai_paths().ai_paths_in_use, 0);
+  EXPECT_EQ(ai_paths().paths_in_use(), 0);
 }
 
 TEST(RindRegions, SegmentLeavingTheRindWithoutACrossing) {

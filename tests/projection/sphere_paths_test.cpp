@@ -32,8 +32,8 @@ void stereographic_at(double lon, double lat, double scale = kScale) {
 void stereographic_0() { stereographic_at(0, 0); }
 
 const ai_Paths& store() { return ai_paths(); }
-std::int32_t open_count() { return store().ai_point_count[store().ai_open_slot]; }
-bool open_curve(std::int32_t k) { return store().ai_curve[store().ai_open_slot][k]; }
+std::int32_t open_count() { return store().point_count(store().open_slot()); }
+bool open_curve(std::int32_t k) { return store().curve(store().open_slot(), k); }
 
 // The page point of a point of the sphere, as the writer prints it.
 std::string page_of(const Uvec& p, const char* op) {
@@ -151,7 +151,7 @@ TEST(SpherePaths, SmallThroughThreePoints) {
     DSmall_Through_L45(ll(20, 10), ll(30, 10));
     EXPECT_EQ(open_count(), 3);
     EXPECT_TRUE(open_curve(3));
-    const std::array<double, 6>& v = store().ai_points[store().ai_open_slot][3];
+    const std::array<double, 6>& v = store().point(store().open_slot(), 3);
     EXPECT_NEAR(v[0], 0, 1e-12);
     EXPECT_NEAR(v[1], 0, 1e-12);
     EXPECT_NEAR(v[2], 1, 1e-12);
@@ -182,21 +182,21 @@ TEST(SpherePaths, ClosingStepsOfFilledPaths) {
         DNew_L67_Path(c.level, a0, b0);
         DGreat_To_L67(a1, b1);
         DGreat_To_L67(a2, b2);
-        const std::int32_t s = store().ai_open_slot;
+        const std::int32_t s = store().open_slot();
         if (c.fill) {
           // The ender adds the closing step while the path is still open.
           DEnd_L67_Path(true, true, true);
         } else {
           DEnd_L67_Path(false, true, false);
         }
-        steps = store().ai_point_count[s];
+        steps = store().point_count(s);
       } else {
         DNew_L45_Path(c.level, ll(0, 0));
         DGreat_To_L45(ll(10, 10));
         DGreat_To_L45(ll(20, 0));
-        const std::int32_t s = store().ai_open_slot;
+        const std::int32_t s = store().open_slot();
         DEnd_L45_Path(true, true, c.fill);
-        steps = store().ai_point_count[s];
+        steps = store().point_count(s);
       }
     });
     (void)slot_level;
@@ -281,7 +281,7 @@ TEST(SpherePaths, Refusals) {
       {"level 7 latitude in the store", stereographic_0,
        [] {
          DNew_L67_Path(7, 0, 0);
-         ai_paths().set_point(ai_paths().ai_open_slot, 0, {0, 91, 0, 0, 0, 0}, false);
+         ai_paths().set_point(ai_paths().open_slot(), 0, {0, 91, 0, 0, 0, 0}, false);
          DEnd_L67_Path(false, true, false);
        },
        " ERROR: Latitude outside legal range."},
