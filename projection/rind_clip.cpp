@@ -49,8 +49,8 @@ Uvec second_of(const std::array<double, 6>& v) { return {v[3], v[4], v[5]}; }
 
 // The vertex that step k of a level-4/5 (or working) slot ends at.
 Uvec vertex(const ai_Paths& a, std::int32_t s, std::int32_t k) {
-  const std::array<double, 6>& v = a.ai_points[s][k];
-  return (k > 0 && a.ai_curve[s][k]) ? second_of(v) : first_of(v);
+  const std::array<double, 6>& v = a.point(s, k);
+  return (k > 0 && a.curve(s, k)) ? second_of(v) : first_of(v);
 }
 
 // Position of X along the wall of `side`: the side number plus the fraction
@@ -199,8 +199,8 @@ WorkStep uncut_step(bool as_region, const Uvec& S, char s_code, const Uvec& E, c
 
 // Adds a stored step (small: pole and end; great: end) to the open path.
 void add_step(const ai_Paths& a, std::int32_t s, std::int32_t k) {
-  const std::array<double, 6> v = a.ai_points[s][k];
-  if (a.ai_curve[s][k]) {
+  const std::array<double, 6> v = a.point(s, k);
+  if (a.curve(s, k)) {
     DSmall_To_L45(first_of(v), second_of(v));
   } else {
     DGreat_To_L45(first_of(v));
@@ -236,13 +236,13 @@ double segment_area(const Uvec& K, double r, double delta, const Uvec& a, const 
 // lies on its left.  Steps that go out and back, a lap at a pole or a tiny
 // loop add (next to) nothing, whichever way the outline runs.
 double fan_area(const ai_Paths& a, std::int32_t s, const Uvec& Q) {
-  const std::int32_t n = a.ai_point_count[s];
-  const Uvec start = first_of(a.ai_points[s][0]);
+  const std::int32_t n = a.point_count(s);
+  const Uvec start = first_of(a.point(s, 0));
   double sum = 0.0;
   Uvec C = start;
   for (std::int32_t k = 1; k <= n; ++k) {
-    const std::array<double, 6>& v = a.ai_points[s][k];
-    if (!a.ai_curve[s][k]) {
+    const std::array<double, 6>& v = a.point(s, k);
+    if (!a.curve(s, k)) {
       const Uvec E = first_of(v);
       sum += triangle_area(Q, C, E);
       C = E;
@@ -318,26 +318,26 @@ void fill_whole_rind(bool stroke) {
 
 bool DClockways(const std::int32_t& slot) {
   const ai_Paths& a = ai_paths();
-  const std::int32_t level = a.ai_path_level[slot];
+  const std::int32_t level = a.path_level(slot);
   if (level != 4 && level != 5) {
     Traceback_With(ff::format("(' ERROR: Wrong path level for argument of DClockways: ',I2)", {level}));
   }
-  const std::int32_t n = a.ai_point_count[slot];
+  const std::int32_t n = a.point_count(slot);
   if (n == 0) Traceback_With(" ERROR: Single-point paths cannot have the DClockways property.");
   double sum = 0.0;
   double previous_out = 0.0;
   bool have_previous = false;
-  Uvec C = first_of(a.ai_points[slot][0]);
+  Uvec C = first_of(a.point(slot, 0));
   // Steps 1 to n, then the first step once more for the turn at the start.
   // A great step from a point to itself (a lon/lat path along a pole) has
   // no direction and is passed over.
   std::int32_t extra = 1;
   for (std::int32_t pass = 1; pass <= n + 1; ++pass) {
     const std::int32_t k = pass <= n ? pass : extra;
-    const std::array<double, 6>& v = a.ai_points[slot][k];
+    const std::array<double, 6>& v = a.point(slot, k);
     double heading_in = 0.0, heading_out = 0.0, own = 0.0;
     Uvec E;
-    if (a.ai_curve[slot][k]) {
+    if (a.curve(slot, k)) {
       const Uvec P = first_of(v);
       E = second_of(v);
       double a1 = 0.0, a2 = 0.0;
@@ -418,7 +418,7 @@ namespace {
 // the last is closed when the whole input was inside and closed.
 void cut_into_pieces(const ai_Paths& a, std::int32_t s, std::int32_t w, const std::vector<WorkStep>& work,
                      bool all_in, bool stroke, bool piece_fill) {
-  const std::int32_t d = a.ai_point_count[w];
+  const std::int32_t d = a.point_count(w);
   bool open = false;
   if (shown(work[0].vc)) {
     DNew_L45_Path(4, vertex(a, w, 0));
@@ -445,7 +445,7 @@ void cut_into_pieces(const ai_Paths& a, std::int32_t s, std::int32_t w, const st
       open = false;
     }
   }
-  if (open) DEnd_L45_Path(all_in && a.ai_path_closed[s], stroke, piece_fill);
+  if (open) DEnd_L45_Path(all_in && a.path_closed(s), stroke, piece_fill);
 }
 
 // The vertices of a working path where it goes out of the rind or comes
@@ -506,7 +506,7 @@ void keep_taking_turns(RindCrossings& list, bool holds_P) {
 
 RindCrossings rind_crossings(const ai_Paths& a, std::int32_t w, const std::vector<WorkStep>& work, bool clockwise,
                              bool holds_P) {
-  const std::int32_t d = a.ai_point_count[w];
+  const std::int32_t d = a.point_count(w);
   RindCrossings list;
   for (std::int32_t j = 1; j <= d; ++j) {
     const std::int32_t next = j % d + 1;
@@ -541,7 +541,7 @@ RindCrossings rind_crossings(const ai_Paths& a, std::int32_t w, const std::vecto
 // stretch is used, or stops when a pass can add nothing to the open polygon.
 void trace_polygons(const ai_Paths& a, std::int32_t w, const std::vector<WorkStep>& work,
                     const RindCrossings& list, bool clockwise, bool stroke, std::vector<char>& done) {
-  const std::int32_t d = a.ai_point_count[w];
+  const std::int32_t d = a.point_count(w);
   done.assign(d + 1, 0);
   for (std::int32_t j = 1; j <= d; ++j) done[j] = work[j].mc == 'O';
   bool open = false;
@@ -604,7 +604,7 @@ void trace_polygons(const ai_Paths& a, std::int32_t w, const std::vector<WorkSte
 // they count as outside, so that they neither make polygons of their own
 // nor crossings to walk between.
 void drop_specks(const ai_Paths& a, std::int32_t w, std::vector<WorkStep>& work) {
-  const std::int32_t d = a.ai_point_count[w];
+  const std::int32_t d = a.point_count(w);
   std::int32_t out = 1;
   while (out <= d && work[out].mc != 'O') ++out;
   if (out > d) return;
@@ -623,9 +623,9 @@ void drop_specks(const ai_Paths& a, std::int32_t w, std::vector<WorkStep>& work)
       const Uvec to = vertex(a, w, last);
       const Uvec chord = to - from;
       if (!(dot(chord, chord) < kSpeckChordSquared)) speck = false;
-      if (a.ai_curve[w][last]) {
+      if (a.curve(w, last)) {
         // A small-circle step may come back round to its start.
-        const StepCircle c = step_circle(vertex(a, w, last - 1), to, true, first_of(a.ai_points[w][last]));
+        const StepCircle c = step_circle(vertex(a, w, last - 1), to, true, first_of(a.point(w, last)));
         if (c.full_turn || c.ge - c.gs >= kPi) speck = false;
       }
     }
@@ -643,7 +643,7 @@ void drop_specks(const ai_Paths& a, std::int32_t w, std::vector<WorkStep>& work)
 // it is inside but its region holds the whole shown part of the sphere.
 void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, std::vector<WorkStep>& work,
                    std::vector<char>& done) {
-  const std::int32_t d = a.ai_point_count[w];
+  const std::int32_t d = a.point_count(w);
   drop_specks(a, w, work);
   bool any_out = false, any_in = false;
   for (std::int32_t j = 1; j <= d; ++j) {
@@ -664,9 +664,9 @@ void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, std::vector<Work
     // outline does: toward falling positions (clockwise about the shown
     // part) when it lies on the outline's right.
     const RindCrossings list = rind_crossings(a, w, work, sides.on_right, sides.holds_P);
-    trace_polygons(a, w, work, list, sides.on_right, a.ai_path_stroke[s], done);
+    trace_polygons(a, w, work, list, sides.on_right, a.path_stroke(s), done);
   } else if (sides.holds_P) {
-    fill_whole_rind(a.ai_path_stroke[s]);
+    fill_whole_rind(a.path_stroke(s));
   }
 }
 
@@ -678,33 +678,22 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
                   std::vector<Crossing>& found, std::vector<char>& done) {
   ai_Paths& a = ai_paths();
   const mp_State& m = mp_state();
-  const std::int32_t n = a.ai_point_count[s];
-  const Uvec start = first_of(a.ai_points[s][0]);
-  const bool stroke = a.ai_path_stroke[s], fill = a.ai_path_fill[s];
+  const std::int32_t n = a.point_count(s);
+  const Uvec start = first_of(a.point(s, 0));
+  const bool stroke = a.path_stroke(s), fill = a.path_fill(s);
 
   // The working path: the input with every wall crossing a vertex of its own.
-  const std::int32_t w = DFind_Free_Slot();
-  a.claim_slot(w, -1);
-  a.ai_path_closed[w] = a.ai_path_closed[s];
-  a.ai_path_stroke[w] = stroke;
-  a.ai_path_fill[w] = fill;
-  a.set_point(w, 0, {start.x, start.y, start.z, 0, 0, 0}, false);
-  a.ai_point_count[w] = 0;
+  const std::int32_t w = a.take_working_slot(s, {start.x, start.y, start.z, 0, 0, 0});
   work.assign(1, WorkStep{});
   work[0].vc = DRind_InOut(start);
   bool all_in = shown(work[0].vc);
 
   auto append = [&](bool small, const Uvec& pole, const Uvec& end, const WorkStep& step) {
-    const std::int32_t j = a.ai_point_count[w] + 1;
-    if (j > ai_Paths::ai_longest) {
-      Traceback_With(ff::format("(' ERROR: Path length > ai_longest =',I6)", {ai_Paths::ai_longest}));
-    }
     if (small) {
-      a.set_point(w, j, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
+      a.append_working_point(w, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
     } else {
-      a.set_point(w, j, {end.x, end.y, end.z, 0, 0, 0}, false);
+      a.append_working_point(w, {end.x, end.y, end.z, 0, 0, 0}, false);
     }
-    a.ai_point_count[w] = j;
     work.push_back(step);
   };
 
@@ -718,8 +707,8 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
 
   Uvec S = start;
   for (std::int32_t k = 1; k <= n; ++k) {
-    const std::array<double, 6> v = a.ai_points[s][k];
-    const bool small = a.ai_curve[s][k];
+    const std::array<double, 6> v = a.point(s, k);
+    const bool small = a.curve(s, k);
     const Uvec E = small ? second_of(v) : first_of(v);
     const Uvec pole = step_pole(S, E, small, first_of(v));
     const char s_code = work.back().vc;
@@ -781,7 +770,7 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
       double g1 = circle.gs;
       for (const Crossing& x : found) {
         const double g2 = circle.angle_at(x.t);
-        if (x.point == vertex(a, w, a.ai_point_count[w])) {
+        if (x.point == vertex(a, w, a.point_count(w))) {
           work.back().vc = 'B';
           work.back().rp = x.position;
         } else {
@@ -790,13 +779,13 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
         }
         g1 = g2;
       }
-      if (found.back().t < 1.0 && !(E == vertex(a, w, a.ai_point_count[w]))) {
+      if (found.back().t < 1.0 && !(E == vertex(a, w, a.point_count(w)))) {
         append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
       }
     }
     S = E;
   }
-  const std::int32_t d = a.ai_point_count[w];
+  const std::int32_t d = a.point_count(w);
 
   bool leaves = false;
   for (std::int32_t j = 1; j <= d && !leaves; ++j) leaves = work[j].mc == 'O' || work[j].vc == 'O';
@@ -811,7 +800,7 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
   }
 
   // Whatever went on at level 4 has been drawn already.
-  if (a.ai_path_level[s] == 5) a.release_slot(s);
+  if (a.path_level(s) == 5) a.release_slot(s);
   a.release_slot(w);
 }
 
@@ -821,11 +810,11 @@ void clip_level5_paths(bool as_region) {
   std::vector<WorkStep> work;
   std::vector<Crossing> found;
   std::vector<char> done;
-  while (a.ai_level_count[5] > 0) {
+  while (a.level_count(5) > 0) {
     const std::int32_t s = DFind_Path_at_Level(5);
-    if (a.ai_point_count[s] > 0) {
+    if (a.point_count(s) > 0) {
       clip_at_rind(s, as_region, work, found, done);
-    } else if (shown(DRind_InOut(first_of(a.ai_points[s][0])))) {
+    } else if (shown(DRind_InOut(first_of(a.point(s, 0))))) {
       // A single point goes on when shown.
       a.move_slot(s, 4);
       DProcess_L4_Paths();
