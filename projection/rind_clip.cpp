@@ -670,40 +670,148 @@ void fill_polygons(ai_Paths& a, std::int32_t s, std::int32_t w, std::vector<Work
   }
 }
 
-// One level-5 path of at least one step, clipped at the rind: as lines (the
-// pieces inside, each an open path with the input's flags, or the path
-// unchanged when nothing of it leaves the rind) or as a region (a stroked
-// path as open pieces, a filled one rebuilt along the walls).
-void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
-                  std::vector<Crossing>& found, std::vector<char>& done) {
-  ai_Paths& a = ai_paths();
-  const mp_State& m = mp_state();
-  const std::int32_t n = a.point_count(s);
-  const Uvec start = first_of(a.point(s, 0));
-  const bool stroke = a.path_stroke(s), fill = a.path_fill(s);
+// The walls between their corners, where the crossings of a step are
+// looked for (an unused wall's is the default cap, which rules out nothing).
+using WallArcs = std::array<ArcCap, 4>;
 
-  // The working path: the input with every wall crossing a vertex of its own.
-  const std::int32_t w = a.take_working_slot(s, {start.x, start.y, start.z, 0, 0, 0});
-  work.assign(1, WorkStep{});
-  work[0].vc = DRind_InOut(start);
-  bool all_in = shown(work[0].vc);
+WallArcs wall_arcs() {
+  mp_State& m = mp_state();
+  WallArcs wall_arc;
+  for (std::int32_t side = 1; side <= 4; ++side) {
+    const mp_Rind_Wall& wall = m.wall(side);
+    if (!wall.used) continue;
+    wall_arc[side - 1] = arc_cap(wall.A, wall.maxdot, m.corner(side, 2), m.corner(side, 1));
+  }
+  return wall_arc;
+}
 
-  auto append = [&](bool small, const Uvec& pole, const Uvec& end, const WorkStep& step) {
+// Puts crossings in order along their step: rising fraction of the step.
+void sort_along_step(std::vector<Crossing>& found) {
+  const std::int32_t c = static_cast<std::int32_t>(found.size());
+  if (c < 2) return;
+  std::vector<double> t(c), pos(c), x(c), y(c), z(c);
+  for (std::int32_t i = 0; i < c; ++i) {
+    t[i] = found[i].t;
+    pos[i] = found[i].position;
+    x[i] = found[i].point.x;
+    y[i] = found[i].point.y;
+    z[i] = found[i].point.z;
+  }
+  DSort_Ascending(c, t, pos, x, y, z);
+  for (std::int32_t i = 0; i < c; ++i) found[i] = {t[i], pos[i], {x[i], y[i], z[i]}};
+}
+
+// The crossings of the step from S to E, on its circle about `pole` (a
+// small circle through E when `small`, else a great circle), with the walls
+// between their corners: in `found`, in order along the step, each with its
+// fraction of the step, its rind position and its point.  Returns the
+// step's circle, which is worked out only when the step comes near a wall
+// (else it is left unset: it serves only the crossings).
+StepCircle wall_crossings(const Uvec& S, const Uvec& E, bool small, const Uvec& pole, const WallArcs& wall_arc,
+                          std::vector<Crossing>& found) {
+  mp_State& m = mp_state();
+  // Most steps lie clear of every wall: they are passed over cheaply, and
+  // the angles along a step are only worked out when it comes near one.
+  const ArcCap cap = arc_cap(pole, small ? dot(pole, E) : 0.0, S, E);
+  std::array<bool, 4> near{};
+  for (std::int32_t side = 1; side <= 4; ++side) {
+    const mp_Rind_Wall& wall = m.wall(side);
+    near[side - 1] = wall.used && !arc_clear_of_circle(cap, wall.A, wall.maxdot) &&
+                     !arcs_apart(cap, wall_arc[side - 1]);
+  }
+  found.clear();
+  StepCircle circle;
+  if (near[0] || near[1] || near[2] || near[3]) {
+    circle = step_circle(S, E, small, pole);
+    const double cos_r = std::cos(circle.r);
+    for (std::int32_t side = 1; side <= 4; ++side) {
+      if (!near[side - 1]) continue;
+      const mp_Rind_Wall& wall = m.wall(side);
+      bool overlap = false;
+      std::int32_t count = 0;
+      Uvec p1, p2;
+      DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot, m.corner(side, 2), m.corner(side, 1), overlap,
+                         count, p1, p2);
+      for (std::int32_t i = 0; i < count; ++i) {
+        const Uvec& p = i == 0 ? p1 : p2;
+        found.push_back({circle.fraction(p), rind_position(side, p), p});
+      }
+    }
+  }
+  sort_along_step(found);
+  return circle;
+}
+
+// A working path being built: working slot w of the store, and in `work`
+// the working step that ends at each of its points (work[0] holds the code
+// of its start).
+struct WorkBuilder {
+  ai_Paths& a;
+  std::int32_t w;
+  std::vector<WorkStep>& work;
+
+  // Appends a step to `end` (small: about `pole`; else a great step) with
+  // its working step; stops as ai_Paths::append_working_point.
+  void append(bool small, const Uvec& pole, const Uvec& end, const WorkStep& step) {
     if (small) {
       a.append_working_point(w, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
     } else {
       a.append_working_point(w, {end.x, end.y, end.z, 0, 0, 0}, false);
     }
     work.push_back(step);
-  };
-
-  // The walls between their corners, where crossings are looked for.
-  std::array<ArcCap, 4> wall_arc;
-  for (std::int32_t side = 1; side <= 4; ++side) {
-    const mp_Rind_Wall& wall = m.wall(side);
-    if (!wall.used) continue;
-    wall_arc[side - 1] = arc_cap(wall.A, wall.maxdot, mp_state().corner(side, 2), mp_state().corner(side, 1));
   }
+  // The vertex the working path has reached.
+  Uvec last() const { return vertex(a, w, a.point_count(w)); }
+};
+
+// An input step to E (with the code e_code) that crosses walls at `found`
+// (not empty, in order along its circle), added to the working path as its
+// stretches, each with the code of its middle: one to each crossing, marked
+// 'B' with its rind position, then one on to E with e_code unless the last
+// crossing is at E.  A crossing exactly at the vertex the path has reached
+// (a vertex on a wall) marks that vertex instead of adding a step of no
+// length, which a small circle would take for a whole turn.
+void append_cut_step(WorkBuilder& b, const Uvec& E, char e_code, bool small, const StepCircle& circle,
+                     const std::vector<Crossing>& found) {
+  double g1 = circle.gs;
+  for (const Crossing& x : found) {
+    const double g2 = circle.angle_at(x.t);
+    if (x.point == b.last()) {
+      b.work.back().vc = 'B';
+      b.work.back().rp = x.position;
+    } else {
+      b.append(small, circle.pole, x.point, {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
+    }
+    g1 = g2;
+  }
+  if (found.back().t < 1.0 && !(E == b.last())) {
+    b.append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
+  }
+}
+
+// The working path of the level-5 path in slot s (at least one step).
+struct WorkingPath {
+  std::int32_t w = 0;    // its working slot, with the input's flags; the caller releases it
+  bool all_in = false;   // every vertex of the input is shown and no step crosses a wall
+};
+
+// Builds the working path of slot s: the input with every wall crossing a
+// vertex of its own, and in `work` the code of each vertex and of each
+// step's middle and the rind position of each crossing.  A step of a region
+// that goes in or out where no crossing is found stops the run
+// (uncut_step).  `found` is scratch space.
+WorkingPath working_path(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
+                         std::vector<Crossing>& found) {
+  ai_Paths& a = ai_paths();
+  const std::int32_t n = a.point_count(s);
+  const Uvec start = first_of(a.point(s, 0));
+  WorkingPath path;
+  path.w = a.take_working_slot(s, {start.x, start.y, start.z, 0, 0, 0});
+  work.assign(1, WorkStep{});
+  work[0].vc = DRind_InOut(start);
+  path.all_in = shown(work[0].vc);
+  WorkBuilder b{a, path.w, work};
+  const WallArcs wall_arc = wall_arcs();
 
   Uvec S = start;
   for (std::int32_t k = 1; k <= n; ++k) {
@@ -713,88 +821,49 @@ void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
     const Uvec pole = step_pole(S, E, small, first_of(v));
     const char s_code = work.back().vc;
     const char e_code = DRind_InOut(E);
-    if (s_code == 'O' || e_code == 'O') all_in = false;
-
-    // Most steps lie clear of every wall: they are passed over cheaply, and
-    // the angles along a step are only worked out when it comes near one.
-    const ArcCap cap = arc_cap(pole, small ? dot(pole, E) : 0.0, S, E);
-    std::array<bool, 4> near{};
-    for (std::int32_t side = 1; side <= 4; ++side) {
-      const mp_Rind_Wall& wall = m.wall(side);
-      near[side - 1] = wall.used && !arc_clear_of_circle(cap, wall.A, wall.maxdot) &&
-                       !arcs_apart(cap, wall_arc[side - 1]);
-    }
-    found.clear();
-    StepCircle circle;
-    if (near[0] || near[1] || near[2] || near[3]) {
-      circle = step_circle(S, E, small, pole);
-      const double cos_r = std::cos(circle.r);
-      for (std::int32_t side = 1; side <= 4; ++side) {
-        if (!near[side - 1]) continue;
-        const mp_Rind_Wall& wall = m.wall(side);
-        bool overlap = false;
-        std::int32_t count = 0;
-        Uvec p1, p2;
-        DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot,
-                           mp_state().corner(side, 2), mp_state().corner(side, 1), overlap, count, p1, p2);
-        for (std::int32_t i = 0; i < count; ++i) {
-          const Uvec& p = i == 0 ? p1 : p2;
-          found.push_back({circle.fraction(p), rind_position(side, p), p});
-        }
-      }
-    }
-    if (!found.empty()) all_in = false;
-    const std::int32_t c = static_cast<std::int32_t>(found.size());
-    if (c >= 2) {
-      std::vector<double> t(c), pos(c), x(c), y(c), z(c);
-      for (std::int32_t i = 0; i < c; ++i) {
-        t[i] = found[i].t;
-        pos[i] = found[i].position;
-        x[i] = found[i].point.x;
-        y[i] = found[i].point.y;
-        z[i] = found[i].point.z;
-      }
-      DSort_Ascending(c, t, pos, x, y, z);
-      for (std::int32_t i = 0; i < c; ++i) found[i] = {t[i], pos[i], {x[i], y[i], z[i]}};
-    }
-
-    if (c == 0) {
+    if (s_code == 'O' || e_code == 'O') path.all_in = false;
+    const StepCircle circle = wall_crossings(S, E, small, pole, wall_arc, found);
+    if (found.empty()) {
       // A line may go in or out at a vertex that lies on a wall to within
       // rounding, where no crossing is found: it is kept up to that vertex.
       const WorkStep step = uncut_step(as_region, S, s_code, E, e_code, small, pole, work.back());
-      append(small, pole, E, step);
+      b.append(small, pole, E, step);
     } else {
-      // A crossing exactly at the vertex before it (a vertex on a wall)
-      // marks that vertex instead of adding a step of no length, which a
-      // small circle would take for a whole turn.
-      double g1 = circle.gs;
-      for (const Crossing& x : found) {
-        const double g2 = circle.angle_at(x.t);
-        if (x.point == vertex(a, w, a.point_count(w))) {
-          work.back().vc = 'B';
-          work.back().rp = x.position;
-        } else {
-          append(small, circle.pole, x.point,
-                 {'B', DRind_InOut(circle.at_angle((g1 + g2) / 2.0)), x.position});
-        }
-        g1 = g2;
-      }
-      if (found.back().t < 1.0 && !(E == vertex(a, w, a.point_count(w)))) {
-        append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
-      }
+      path.all_in = false;
+      append_cut_step(b, E, e_code, small, circle, found);
     }
     S = E;
   }
-  const std::int32_t d = a.point_count(w);
+  return path;
+}
 
-  bool leaves = false;
-  for (std::int32_t j = 1; j <= d && !leaves; ++j) leaves = work[j].mc == 'O' || work[j].vc == 'O';
-  if (!as_region && !leaves && shown(work[0].vc)) {
+// Whether a step or a vertex after the start of working path w is outside.
+bool leaves_rind(const ai_Paths& a, std::int32_t w, const std::vector<WorkStep>& work) {
+  const std::int32_t d = a.point_count(w);
+  for (std::int32_t j = 1; j <= d; ++j) {
+    if (work[j].mc == 'O' || work[j].vc == 'O') return true;
+  }
+  return false;
+}
+
+// One level-5 path of at least one step, clipped at the rind: as lines (the
+// pieces inside, each an open path with the input's flags, or the path
+// unchanged when nothing of it leaves the rind) or as a region (a stroked
+// path as open pieces, a filled one rebuilt along the walls).  Its slot and
+// its working slot are free afterwards.  `work`, `found` and `done` are
+// scratch space.
+void clip_at_rind(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
+                  std::vector<Crossing>& found, std::vector<char>& done) {
+  ai_Paths& a = ai_paths();
+  const WorkingPath path = working_path(s, as_region, work, found);
+  const std::int32_t w = path.w;
+  const bool stroke = a.path_stroke(s), fill = a.path_fill(s);
+  if (!as_region && !leaves_rind(a, w, work) && shown(work[0].vc)) {
     // Nothing of the line leaves the rind: it goes on as it is.
     a.move_slot(s, 4);
     DProcess_L4_Paths();
   } else if (!as_region || !fill) {
-    cut_into_pieces(a, s, w, work, all_in, stroke, !as_region && fill);
+    cut_into_pieces(a, s, w, work, path.all_in, stroke, !as_region && fill);
   } else {
     fill_polygons(a, s, w, work, done);
   }
