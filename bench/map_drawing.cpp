@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#ifdef RT_HAVE_PROJ
+#include <proj.h>
+#endif
+
 #include "console/angles.hpp"
 #include "console/runtime.hpp"
 #include "illustrator/ai_page.hpp"
@@ -74,7 +78,50 @@ std::vector<std::vector<LonLat>> coastlines(std::uint64_t seed) {
 struct Projection {
   const char* name;
   std::function<void()> set_up;
+  const char* proj;   // the same projection in PROJ's terms
 };
+
+#ifdef RT_HAVE_PROJ
+// PROJ's own speed on the same points, as a user of its C API would take
+// it: longitude and latitude in degrees on the same sphere to map metres,
+// one proj_trans_generic call for all the coastline points (nothing drawn,
+// nothing clipped); the best of the rounds, in points per second, or 0 when
+// PROJ refuses the definitions.
+double proj_points_per_second(const char* definition, const std::vector<std::vector<LonLat>>& coasts,
+                              int rounds) {
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "+proj=longlat +R=6371000 +type=crs",
+                                   (std::string(definition) + " +type=crs").c_str(), nullptr);
+  PJ* pj = raw == nullptr ? nullptr : proj_normalize_for_visualization(ctx, raw);
+  if (pj == nullptr) {
+    if (raw != nullptr) proj_destroy(raw);
+    proj_context_destroy(ctx);
+    return 0.0;
+  }
+  std::size_t n = 0;
+  for (const auto& coast : coasts) n += coast.size();
+  std::vector<double> x(n), y(n);
+  double best = 1e300;
+  for (int round = 0; round < rounds; ++round) {
+    std::size_t i = 0;
+    for (const auto& coast : coasts) {
+      for (const LonLat& p : coast) {
+        x[i] = p.first;
+        y[i] = p.second;
+        ++i;
+      }
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0,
+                       nullptr, 0, 0);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  proj_destroy(pj);
+  proj_destroy(raw);
+  proj_context_destroy(ctx);
+  return static_cast<double>(n) / best;
+}
+#endif
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -99,15 +146,20 @@ int main(int argc, char** argv) {
   const std::vector<std::vector<LonLat>> coasts = coastlines(20261227);
   const Uvec north = ll(0, 90);
   const std::vector<Projection> projections = {
-      {"Mercator", [] { DSet_Mercator(kRadius, ll(10, 0), angle::kHalfPi); DSet_Zoom(1.5e8); }},
-      {"Lambert conformal conic", [&] { DSet_Lambert_Conformal_Conic(kRadius, ll(10, 45), north, 10 * kDeg); DSet_Zoom(1.5e8); }},
-      {"Stereographic", [] { DSet_Stereographic(kRadius, ll(-20, 50)); DSet_Zoom(1.2e8); }},
-      {"Orthographic", [] { DSet_Orthographic(kRadius, ll(100, -30)); DSet_Zoom(8e7); }},
+      {"Mercator", [] { DSet_Mercator(kRadius, ll(10, 0), angle::kHalfPi); DSet_Zoom(1.5e8); },
+       "+proj=merc +lon_0=10 +R=6371000"},
+      {"Lambert conformal conic", [&] { DSet_Lambert_Conformal_Conic(kRadius, ll(10, 45), north, 10 * kDeg); DSet_Zoom(1.5e8); },
+       "+proj=lcc +lat_0=45 +lat_1=40 +lat_2=50 +lon_0=10 +R=6371000"},
+      {"Stereographic", [] { DSet_Stereographic(kRadius, ll(-20, 50)); DSet_Zoom(1.2e8); },
+       "+proj=stere +lat_0=50 +lon_0=-20 +R=6371000"},
+      {"Orthographic", [] { DSet_Orthographic(kRadius, ll(100, -30)); DSet_Zoom(8e7); },
+       "+proj=ortho +lat_0=-30 +lon_0=100 +R=6371000"},
   };
 
   std::printf("%d coastlines of %d points (%d points), and a 1-degree graticule; best of %d\n", kCoasts,
               kCoastPoints, kCoasts * kCoastPoints, rounds);
-  std::printf("%-26s %12s %14s %12s\n", "projection", "coasts (s)", "points per s", "graticule (s)");
+  std::printf("%-26s %12s %14s %12s %16s %8s\n", "projection", "coasts (s)", "points per s", "graticule (s)",
+              "PROJ points/s", "ratio");
   int page = 0;
   try {
     for (const Projection& p : projections) {
@@ -137,8 +189,14 @@ int main(int argc, char** argv) {
         best_graticule = std::min(best_graticule, seconds_since(t0));
         DEnd_Page();
       }
-      std::printf("%-26s %12.3f %14.0f %12.3f\n", p.name, best_coasts, kCoasts * kCoastPoints / best_coasts,
-                  best_graticule);
+      const double ours = kCoasts * kCoastPoints / best_coasts;
+#ifdef RT_HAVE_PROJ
+      const double theirs = proj_points_per_second(p.proj, coasts, rounds);
+#else
+      const double theirs = 0.0;   // built without PROJ (bench/setup.sh installs it)
+#endif
+      std::printf("%-26s %12.3f %14.0f %12.3f %16.0f %8.2f\n", p.name, best_coasts, ours, best_graticule, theirs,
+                  theirs > 0.0 ? theirs / ours : 0.0);
     }
   } catch (const rt::RunStop&) {
     std::fprintf(stderr, "the drawing stopped:%s\n", console_out.str().c_str());

@@ -5,3 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# PROJ's C API, which the map-drawing benchmark compares itself with.
+if ! dpkg-query -W -f='${Status}' libproj-dev 2>/dev/null | grep -q "install ok installed"; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libproj-dev
+fi
