@@ -25,8 +25,11 @@ using mp::kPi;
 using mp::kPiOver2;
 using mp::kTwoPi;
 
-// The most changes between inside and outside that one region may have.
-constexpr std::int32_t inout_list_limit = 40;
+// The most changes between inside and outside that one region may have:
+// far more than a detailed coastline makes on a world map (a few dozen), so
+// that only an outline that runs to and fro across a wall thousands of
+// times is refused.
+constexpr std::int32_t inout_list_limit = 10000;
 // A rind fraction is kept below 1 so that it stays on its own side.
 constexpr double kLastFraction = 0.99999;
 // The longest walk along the rind, in sides.

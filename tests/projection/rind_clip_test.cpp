@@ -525,10 +525,10 @@ TEST(RindRegions, EveryShownPieceIsTraced) {
 }
 
 TEST(RindRegions, TooManyCrossings) {
-  // A comb across the rind at 90.06E: 42 crossings.
+  // A comb across the rind at 90.06E: 10002 crossings.
   paths_test::stops_with(stereographic, [] {
     DNew_L67_Path(7, 80, -52.5);
-    for (int i = 1; i <= 42; ++i) DGreat_To_L67(i % 2 == 1 ? 100 : 80, -52.5 + 2.5 * i);
+    for (int i = 1; i <= 10002; ++i) DGreat_To_L67(i % 2 == 1 ? 100 : 80, -52.5 + 105.0 * i / 10002);
     DGreat_To_L67(60, 60);
     DGreat_To_L67(60, -60);
     DEnd_L67_Path(true, true, true, true);
