@@ -398,6 +398,21 @@ std::vector<Shape> regions_for(const std::vector<Shape>& shared, Rng& g) {
   return shapes;
 }
 
+// The page of the regions and the page of the same regions with every ring
+// reversed, each judged against the regions' mask, and the two compared.
+void judge_against_mask(const rendered_test::Drawing& ahead, const rendered_test::Drawing& back,
+                        const std::vector<Shape>& shapes) {
+  const mask_test::Mask mask = mask_test::make_mask(ahead.page, shapes);
+  for (const auto* d : {&ahead, &back}) {
+    const mask_test::Verdict v = mask_test::judge(d->page, mask);
+    EXPECT_GT(v.judged, 100000);
+    EXPECT_LT(v.fraction(), 0.001) << v.wrong << " of " << v.judged << " pixels wrong"
+                                   << (d == &back ? " with every ring reversed" : "") << "; the most at " << v.where;
+    EXPECT_LT(v.largest_block, 6) << (d == &back ? "rings reversed: " : "") << v.where;
+  }
+  EXPECT_EQ(mask_test::differing(ahead.page, back.page, mask), 0) << "reversing the rings changed the page";
+}
+
 TEST(WorldFill, RegionsOnWorldMapsMatchTheirMask) {
   RT_REQUIRE_GHOSTSCRIPT();
   // RIND_WORLD_SEED draws another set of regions.
@@ -419,16 +434,7 @@ TEST(WorldFill, RegionsOnWorldMapsMatchTheirMask) {
     }, kDpi, kModel);
     const rendered_test::Drawing back =
         rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
-    const mask_test::Mask mask = mask_test::make_mask(ahead.page, shapes);
-    for (const auto* d : {&ahead, &back}) {
-      const mask_test::Verdict v = mask_test::judge(d->page, mask);
-
-      EXPECT_GT(v.judged, 100000);
-      EXPECT_LT(v.fraction(), 0.001) << v.wrong << " of " << v.judged << " pixels wrong"
-                                     << (d == &back ? " with every ring reversed" : "") << "; the most at " << v.where;
-      EXPECT_LT(v.largest_block, 6) << (d == &back ? "rings reversed: " : "") << v.where;
-    }
-    EXPECT_EQ(mask_test::differing(ahead.page, back.page, mask), 0) << "reversing the rings changed the page";
+    judge_against_mask(ahead, back, shapes);
   }
 }
 
@@ -455,15 +461,7 @@ TEST(WorldFill, RegionsAtTheWallsMatchTheirMask) {
       const Uvec far = -*shapes[i].holds;
       EXPECT_FALSE(mask_test::Containment({shapes[i]}).held(lon_of(far), lat_of(far))) << "region " << i;
     }
-    const mask_test::Mask mask = mask_test::make_mask(ahead.page, shapes);
-    for (const auto* d : {&ahead, &back}) {
-      const mask_test::Verdict v = mask_test::judge(d->page, mask);
-      EXPECT_GT(v.judged, 100000);
-      EXPECT_LT(v.fraction(), 0.001) << v.wrong << " of " << v.judged << " pixels wrong"
-                                     << (d == &back ? " with every ring reversed" : "") << "; the most at " << v.where;
-      EXPECT_LT(v.largest_block, 6) << (d == &back ? "rings reversed: " : "") << v.where;
-    }
-    EXPECT_EQ(mask_test::differing(ahead.page, back.page, mask), 0) << "reversing the rings changed the page";
+    judge_against_mask(ahead, back, shapes);
   }
 }
 
