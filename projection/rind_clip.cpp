@@ -25,8 +25,11 @@ using mp::kPi;
 using mp::kPiOver2;
 using mp::kTwoPi;
 
-// The most changes between inside and outside that one region may have.
-constexpr std::int32_t inout_list_limit = 40;
+// The most changes between inside and outside that one region may have:
+// far more than a detailed coastline makes on a world map (a few dozen), so
+// that only an outline that runs to and fro across a wall thousands of
+// times is refused.
+constexpr std::int32_t inout_list_limit = 10000;
 // A rind fraction is kept below 1 so that it stays on its own side.
 constexpr double kLastFraction = 0.99999;
 // The longest walk along the rind, in sides.
@@ -685,6 +688,26 @@ WallArcs wall_arcs() {
   return wall_arc;
 }
 
+// Points this close (chord squared) are one to within rounding.
+bool within_rounding(const Uvec& p, const Uvec& q) {
+  const Uvec d = p - q;
+  return dot(d, d) <= kSpeckChordSquared;
+}
+
+// The crossing of the wall of `side` at the point p of the step from S to E
+// on `circle`.  A crossing found within rounding of an end of the step (a
+// vertex on the wall, or one that the step only touches the wall at) is that
+// end, at fraction 0 or 1, so that the working path gets no stretch of next
+// to no length there, whose code would be rounding: the start, or the end
+// when nearer, and the end of a whole turn, which comes back to its start.
+Crossing crossing_at(std::int32_t side, const Uvec& p, const Uvec& S, const Uvec& E, const StepCircle& circle) {
+  const Uvec d_s = p - S, d_e = p - E;
+  const bool at_end = within_rounding(p, E) && (circle.full_turn || dot(d_e, d_e) < dot(d_s, d_s));
+  if (at_end) return {1.0, rind_position(side, E), E};
+  if (within_rounding(p, S)) return {0.0, rind_position(side, S), S};
+  return {circle.fraction(p), rind_position(side, p), p};
+}
+
 // Puts crossings in order along their step: rising fraction of the step.
 void sort_along_step(std::vector<Crossing>& found) {
   const std::int32_t c = static_cast<std::int32_t>(found.size());
@@ -732,10 +755,7 @@ StepCircle wall_crossings(const Uvec& S, const Uvec& E, bool small, const Uvec& 
       Uvec p1, p2;
       DCircles_Intersect(pole, cos_r, S, E, wall.A, wall.maxdot, m.corner(side, 2), m.corner(side, 1), overlap,
                          count, p1, p2);
-      for (std::int32_t i = 0; i < count; ++i) {
-        const Uvec& p = i == 0 ? p1 : p2;
-        found.push_back({circle.fraction(p), rind_position(side, p), p});
-      }
+      for (std::int32_t i = 0; i < count; ++i) found.push_back(crossing_at(side, i == 0 ? p1 : p2, S, E, circle));
     }
   }
   sort_along_step(found);
@@ -784,7 +804,7 @@ void append_cut_step(WorkBuilder& b, const Uvec& E, char e_code, bool small, con
     }
     g1 = g2;
   }
-  if (found.back().t < 1.0 && !(E == b.last())) {
+  if (!(E == b.last())) {
     b.append(small, circle.pole, E, {e_code, DRind_InOut(circle.at_angle((g1 + circle.ge) / 2.0)), 0.0});
   }
 }
@@ -799,7 +819,8 @@ struct WorkingPath {
 // vertex of its own, and in `work` the code of each vertex and of each
 // step's middle and the rind position of each crossing.  A step of a region
 // that goes in or out where no crossing is found stops the run
-// (uncut_step).  `found` is scratch space.
+// (uncut_step).  A filled region is worked as a closed ring.  `found` is
+// scratch space.
 WorkingPath working_path(std::int32_t s, bool as_region, std::vector<WorkStep>& work,
                          std::vector<Crossing>& found) {
   ai_Paths& a = ai_paths();
@@ -813,12 +834,8 @@ WorkingPath working_path(std::int32_t s, bool as_region, std::vector<WorkStep>& 
   WorkBuilder b{a, path.w, work};
   const WallArcs wall_arc = wall_arcs();
 
-  Uvec S = start;
-  for (std::int32_t k = 1; k <= n; ++k) {
-    const std::array<double, 6> v = a.point(s, k);
-    const bool small = a.curve(s, k);
-    const Uvec E = small ? second_of(v) : first_of(v);
-    const Uvec pole = step_pole(S, E, small, first_of(v));
+  // The input step from S to E, on the circle about `pole`.
+  auto add = [&](const Uvec& S, const Uvec& E, bool small, const Uvec& pole) {
     const char s_code = work.back().vc;
     const char e_code = DRind_InOut(E);
     if (s_code == 'O' || e_code == 'O') path.all_in = false;
@@ -832,8 +849,18 @@ WorkingPath working_path(std::int32_t s, bool as_region, std::vector<WorkStep>& 
       path.all_in = false;
       append_cut_step(b, E, e_code, small, circle, found);
     }
+  };
+  Uvec S = start;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const std::array<double, 6> v = a.point(s, k);
+    const bool small = a.curve(s, k);
+    const Uvec E = small ? second_of(v) : first_of(v);
+    add(S, E, small, step_pole(S, E, small, first_of(v)));
     S = E;
   }
+  // A filled region that ends elsewhere is closed by a great-circle step
+  // back to its start, which is clipped like the others.
+  if (as_region && a.path_fill(s) && !(S == start)) add(S, start, false, step_pole(S, start, false, start));
   return path;
 }
 

@@ -107,8 +107,8 @@ std::string drawn_file(SetUp set_up, Draw draw, std::string* console = nullptr, 
 
 // The same, giving the body lines without colour lines.
 template <class SetUp, class Draw>
-Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr) {
-  return geom_test::Page::body(drawn_file(set_up, draw, console));
+Lines drawn(SetUp set_up, Draw draw, std::string* console = nullptr, std::string* ppm = nullptr) {
+  return geom_test::Page::body(drawn_file(set_up, draw, console, ppm));
 }
 
 // Runs draw on an open page after set_up; it must stop with the given

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -524,14 +525,47 @@ TEST(RindRegions, EveryShownPieceIsTraced) {
 }
 
 TEST(RindRegions, TooManyCrossings) {
-  // A comb across the rind at 90.06E: 42 crossings.
+  // A comb across the rind at 90.06E: 10002 crossings.
   paths_test::stops_with(stereographic, [] {
     DNew_L67_Path(7, 80, -52.5);
-    for (int i = 1; i <= 42; ++i) DGreat_To_L67(i % 2 == 1 ? 100 : 80, -52.5 + 2.5 * i);
+    for (int i = 1; i <= 10002; ++i) DGreat_To_L67(i % 2 == 1 ? 100 : 80, -52.5 + 105.0 * i / 10002);
     DGreat_To_L67(60, 60);
     DGreat_To_L67(60, -60);
     DEnd_L67_Path(true, true, true, true);
   }, " ERROR: Increase parameter inout_list_limit.");
+}
+
+TEST(RindRegions, ATriangleTouchingAWallAtAVertexIsFilledEitherWayRound) {
+  // A small triangle inside the Mercator cap wall at 69.98S whose first
+  // vertex lies on the wall (to the last bit): it is filled as one polygon,
+  // and the page renders the same whichever way round it runs.
+  const Uvec ring[] = {{0x1.5e59d711f0b7ap-2, 0x1.878139335a60ap-7, -0x1.e10fbc3e1fd46p-1},
+                       {0x1.7d8cb6dadab66p-2, 0x1.55622f5eb0f1fp-5, -0x1.daa6b20c1722dp-1},
+                       {0x1.7f98d1467f20ap-2, -0x1.fe82871fd0bfcp-7, -0x1.daa6b20c1722dp-1}};
+  std::string rendered[2];
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reversed" : "as given");
+    std::string ppm = (std::filesystem::path(::testing::TempDir()) / "touching.ppm").string();
+    const Lines body = drawn([] { mercator(1.6e8); }, [&] {
+      DNew_L45_Path(5, ring[0]);
+      DGreat_To_L45(ring[reverse ? 2 : 1]);
+      DGreat_To_L45(ring[reverse ? 1 : 2]);
+      DEnd_L45_Path(true, false, true, true);
+    }, nullptr, &ppm);
+    EXPECT_EQ(count_of(body, "f"), 1u);
+    std::ifstream in(ppm, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    rendered[reverse] = bytes.str();
+  }
+  // Some 90 dark pixels in the 792 x 612 image that ends the file.
+  const std::size_t image = 792 * 612 * 3;
+  ASSERT_GT(rendered[0].size(), image);
+  EXPECT_GT(std::count_if(rendered[0].end() - image, rendered[0].end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 128; }),
+            3 * 60)
+      << "nothing drawn";
+  EXPECT_TRUE(rendered[0] == rendered[1]) << "reversing the ring changed the page";
 }
 
 }  // namespace

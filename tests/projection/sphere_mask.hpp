@@ -38,15 +38,28 @@ inline Uvec lonlat_point(double lon, double lat) {
   return {c * std::cos(lon * kDeg), c * std::sin(lon * kDeg), std::sin(lat * kDeg)};
 }
 
+// The angle (radians, in (0, 2 pi]) through which a small-circle step about
+// `pole` turns from a to b; a whole turn when b is a.
+inline double turn_about(const Uvec& pole, const Uvec& a, const Uvec& b) {
+  const Uvec pa = a - dot(a, pole) * pole, pb = b - dot(b, pole) * pole;
+  const double t = std::atan2(dot(pole, cross(pa, pb)), dot(pa, pb));
+  return t > 0 ? t : t + 2 * M_PI;
+}
+
 // A closed ring (its last vertex is its first).  Step k runs from vertex
-// k - 1 to vertex k: along a great circle, or along the parallel of its
-// start, eastward ('e') or westward ('w').  A ring given as unit vectors is
-// drawn as a level-5 path of great-circle steps, else as a level-7 path.
+// k - 1 to vertex k: along a great circle, along the parallel of its start,
+// eastward ('e') or westward ('w'), or counter-clockwise about a pole of its
+// own ('s', a ring given as unit vectors only).  A ring given as unit
+// vectors is drawn as a level-5 path, else as a level-7 path.  One that
+// closes by itself leaves its last (great-circle) step for the clipper to
+// add.
 struct Ring {
   std::vector<double> lon, lat;   // degrees
   std::vector<Uvec> point;        // the same vertices as unit vectors
-  std::vector<char> step;         // 'g', 'e' or 'w'; step[0] unused
+  std::vector<char> step;         // 'g', 'e', 'w' or 's'; step[0] unused
+  std::vector<Uvec> pole;         // of the 's' steps
   bool as_unit_vectors = false;
+  bool closes_by_itself = false;
 
   std::size_t size() const { return lon.size(); }
   void add(double lo, double la, char kind = 'g') {
@@ -54,13 +67,21 @@ struct Ring {
     lat.push_back(la);
     point.push_back(lonlat_point(lo, la));
     step.push_back(kind);
+    pole.push_back({});
   }
   void add(const Uvec& p) {
     lon.push_back(std::atan2(p.y, p.x) / kDeg);
     lat.push_back(std::atan2(p.z, std::hypot(p.x, p.y)) / kDeg);
     point.push_back(p);
     step.push_back('g');
+    pole.push_back({});
     as_unit_vectors = true;
+  }
+  // A small-circle step about `about` to p.
+  void add(const Uvec& p, const Uvec& about) {
+    add(p);
+    step.back() = 's';
+    pole.back() = about;
   }
   void close() {
     if (as_unit_vectors) {
@@ -80,6 +101,32 @@ struct Ring {
       // Step k of the reversed ring is step n - k of this one, run backward.
       const char s = k == 0 ? 'g' : step[n - k];
       r.step[k] = s == 'e' ? 'w' : s == 'w' ? 'e' : s;
+      r.pole[k] = k == 0 ? Uvec{} : -pole[n - k];
+    }
+    return r;
+  }
+  // The same ring with its small-circle steps in great-circle pieces too
+  // short to stray from them by a hair, for the mask.
+  Ring in_great_steps() const {
+    Ring r = *this;
+    r.lon.resize(1);
+    r.lat.resize(1);
+    r.point.resize(1);
+    r.step.resize(1);
+    r.pole.resize(1);
+    for (std::size_t k = 1; k < size(); ++k) {
+      if (step[k] != 's') {
+        r.lon.push_back(lon[k]);
+        r.lat.push_back(lat[k]);
+        r.point.push_back(point[k]);
+        r.step.push_back(step[k]);
+        r.pole.push_back({});
+        continue;
+      }
+      const double turn = turn_about(pole[k], point[k - 1], point[k]);
+      const int pieces = 1 + static_cast<int>(turn / (0.02 * kDeg));
+      for (int i = 1; i < pieces; ++i) r.add(rendered_test::on_circle(pole[k], point[k - 1], turn * i / pieces));
+      r.add(point[k]);
     }
     return r;
   }
@@ -87,17 +134,28 @@ struct Ring {
 
 // One filled region: a ring, or an outer ring with lakes drawn as one
 // compound path (filled by the even-odd rule).  It holds the north pole when
-// it says so, or when that is needed for it to hold the point it names.
+// it says so, or when that is needed for it to hold the point it names.  A
+// convex ring of great-circle steps, which holds what lies on the same side
+// of every step as the point it names, needs no meridian to the pole: its
+// vertices may lie on the pole.
 struct Shape {
   std::vector<Ring> rings;
   bool holds_north_pole = false;
   std::optional<Uvec> holds;
+  bool convex = false;
 };
 
 inline void draw_ring(const Ring& r) {
   if (r.as_unit_vectors) {
+    const std::size_t last = r.closes_by_itself && r.step.back() == 'g' ? r.size() - 1 : r.size();
     DNew_L45_Path(5, r.point[0]);
-    for (std::size_t k = 1; k < r.size(); ++k) DGreat_To_L45(r.point[k]);
+    for (std::size_t k = 1; k < last; ++k) {
+      if (r.step[k] == 's') {
+        DSmall_To_L45(r.pole[k], r.point[k]);
+      } else {
+        DGreat_To_L45(r.point[k]);
+      }
+    }
     DEnd_L45_Path(true, false, true, true);
     return;
   }
@@ -143,11 +201,17 @@ class Containment {
  public:
   explicit Containment(const std::vector<Shape>& shapes) : pole_(shapes.size(), 0) {
     for (std::size_t s = 0; s < shapes.size(); ++s) {
-      for (const Ring& r : shapes[s].rings) {
+      if (shapes[s].convex) {
+        add_convex(shapes[s]);
+        continue;
+      }
+      for (const Ring& ring : shapes[s].rings) {
+        const Ring r = ring.in_great_steps();
         for (std::size_t k = 1; k < r.size(); ++k) add_step(static_cast<int>(s), r, k);
       }
     }
     for (std::size_t s = 0; s < shapes.size(); ++s) {
+      if (shapes[s].convex) continue;
       pole_[s] = shapes[s].holds_north_pole;
       if (const std::optional<Uvec>& p = shapes[s].holds) {
         parities(std::atan2(p->y, p->x) / kDeg, std::atan2(p->z, std::hypot(p->x, p->y)) / kDeg);
@@ -159,7 +223,11 @@ class Containment {
   // The shapes holding (lon, lat) in degrees: any of them.
   bool held(double lon, double lat) const {
     parities(lon, lat);
-    return std::any_of(scratch_.begin(), scratch_.end(), [](char c) { return c != 0; });
+    if (std::any_of(scratch_.begin(), scratch_.end(), [](char c) { return c != 0; })) return true;
+    const Uvec p = lonlat_point(lon, lat);
+    return std::any_of(convex_.begin(), convex_.end(), [&](const std::vector<Uvec>& sides) {
+      return std::all_of(sides.begin(), sides.end(), [&](const Uvec& n) { return dot(p, n) > 0; });
+    });
   }
 
  private:
@@ -226,7 +294,19 @@ class Containment {
     return std::atan2(d.z, std::fabs(along)) > lat * kDeg;
   }
 
+  // A convex shape as the normals of its steps, toward the side it holds.
+  void add_convex(const Shape& shape) {
+    const Ring& r = shape.rings.front();
+    std::vector<Uvec> sides;
+    for (std::size_t k = 1; k < r.size(); ++k) {
+      const Uvec n = cross(r.point[k - 1], r.point[k]);
+      sides.push_back(dot(*shape.holds, n) > 0 ? n : -n);
+    }
+    convex_.push_back(sides);
+  }
+
   std::vector<char> pole_;
+  std::vector<std::vector<Uvec>> convex_;
   mutable std::vector<char> scratch_;
   std::vector<Step> steps_;
   std::array<std::vector<std::size_t>, kBins> bins_;
@@ -456,7 +536,8 @@ inline Mask make_mask(const rt_test::Rendered& page, const std::vector<Shape>& s
     }
   };
   for (const Shape& shape : shapes) {
-    for (const Ring& ring : shape.rings) {
+    for (const Ring& r : shape.rings) {
+      const Ring ring = r.in_great_steps();
       for (std::size_t k = 1; k < ring.size(); ++k) trace_outline(ring, k, step, mark);
     }
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -163,14 +164,15 @@ struct WallPlace {
   Uvec at(double da, double dr) const { return destination(wall->A, azimuth + da, radius + dr); }
 };
 
-std::vector<WallPlace> wall_places(Rng& g) {
+// Places found by probing `probe` radians to either side of the wall.
+std::vector<WallPlace> wall_places(Rng& g, double probe = 0.5 * kDeg) {
   std::vector<WallPlace> places;
   for (const mp_Rind_Wall& w : mp_state().mp_rind_walls) {
     if (!w.used) continue;
     WallPlace p{&w, std::acos(w.maxdot), 0};
     for (int tries = 0; tries < 200; ++tries) {
       p.azimuth = g.uni(0, 2 * M_PI);
-      if (mask_test::inside_rind(p.at(0, 0.5 * kDeg)) && !mask_test::inside_rind(p.at(0, -0.5 * kDeg))) {
+      if (mask_test::inside_rind(p.at(0, probe)) && !mask_test::inside_rind(p.at(0, -probe))) {
         places.push_back(p);
         break;
       }
@@ -232,6 +234,129 @@ std::vector<Shape> on_the_wall(const WallPlace& p, Rng& g) {
           ring({w2, w3, p.at(4 * d, -2 * kDeg)}, p.at(4 * d, -1 * kDeg))};
 }
 
+// A ring through the points, which a step to a point of `along` (an index,
+// with the pole to turn about) reaches along a small circle; left for the
+// clipper to close when asked.
+struct Vertex {
+  Uvec point;
+  std::optional<Uvec> about;   // a small-circle step about this pole to the point
+};
+
+Ring ring_of(const std::vector<Vertex>& vertices, bool closes_by_itself) {
+  Ring r;
+  for (const Vertex& v : vertices) {
+    if (v.about) {
+      r.add(v.point, *v.about);
+    } else {
+      r.add(v.point);
+    }
+  }
+  r.close();
+  r.closes_by_itself = closes_by_itself;
+  return r;
+}
+
+// The pole about which the shorter way from a to b along the wall of pole A
+// runs counter-clockwise.
+Uvec along_wall(const Uvec& A, const Uvec& a, const Uvec& b) {
+  return mask_test::turn_about(A, a, b) <= M_PI ? A : -A;
+}
+
+// The point moved off the wall of the place by `off` radians (outward from
+// the wall's pole when positive): within rounding of the wall when tiny.
+Uvec nudged(const WallPlace& p, const Uvec& u, double off) {
+  return unit(u + off * unit(u - dot(u, p.wall->A) * p.wall->A));
+}
+
+// Regions at places on the walls, each as its own ring of unit vectors run
+// either way round, closed by its last step or left for the clipper to
+// close: touching a wall at one vertex exactly on it, from inside and from
+// outside, or at one only within rounding of it; crossing it at two vertices
+// on it (exactly or within rounding); with a side running along it
+// (small-circle steps about its pole), from inside and from outside; and
+// along it and across it in one ring.
+std::vector<Shape> at_the_walls(Rng& g) {
+  std::vector<Shape> shapes;
+  // Probes that fit between the two walls of a seam.
+  for (const WallPlace& p : wall_places(g, 0.05 * kDeg)) {
+    const double d = 3 * kDeg / std::sin(p.radius), h = 5 * kDeg;
+    const Uvec& A = p.wall->A;
+    auto on = [&](double da) { return Vertex{exactly_on(p, da), {}}; };
+    auto at = [&](double da, double dr) { return Vertex{p.at(da, dr), {}}; };
+    auto along = [&](const Vertex& from, double da) {
+      const Uvec to = exactly_on(p, da);
+      return Vertex{to, along_wall(A, from.point, to)};
+    };
+    auto hair = [&](double da) {
+      const double off = (g.coin() ? 1e-13 : 1e-16) * (g.coin() ? 1 : -1);
+      return Vertex{nudged(p, exactly_on(p, da), off), {}};
+    };
+    auto add = [&](std::vector<Vertex> v, const Uvec& inside) {
+      Ring r = ring_of(v, g.coin());
+      shapes.push_back(one(g.coin() ? r.reversed() : r, inside));
+    };
+    // Each region at a place of its own along this stretch of the wall.
+    auto c = [&] { return g.uni(-2, 2) * d; };
+    double x = c();
+    add({on(x), at(x + d, h), at(x - d, h)}, p.at(x, 0.6 * h));
+    x = c();
+    add({on(x), at(x - d, -h), at(x + d, -h)}, p.at(x, -0.6 * h));
+    x = c();
+    add({hair(x), at(x + d, h), at(x - d, h)}, p.at(x, 0.6 * h));
+    x = c();
+    add({on(x - d), at(x, h), on(x + d), at(x, -h)}, p.at(x, 0.5 * h));
+    x = c();
+    add({hair(x - d), at(x, h), hair(x + d), at(x, -h)}, p.at(x, 0.5 * h));
+    x = c();
+    add({on(x - d), along(on(x - d), x + d), at(x, h)}, p.at(x, 0.4 * h));
+    x = c();
+    add({on(x + d), along(on(x + d), x - d), at(x, -h)}, p.at(x, -0.4 * h));
+    x = c();
+    add({on(x - 2 * d), along(on(x - 2 * d), x - d), at(x, h), on(x + d), along(on(x + d), x + 2 * d), at(x, -h)},
+        p.at(x, 0.4 * h));
+  }
+  return shapes;
+}
+
+// Small regions with a vertex at a corner of the rind (where two walls
+// meet, or where the one wall of a round rind begins): touching it from
+// inside and from outside, and going in or out there.
+std::vector<Shape> at_the_corners(Rng& g) {
+  mp_State& m = mp_state();
+  std::vector<Shape> shapes;
+  const double h = 5 * kDeg;
+  for (std::int32_t side = 1; side <= 4; ++side) {
+    if (!m.wall(side).used) continue;
+    const Uvec C = m.corner(side, 1);
+    // The azimuths about the corner at which the rind lies inside, and one
+    // half way round the run of them (the rind's angle there).
+    constexpr int kRays = 72;
+    std::vector<char> in(kRays);
+    for (int i = 0; i < kRays; ++i) in[i] = mask_test::inside_rind(destination(C, 2 * M_PI * i / kRays, h));
+    int first = 0;
+    while (first < kRays && !(in[first] && !in[(first + kRays - 1) % kRays])) ++first;
+    if (first == kRays) continue;
+    int run = 0;
+    while (run < kRays && in[(first + run) % kRays]) ++run;
+    const double step = 2 * M_PI / kRays, middle = (first + 0.5 * (run - 1)) * step, spread = 0.25 * (run - 1) * step;
+    const double out = middle + M_PI;   // the far side of the corner
+    auto tri = [&](double a1, double a2) {
+      std::vector<Uvec> v = {C, destination(C, a1, h), destination(C, a2, h)};
+      Ring r;
+      for (const Uvec& u : v) r.add(u);
+      r.close();
+      r.closes_by_itself = g.coin();
+      Shape s = one(g.coin() ? r.reversed() : r, unit(v[0] + v[1] + v[2]));
+      s.convex = true;   // the corner may be a pole
+      return s;
+    };
+    shapes.push_back(tri(middle - spread, middle + spread));
+    shapes.push_back(tri(out - 0.2, out + 0.2));
+    shapes.push_back(tri(middle, middle + 0.5 * (run + 1) * step + 0.2));
+  }
+  return shapes;
+}
+
 struct WorldMap {
   const char* name;
   std::function<void()> set_up;
@@ -273,6 +398,21 @@ std::vector<Shape> regions_for(const std::vector<Shape>& shared, Rng& g) {
   return shapes;
 }
 
+// The page of the regions and the page of the same regions with every ring
+// reversed, each judged against the regions' mask, and the two compared.
+void judge_against_mask(const rendered_test::Drawing& ahead, const rendered_test::Drawing& back,
+                        const std::vector<Shape>& shapes) {
+  const mask_test::Mask mask = mask_test::make_mask(ahead.page, shapes);
+  for (const auto* d : {&ahead, &back}) {
+    const mask_test::Verdict v = mask_test::judge(d->page, mask);
+    EXPECT_GT(v.judged, 100000);
+    EXPECT_LT(v.fraction(), 0.001) << v.wrong << " of " << v.judged << " pixels wrong"
+                                   << (d == &back ? " with every ring reversed" : "") << "; the most at " << v.where;
+    EXPECT_LT(v.largest_block, 6) << (d == &back ? "rings reversed: " : "") << v.where;
+  }
+  EXPECT_EQ(mask_test::differing(ahead.page, back.page, mask), 0) << "reversing the rings changed the page";
+}
+
 TEST(WorldFill, RegionsOnWorldMapsMatchTheirMask) {
   RT_REQUIRE_GHOSTSCRIPT();
   // RIND_WORLD_SEED draws another set of regions.
@@ -294,16 +434,34 @@ TEST(WorldFill, RegionsOnWorldMapsMatchTheirMask) {
     }, kDpi, kModel);
     const rendered_test::Drawing back =
         rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
-    const mask_test::Mask mask = mask_test::make_mask(ahead.page, shapes);
-    for (const auto* d : {&ahead, &back}) {
-      const mask_test::Verdict v = mask_test::judge(d->page, mask);
+    judge_against_mask(ahead, back, shapes);
+  }
+}
 
-      EXPECT_GT(v.judged, 100000);
-      EXPECT_LT(v.fraction(), 0.001) << v.wrong << " of " << v.judged << " pixels wrong"
-                                     << (d == &back ? " with every ring reversed" : "") << "; the most at " << v.where;
-      EXPECT_LT(v.largest_block, 6) << (d == &back ? "rings reversed: " : "") << v.where;
+TEST(WorldFill, RegionsAtTheWallsMatchTheirMask) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // RIND_WALL_SEED draws another set of regions.
+  const char* seed = std::getenv("RIND_WALL_SEED");
+  Rng g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20280228);
+  for (const WorldMap& map : kMaps) {
+    SCOPED_TRACE(map.name);
+    std::vector<Shape> shapes;
+    const rendered_test::Drawing ahead = rendered_test::render(map.set_up, [&] {
+      for (int i = 0; i < 3; ++i) {
+        for (const Shape& s : at_the_walls(g)) shapes.push_back(s);
+      }
+      for (const Shape& s : at_the_corners(g)) shapes.push_back(s);
+      mask_test::draw(shapes);
+    }, kDpi, kModel);
+    const rendered_test::Drawing back =
+        rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
+    // The generators make regions smaller than half the sphere: none holds
+    // the far side of the point it is drawn about.
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const Uvec far = -*shapes[i].holds;
+      EXPECT_FALSE(mask_test::Containment({shapes[i]}).held(lon_of(far), lat_of(far))) << "region " << i;
     }
-    EXPECT_EQ(mask_test::differing(ahead.page, back.page, mask), 0) << "reversing the rings changed the page";
+    judge_against_mask(ahead, back, shapes);
   }
 }
 
