@@ -509,6 +509,42 @@ TEST(RindRendered, RandomRegionsAreFilledExactlyInsideOnEveryProjection) {
   EXPECT_GT(probes, 1000 * kPerProjection);
 }
 
+// A step as the clipper takes it against one wall: on the circle about K
+// with cosine cos_r from S to E, its cap from cap_cos (the cosine of E's
+// distance from K, or 0 for a great step); the wall about A with cosine
+// maxdot, between its corners from end 2 to end 1.
+struct StepAndWall {
+  Uvec K;
+  double cos_r;
+  double cap_cos;
+  Uvec S, E;
+  Uvec A;
+  double maxdot;
+  Uvec corner2, corner1;
+};
+
+// The crossings DCircles_Intersect finds of the step with the wall between
+// its corners, or with the wall's whole circle.
+std::int32_t crossings_with(const StepAndWall& c, bool whole_wall) {
+  bool overlap = false;
+  std::int32_t count = 0;
+  Uvec p1, p2;
+  DCircles_Intersect(c.K, c.cos_r, c.S, c.E, c.A, c.maxdot, whole_wall ? c.A : c.corner2,
+                     whole_wall ? c.A : c.corner1, overlap, count, p1, p2);
+  return count;
+}
+
+// The crossings the clipper would lose when the cheap tests pass the step
+// over the wall: those with the wall between its corners, and with its
+// whole circle when the step is clear of that; -1 when they do not pass it
+// over.
+std::int32_t crossings_passed_over(const StepAndWall& c) {
+  const ArcCap step = arc_cap(c.K, c.cap_cos, c.S, c.E);
+  const bool off_circle = arc_clear_of_circle(step, c.A, c.maxdot);
+  if (!off_circle && !arcs_apart(step, arc_cap(c.A, c.maxdot, c.corner2, c.corner1))) return -1;
+  return crossings_with(c, false) + (off_circle ? crossings_with(c, true) : 0);
+}
+
 // The cheap test that lets the clipper pass over a wall never passes over
 // one that the exact intersection finds a crossing on: random great and
 // small steps on and near every wall of every projection (and a few other
@@ -535,22 +571,13 @@ TEST(RindWalls, ClearStepsNeverCrossAWall) {
     // it, the exact one must find no crossing with the wall (between its
     // corners, as the clipper has it), nor with its whole circle when the
     // step is clear of that.
-    const ArcCap wall_arc = arc_cap(A, maxdot, corner2, corner1);
     auto expect_none_when_clear = [&](const Uvec& K, double cos_r, const Uvec& start, const Uvec& E, bool small) {
-      const ArcCap step = arc_cap(K, small ? dot(K, E) : 0.0, start, E);
-      const bool off_circle = arc_clear_of_circle(step, A, maxdot);
-      if (!off_circle && !arcs_apart(step, wall_arc)) return false;
-      for (const bool whole : {false, true}) {
-        if (whole && !off_circle) continue;
-        bool overlap = false;
-        std::int32_t count = 0;
-        Uvec p1, p2;
-        DCircles_Intersect(K, cos_r, start, E, A, maxdot, whole ? A : corner2, whole ? A : corner1, overlap,
-                           count, p1, p2);
-        EXPECT_EQ(count, 0) << "projection " << projection << ": a step about (" << K.x << ", " << K.y << ", " << K.z
-                            << ") from (" << start.x << ", " << start.y << ", " << start.z << ") to (" << E.x << ", "
-                            << E.y << ", " << E.z << ") was passed over a wall it meets";
-      }
+      const std::int32_t lost =
+          crossings_passed_over({K, cos_r, small ? dot(K, E) : 0.0, start, E, A, maxdot, corner2, corner1});
+      if (lost < 0) return false;
+      EXPECT_EQ(lost, 0) << "projection " << projection << ": a step about (" << K.x << ", " << K.y << ", " << K.z
+                         << ") from (" << start.x << ", " << start.y << ", " << start.z << ") to (" << E.x << ", "
+                         << E.y << ", " << E.z << ") was passed over a wall it meets";
       return true;
     };
     for (int i = 0; i < 4000; ++i) {
@@ -601,6 +628,79 @@ TEST(RindWalls, ClearStepsNeverCrossAWall) {
   }
   EXPECT_GT(cleared, 50000);
   EXPECT_GT(crossed, 5000);
+}
+
+// The steps that come nearest the slack of the cheap tests: DCircles_Intersect
+// finds each meeting a wall (or the wall's whole circle) that it lies apart
+// from, so they must not pass it over where it does.  Crossings of circles
+// of ordinary size that meet at an angle, or touch, lie within about 1e-8 of
+// both; poles up to 1e-7 apart count as one, and a step along a wall about
+// such a pole then meets it at the ends of their shared stretch, up to 1e-7
+// off the step's circle; and a circle about 1e-7 across that passes within
+// 7e-6 of one a few milliradians across is found to cross it, at points up
+// to about 1.2e-5 off both.  A slack of 7e-6 or less fails this test (every
+// touching case below 2.9e-6, the steps along a wall below 9.8e-8); the
+// slack of 1e-5 passes it.  Poles closer than about 1e-3 that do not count
+// as one, with circles that nearly coincide or are tiny, are left out:
+// there the crossings found are rounding noise, up to 0.1 off both circles.
+TEST(RindWalls, StepsNearestTheSlackLoseNoCrossing) {
+  auto expect_kept = [](const StepAndWall& c, const std::string& name) {
+    EXPECT_GT(crossings_with(c, false) + crossings_with(c, true), 0) << name << ": no longer found to meet the wall";
+    EXPECT_LE(crossings_passed_over(c), 0) << name << ": passed over a wall it is found to meet";
+  };
+  // Along walls of the sizes the projections use, the step's pole 0.99e-7
+  // from the wall's (or from its antipode, the circle then run the other
+  // way round), a step 4e-9 long where its circle lies farthest outside or
+  // inside the wall's, the wall a radian long about it.
+  const Uvec A = ll(37.0, 21.0);
+  for (const double maxdot : {0.0, 0.001, 0.01, 0.5, 0.9395731759868019, 0.99963305912230882, -0.3}) {
+    for (const bool antipode : {false, true}) {
+      for (const bool outside : {false, true}) {
+        const Uvec near = antipode ? -A : A;
+        const Uvec K = from_centre(near, 0.7, 0.99e-7);
+        const double cos_r = antipode ? -maxdot : maxdot;
+        const double r = std::acos(cos_r);
+        const Uvec S = from_centre(K, DRelative_Compass(K, near) + (outside ? M_PI : 0.0), r);
+        Uvec pole, E;
+        DTravel_Uvec(DRelative_Compass(K, S) - 4e-9 / std::sin(r), K, r, pole, E);
+        const double along_wall = DRelative_Compass(A, S), rho = std::acos(maxdot);
+        expect_kept({K, cos_r, dot(K, E), S, E, A, maxdot, from_centre(A, along_wall + 0.5, rho),
+                     from_centre(A, along_wall - 0.5, rho)},
+                    "along the wall of cosine " + std::to_string(maxdot) + (antipode ? ", run the other way" : "") +
+                        (outside ? ", outside" : ", inside"));
+      }
+    }
+  }
+  // Circles about 1e-7 across near walls a few milliradians across, or the
+  // other way round, apart by 3e-6 to 7e-6 (the wall about its antipode;
+  // whole circles; arcs), found by a search.
+  const StepAndWall touching[] = {
+      {{0.26600407184223707, -0.87284868402045157, -0.40911735305058344}, 0.99999999999999545, 0.99999999999999534,
+       {0.266004111940435, -0.87284863767884158, -0.40911742584858296},
+       {0.26600405634053464, -0.87284872769847532, -0.40911726994290332},
+       {-0.26568521200489015, 0.87242704768529244, 0.41022239649858361}, -0.99999925855540861,
+       {0.26676125756855351, -0.87195100561959404, -0.41053608277400255},
+       {0.26676033351993966, -0.87195030255295314, -0.41053817646857654}},
+      {{0.1607868602814104, -0.97860514313561742, -0.12837273616061887}, 0.99999999999998768, 0.99999999999998757,
+       {0.16078699234390001, -0.97860511113927084, -0.12837281466532463},
+       {0.16078697717243501, -0.97860511086333568, -0.12837283577108211},
+       {0.16242501436791343, -0.97847649925873326, -0.12728650794941809}, 0.99999807057634471,
+       {0.16096990723327387, -0.97854463077510812, -0.12860441106944467},
+       {0.16097000029633954, -0.97854460176615987, -0.12860451531304792}},
+      {{0.6932428849376302, 0.66994041785960046, 0.2656955758033161}, 0.99999999999998257, 0.99999999999998268,
+       {0.69324292394609965, 0.66994031721128378, 0.2656957278043941},
+       {0.69324292394609965, 0.66994031721128378, 0.2656957278043941},
+       {0.69270680133816809, 0.67088481693231827, 0.26470899076067189}, 0.9999989163108407,
+       {0.69310715244602139, 0.67102603536829009, 0.26329932602663819},
+       {0.69310715244602139, 0.67102603536829009, 0.26329932602663819}},
+      {{-0.38859257409235592, -0.90030112880059177, -0.19609612143195748}, 0.99999919687074734, 0.99999919687074723,
+       {-0.38762130985262644, -0.90085037031324577, -0.19549509061514042},
+       {-0.38974229758183515, -0.89977966472562598, -0.19620778889196067},
+       {-0.388155427974476, -0.90073131082159152, -0.19498325425422769}, 0.99999999999995526,
+       {-0.38815516700351693, -0.90073139784896028, -0.19498337174623334},
+       {-0.38815516700351693, -0.90073139784896028, -0.19498337174623334}},
+  };
+  for (const StepAndWall& c : touching) expect_kept(c, "touching case " + std::to_string(&c - touching));
 }
 
 }  // namespace
