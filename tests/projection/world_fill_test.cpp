@@ -4,8 +4,10 @@
 // side included; many-lobed continents and combs across the walls and the
 // seam; lakes as compound paths; a south polar ring closed along the pole
 // and a north cap closed along a parallel; vertices exactly on the date line
-// and exactly on the walls.  Every ring run the other way round must give the
-// same page.
+// and exactly on the walls; simple polygons of great-circle steps up to nearly
+// a hemisphere wide, and outlines that bound nothing or a region only at a
+// stretch (two vertices, a lune, a side of nearly a half turn, a spike).
+// Every ring run the other way round must give the same page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,6 +359,108 @@ std::vector<Shape> at_the_corners(Rng& g) {
   return shapes;
 }
 
+// Whether the great-circle arcs from a to b and from c to d (each shorter
+// than a half turn) meet, ends included.
+bool arcs_meet(const Uvec& a, const Uvec& b, const Uvec& c, const Uvec& d) {
+  const Uvec n1 = cross(a, b), n2 = cross(c, d), line = cross(n1, n2);
+  if (dot(line, line) < 1e-24) return true;   // on one great circle: taken as meeting
+  const Uvec p = unit(line);
+  auto on = [](const Uvec& q, const Uvec& from, const Uvec& to, const Uvec& n) {
+    return dot(cross(from, q), n) >= 0 && dot(cross(q, to), n) >= 0;
+  };
+  return (on(p, a, b, n1) && on(p, c, d, n2)) || (on(-p, a, b, n1) && on(-p, c, d, n2));
+}
+
+// A closed ring of great-circle steps through the points is simple: no two
+// of its sides meet but neighbours at their shared vertex, and no side turns
+// straight back along the one before.
+bool simple_ring(const std::vector<Uvec>& v) {
+  const std::size_t n = v.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Uvec &a = v[i], &b = v[(i + 1) % n], &c = v[(i + 2) % n];
+    if (dot(unit(cross(cross(b, a), b)), unit(cross(cross(b, c), b))) > 1 - 1e-9) return false;
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;
+      if (arcs_meet(a, b, v[j], v[(j + 1) % n])) return false;
+    }
+  }
+  return true;
+}
+
+// A ring of the points given as unit vectors or as lon/lat (then closed by
+// a last step to the first), the one way round or the other.
+Ring ring_of_points(std::vector<Uvec> points, bool as_unit_vectors, bool reverse) {
+  if (!as_unit_vectors) return ring_through(points, reverse);
+  if (reverse) std::reverse(points.begin(), points.end());
+  Ring r;
+  for (const Uvec& p : points) r.add(p);
+  r.close();
+  return r;
+}
+
+// A simple polygon of great-circle steps, star-shaped about a centre
+// (convex when all its vertices lie at one distance from it), anywhere on
+// the sphere and up to nearly a hemisphere wide; its simplicity is checked
+// here.
+Shape simple_polygon(Rng& g) {
+  for (;;) {
+    const Uvec c = g.point();
+    const int n = g.pick(3, 12);
+    const double size = (g.coin(0.3) ? g.uni(30, 89) : g.uni(2, 30)) * kDeg;
+    const bool convex = g.coin(0.4);
+    std::vector<double> az(n);
+    for (double& a : az) a = g.uni(0, 2 * M_PI);
+    std::sort(az.begin(), az.end());
+    // The centre lies inside when no two neighbours are half a turn apart.
+    bool round = az.front() + 2 * M_PI - az.back() < 0.95 * M_PI;
+    for (int i = 1; i < n; ++i) round = round && az[i] - az[i - 1] < 0.95 * M_PI;
+    if (!round) continue;
+    std::vector<Uvec> points;
+    for (const double a : az) points.push_back(destination(c, a, convex ? size : size * g.uni(0.25, 1.0)));
+    if (!simple_ring(points)) continue;
+    Shape s = one(ring_of_points(points, g.coin(), g.coin()), c);
+    s.convex = convex;
+    return s;
+  }
+}
+
+// Outlines a geodesist may give that bound nothing, or bound a region only
+// with help: a ring of two vertices (out and back: nothing), a lune between
+// two antipodal vertices, a triangle with a side of nearly a half turn, and
+// a simple polygon with a spike out and back along one great circle.
+std::vector<Shape> degenerate_outlines(Rng& g) {
+  std::vector<Shape> shapes;
+  const Uvec c = g.point();
+  const Uvec b = destination(c, g.uni(0, 2 * M_PI), g.uni(1, 179) * kDeg);
+  shapes.push_back(Shape{{ring_of_points({c, b}, g.coin(), g.coin())}, false, std::nullopt});
+
+  const Uvec l = g.point();
+  const double a = g.uni(0, 2 * M_PI), width = g.uni(2, 50) * kDeg;
+  Shape lune = one(ring_of_points({l, destination(l, a, M_PI / 2), -l, destination(l, a + width, M_PI / 2)},
+                                  g.coin(), g.coin()),
+                   destination(l, a + width / 2, M_PI / 2));
+  lune.convex = true;
+  shapes.push_back(lune);
+
+  const Uvec t = g.point();
+  const double along = g.uni(0, 2 * M_PI), length = g.uni(175, 179.9) * kDeg;
+  const Uvec far = destination(t, along, length);
+  const Uvec mid = destination(t, along, length / 2);
+  const Uvec apex = destination(mid, along + (g.coin() ? 1 : -1) * M_PI / 2, g.uni(10, 80) * kDeg);
+  Shape tri = one(ring_of_points({t, far, apex}, g.coin(), g.coin()), unit(mid + apex));
+  tri.convex = true;
+  shapes.push_back(tri);
+
+  const Uvec s = g.point();
+  const double size = g.uni(5, 40) * kDeg;
+  std::vector<Uvec> points;
+  for (int i = 0; i < 8; ++i) points.push_back(destination(s, 2 * M_PI * i / 8, size * g.uni(0.7, 1.0)));
+  const Uvec tip = destination(points[3], g.uni(0, 2 * M_PI), g.uni(0.3, 1.0) * size);
+  points.insert(points.begin() + 4, {tip, points[3]});
+  shapes.push_back(one(ring_of_points(points, g.coin(), g.coin()), s));
+  return shapes;
+}
+
 struct WorldMap {
   const char* name;
   std::function<void()> set_up;
@@ -461,6 +565,23 @@ TEST(WorldFill, RegionsAtTheWallsMatchTheirMask) {
       const Uvec far = -*shapes[i].holds;
       EXPECT_FALSE(mask_test::Containment({shapes[i]}).held(lon_of(far), lat_of(far))) << "region " << i;
     }
+    judge_against_mask(ahead, back, shapes);
+  }
+}
+
+TEST(WorldFill, SimplePolygonsAndDegenerateOutlinesMatchTheirMask) {
+  RT_REQUIRE_GHOSTSCRIPT();
+  // RIND_SIMPLE_SEED draws another set of regions.
+  const char* seed = std::getenv("RIND_SIMPLE_SEED");
+  Rng g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20280328);
+  for (const WorldMap& map : kMaps) {
+    SCOPED_TRACE(map.name);
+    std::vector<Shape> shapes;
+    for (int i = 0; i < 6; ++i) shapes.push_back(simple_polygon(g));
+    for (const Shape& s : degenerate_outlines(g)) shapes.push_back(s);
+    const rendered_test::Drawing ahead = rendered_test::render(map.set_up, [&] { mask_test::draw(shapes); }, kDpi, kModel);
+    const rendered_test::Drawing back =
+        rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
     judge_against_mask(ahead, back, shapes);
   }
 }
