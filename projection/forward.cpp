@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "projection/mp_constants.hpp"
 #include "console/stops.hpp"
@@ -184,4 +185,98 @@ double DInverse_Scale_Factor(const Uvec& p) {
     default:
       return 1.0;
   }
+}
+
+namespace {
+
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+// Points nearer than this (a distance from an axis, a cosine) to where the
+// formulas leave their smooth branch get no bound.
+constexpr double kFormulaEdge = 0.001;
+
+// The largest stretch of a 2 x 2 matrix (a11, a21, a12, a22), slightly raised.
+double largest_stretch(double a11, double a21, double a12, double a22) {
+  const double sum = a11 * a11 + a21 * a21 + a12 * a12 + a22 * a22;
+  const double det = a11 * a22 - a12 * a21;
+  const double root = std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det));
+  return std::sqrt((sum + root) / 2.0) * (1.0 + 1e-9);
+}
+
+// (b11, b21, b12, b22) times (a11, a21, a12, a22).
+std::array<double, 4> product(const std::array<double, 4>& b, const std::array<double, 4>& a) {
+  return {b[0] * a[0] + b[2] * a[1], b[1] * a[0] + b[3] * a[1], b[0] * a[2] + b[2] * a[3],
+          b[1] * a[2] + b[3] * a[3]};
+}
+
+}  // namespace
+
+Page_Reach::Page_Reach() {
+  const mp_State& s = mp_state();
+  using enum mp_Projection;
+  number_ = s.mp_projection_number;
+  frame_ = s.mp_frame;
+  lcc_ = s.mp_cone_constants.lcc;
+  const mp_Affine& z = s.mp_zoom_affine;
+  std::array<double, 4> linear = {z[0], z[1], z[2], z[3]};
+  zoom_ = largest_stretch(z[0], z[1], z[2], z[3]);
+  if (s.mp_xy_frame_used) {
+    const mp_Affine& a = s.mp_xy_affine;
+    linear = product(linear, {a[0], a[1], a[2], a[3]});
+  }
+  if (number_ >= mercator && number_ <= geometric_conic) linear = product(linear, s.mp_output_rotation);
+  per_radian_ = s.mp_radius_meters * largest_stretch(linear[0], linear[1], linear[2], linear[3]);
+}
+
+// The largest scale factor of the projection over the points within `arc`
+// of p, whatever the direction; kNoBound where none is known.  Frame
+// components, distances from an axis and cosines change by no more than
+// the arc between two points.
+double Page_Reach::operator()(const Uvec& p, double arc, double x, double y, double px, double py) const {
+  using enum mp_Projection;
+  const double u1 = dot(p, frame_[0]), u2 = dot(p, frame_[1]), u3 = dot(p, frame_[2]);
+  double scale = kNoBound;
+  switch (number_) {
+    case mercator: {   // 1 / cos(latitude), from the distance off the axis
+      const double h = std::sqrt(u1 * u1 + u2 * u2) - arc;
+      if (h > kFormulaEdge) scale = 1.0 / h;
+      break;
+    }
+    case lambert_conformal_conic: {   // n F h^(n-1) (1 + sin(latitude))^-n
+      const double h = std::sqrt(u1 * u1 + u2 * u2) - arc, rise = 1.0 + u3 - arc;
+      if (h > 2.0 * mp::kLccApexSnap + kFormulaEdge && rise > kFormulaEdge && lcc_.n > 0.0 && lcc_.n <= 1.0) {
+        scale = lcc_.n * lcc_.F * std::pow(h, lcc_.n - 1.0) * std::pow(rise, -lcc_.n);
+      }
+      break;
+    }
+    case stereographic:
+    case lambert_azimuthal_equal_area: {   // 2 / (1 + cos d), and its square root
+      const double rise = 1.0 + u1 - arc;
+      if (rise > kFormulaEdge) scale = number_ == stereographic ? 2.0 / rise : std::sqrt(2.0 / rise);
+      break;
+    }
+    case azimuthal_equidistant: {   // d / sin d, at least 1
+      const double off = std::sqrt(u2 * u2 + u3 * u3) - arc;
+      if (u1 - arc >= 0.0) {
+        scale = mp::kPiOver2;
+      } else if (off > kFormulaEdge) {
+        scale = mp::kPi / off;
+      }
+      break;
+    }
+    case orthographic:
+      scale = 1.0;
+      break;
+    case gnomonic: {   // 1 / cos^2 d
+      const double c = u1 - arc;
+      if (c > kFormulaEdge) scale = 1.0 / (c * c);
+      break;
+    }
+    default:
+      break;
+  }
+  if (!(arc >= 0.0 && arc < 1.0) || scale == kNoBound) return kNoBound;
+  scale *= 1.0 + 1e-6;
+  const double rounding =
+      1e-9 * (1.0 + std::fabs(px) + std::fabs(py) + zoom_ * (std::fabs(x) + std::fabs(y))) + 1e-12 * per_radian_ * scale;
+  return per_radian_ * scale * arc + rounding;
 }

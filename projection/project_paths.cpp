@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "illustrator/ai_clip.hpp"
+#include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "projection/forward.hpp"
 #include "projection/l3_paths.hpp"
@@ -26,6 +27,12 @@ constexpr double kControlFar = 0.6484;
 // A Bezier within this many points of its chord is drawn straight.
 constexpr double kChordTolerance = 0.5;
 
+// What every step of one level-4 path shares for controls_unneeded.
+struct Step_Shortcut {
+  Page_Reach reach;
+  bool outline_only = false;   // the path is stroked and not filled
+};
+
 Uvec uvec_at(const std::array<double, 6>& v, int first) { return {v[first], v[first + 1], v[first + 2]}; }
 
 Uvec travel(double azimuth, const Uvec& from, double arc) {
@@ -42,39 +49,114 @@ bool on_frame_axis(const Uvec& p) {
   return dot(off, off) < mp::kCloseChordSquared;
 }
 
-// One step of a level-4 path, from C to E, as Bezier pieces on level 3.
-void project_step(const Uvec& C, const Uvec& E, bool small, const Uvec& small_pole) {
+// Whether a Bezier may be tested for straightness without overflow: a point
+// projected from next to a Mercator pole can lie 1e303 points away.  Such a
+// step stays a Bezier; the window clipper deals with it.
+bool tame(std::initializer_list<double> values) {
+  for (double v : values) {
+    if (!std::isless(std::fabs(v), 1e150)) return false;
+  }
+  return true;
+}
+
+// Distance of (cx, cy) from the line through (x0, y0) and (x1, y1), which differ.
+double off_line(double cx, double cy, double x0, double y0, double x1, double y1) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  return std::fabs((cx - x0) * dy - (cy - y0) * dx) / std::hypot(dx, dy);
+}
+
+// The pieces a step is drawn in: the circle they lie on (pole P, radius r),
+// the azimuths about P of the step's ends, the turn between them, the
+// step's length L and the number b of pieces.
+struct Step_Plan {
   Uvec P;
   double r = 0.0, turn = 0.0, L = 0.0, aC = 0.0, aE = 0.0;
   std::int32_t b = 0;
-  if (small) {
-    P = small_pole;
-    r = std::atan2(DVec_Length(cross(P, E)), dot(P, E));
-    std::int32_t m = 0;
-    if (!(E == C)) {
-      aC = DRelative_Compass(P, C);
-      aE = DRelative_Compass(P, E);
-      if (aE > aC) aE -= kTwoPi;
-      turn = aC - aE;
-      m = std::max<std::int32_t>(1, DCeiling(std::fabs(std::cos(r)) * turn / kPiOver2));
-    } else {
-      aC = DRelative_Compass(P, C);
-      turn = kTwoPi;
-      aE = aC - kTwoPi;
-      m = 4;
-    }
-    L = std::sin(r) * turn;
-    b = std::max(m, DCeiling(L / kPieceArc));
+};
+
+Step_Plan small_step_plan(const Uvec& C, const Uvec& E, const Uvec& pole) {
+  Step_Plan s;
+  s.P = pole;
+  s.r = std::atan2(DVec_Length(cross(s.P, E)), dot(s.P, E));
+  std::int32_t m = 0;
+  s.aC = DRelative_Compass(s.P, C);
+  if (!(E == C)) {
+    s.aE = DRelative_Compass(s.P, E);
+    if (s.aE > s.aC) s.aE -= kTwoPi;
+    s.turn = s.aC - s.aE;
+    m = std::max<std::int32_t>(1, DCeiling(std::fabs(std::cos(s.r)) * s.turn / kPiOver2));
   } else {
-    const Uvec n = great_circle_normal(C, E);
-    if (is_zero(n)) return;   // the same point, or its antipode
-    P = unit(n);
-    r = kPiOver2;
-    L = turn = std::atan2(DVec_Length(n), dot(C, E));
-    aC = DRelative_Compass(P, C);
-    aE = aC - L;
-    b = DCeiling(L / kPieceArc);
+    s.turn = kTwoPi;
+    s.aE = s.aC - kTwoPi;
+    m = 4;
   }
+  s.L = std::sin(s.r) * s.turn;
+  s.b = std::max(m, DCeiling(s.L / kPieceArc));
+  return s;
+}
+
+// A great step's plan without its azimuths (great_step_azimuths adds them);
+// b = 0 for the same point or its antipode, which draw nothing.
+Step_Plan great_step_plan(const Uvec& C, const Uvec& E) {
+  Step_Plan s;
+  const Uvec n = great_circle_normal(C, E);
+  if (is_zero(n)) return s;
+  s.P = unit(n);
+  s.r = kPiOver2;
+  s.L = s.turn = std::atan2(DVec_Length(n), dot(C, E));
+  s.b = DCeiling(s.L / kPieceArc);
+  return s;
+}
+
+void great_step_azimuths(Step_Plan& s, const Uvec& C) {
+  s.aC = DRelative_Compass(s.P, C);
+  s.aE = s.aC - s.L;
+}
+
+// Whether a one-piece step to E (map-plane point x3, y3) may be drawn as a
+// straight step without its control points, leaving the page as it would
+// be with them: they lie within `reach` page points of E's page point, so
+// that the page path would find the Bezier within half a point of its chord
+// and straighten it, or (for a path that is only stroked) the Bezier lies
+// clearly beyond one edge line of the window with its start, so that the
+// window clipper draws nothing of it either way.
+bool controls_unneeded(const Step_Shortcut& cut, const Uvec& E, double x3, double y3, double arc) {
+  const std::array<double, 2>& from = mp_state().mp_current_l3;
+  if (x3 == from[0] && y3 == from[1]) return false;   // a straight step there would be dropped
+  double px = 0.0, py = 0.0, mx = 0.0, my = 0.0;
+  DL3_to_Page(x3, y3, px, py);
+  DL3_to_Page(from[0], from[1], mx, my);
+  if (px == mx && py == my) return false;   // such a Bezier stays one
+  // Within half a point of tame ends a Bezier is tame.
+  if (!tame({2.0 * mx, 2.0 * my, 2.0 * px, 2.0 * py})) return false;
+  const double reach = cut.reach(E, arc, x3, y3, px, py);
+  if (reach <= 0.49) return true;
+  if (!cut.outline_only) return false;
+  const ai_Page& w = ai_page();
+  constexpr double kClear = 1.0;   // page points
+  return (px < w.ai_window_left - reach - kClear && mx < w.ai_window_left - kClear) ||
+         (px > w.ai_window_right + reach + kClear && mx > w.ai_window_right + kClear) ||
+         (py < w.ai_window_bottom - reach - kClear && my < w.ai_window_bottom - kClear) ||
+         (py > w.ai_window_top + reach + kClear && my > w.ai_window_top + kClear);
+}
+
+// One step of a level-4 path, from C to E, as Bezier pieces on level 3.
+void project_step(const Step_Shortcut& cut, const Uvec& C, const Uvec& E, bool small, const Uvec& small_pole) {
+  Step_Plan plan = small ? small_step_plan(C, E, small_pole) : great_step_plan(C, E);
+  if (plan.b == 0) return;
+  if (plan.b == 1) {
+    double x3 = 0.0, y3 = 0.0;
+    DUvec_to_L3(E, x3, y3);
+    // The control points lie within 1.36 L of E.
+    if (controls_unneeded(cut, E, x3, y3, 1.5 * plan.L)) {
+      DLine_To_L3(x3, y3);
+      return;
+    }
+  }
+  if (!small) great_step_azimuths(plan, C);
+  const Uvec& P = plan.P;
+  const double r = plan.r, turn = plan.turn, L = plan.L, aC = plan.aC, aE = plan.aE;
+  const std::int32_t b = plan.b;
 
   Uvec start = C;
   double a_start = aC;
@@ -103,22 +185,6 @@ void project_step(const Uvec& C, const Uvec& E, bool small, const Uvec& small_po
   }
 }
 
-// Whether a Bezier may be tested for straightness without overflow: a point
-// projected from next to a Mercator pole can lie 1e303 points away.  Such a
-// step stays a Bezier; the window clipper deals with it.
-bool tame(std::initializer_list<double> values) {
-  for (double v : values) {
-    if (!std::isless(std::fabs(v), 1e150)) return false;
-  }
-  return true;
-}
-
-// Distance of (cx, cy) from the line through (x0, y0) and (x1, y1), which differ.
-double off_line(double cx, double cy, double x0, double y0, double x1, double y1) {
-  const double dx = x1 - x0, dy = y1 - y0;
-  return std::fabs((cx - x0) * dy - (cy - y0) * dx) / std::hypot(dx, dy);
-}
-
 }  // namespace
 
 void DProcess_L4_Paths() {
@@ -129,12 +195,13 @@ void DProcess_L4_Paths() {
     double x0 = 0.0, y0 = 0.0;
     DUvec_to_L3(C, x0, y0);
     DNew_L3_Path(x0, y0);
+    const Step_Shortcut cut{Page_Reach(), a.path_stroke(s) && !a.path_fill(s)};
     const std::int32_t n = a.point_count(s);
     for (std::int32_t k = 1; k <= n; ++k) {
       const std::array<double, 6> v = a.point(s, k);
       const bool small = a.curve(s, k);
       const Uvec E = small ? uvec_at(v, 3) : uvec_at(v, 0);
-      project_step(C, E, small, uvec_at(v, 0));
+      project_step(cut, C, E, small, uvec_at(v, 0));
       C = E;
     }
     DEnd_L3_Path(a.path_closed(s), a.path_stroke(s), a.path_fill(s));

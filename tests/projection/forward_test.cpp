@@ -5,7 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,6 +308,80 @@ TEST(ForwardProjection, LambertInverseScaleFactorNearTheApex) {
     for (double c : {0.0, 1e-12, 1e-6, 0.5e-3}) EXPECT_NEAR(DInverse_Scale_Factor(toward(F3, away, c)), edge, 1e-9 * edge) << c;
     for (double c : {0.0011, 0.01, 0.3, 1.0, 2.0, 3.0})
       EXPECT_NEAR(DInverse_Scale_Factor(toward(F3, away, c)), expected(c), 1e-9 * expected(c)) << c;
+  }
+}
+
+// The page reach bounds how far the page points of nearby points lie from
+// a point's own, on every projection with a bound, for any zoom, rotation
+// and false origin, from arcs of 1e-9 radian to most of a radian; it is
+// close to the largest distance found where the scale varies little, and
+// unknown for the projections without a bound.
+TEST(ForwardProjection, PageReachBoundsTheNearbyPagePoints) {
+  std::mt19937_64 g(20270104);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+  auto page = [](const Uvec& q, const Uvec* reference, double& px, double& py) {
+    double x, y;
+    if (reference != nullptr) {
+      DUvec_to_L3_Near(q, *reference, x, y);
+    } else {
+      DUvec_to_L3(q, x, y);
+    }
+    DL3_to_Page(x, y, px, py);
+  };
+  auto random_point = [&] { return ll(uni(-180, 180), std::asin(uni(-1, 1)) / kDeg); };
+  for (int number = 1; number <= 10; ++number) {
+    int bounded = 0, tight = 0;
+    for (int setup = 0; setup < 8; ++setup) {
+      const Uvec P = random_point();
+      Uvec pole, axis;
+      DTravel_Uvec(uni(-3, 3), P, uni(20, 70) * kDeg, pole, axis);
+      axis = unit(axis);
+      const std::optional<double> x0 = setup % 2 ? std::optional<double>(uni(-1e6, 1e6)) : std::nullopt;
+      const std::optional<double> y0 = setup % 2 ? std::optional<double>(uni(-1e6, 1e6)) : std::nullopt;
+      const std::optional<double> az = setup % 2 ? std::optional<double>(uni(-3, 3)) : std::nullopt;
+      switch (number) {
+        case 1: DSet_Mercator(kR, P, uni(0, 3), x0, y0, az); break;
+        case 2: DSet_Lambert_Conformal_Conic(kR, P, axis, setup < 4 ? 0.0 : uni(0.05, 0.3), x0, y0, az); break;
+        case 3: DSet_Albers_Equal_Area_Conic(kR, P, axis, 0.3, x0, y0, az); break;
+        case 4: DSet_Polyconic(kR, P, axis, x0, y0, az); break;
+        case 5: DSet_Geometric_Conic(kR, P, axis, x0, y0, az); break;
+        case 6: DSet_Stereographic(kR, P, x0, y0, az); break;
+        case 7: DSet_Lambert_Azimuthal_Equal_Area(kR, P, x0, y0, az); break;
+        case 8: DSet_Azimuthal_Equidistant(kR, P, x0, y0, az); break;
+        case 9: DSet_Orthographic(kR, P, x0, y0, az); break;
+        default: DSet_Gnomonic(kR, P, x0, y0, az); break;
+      }
+      DSet_Zoom(std::pow(10.0, uni(5, 9)), uni(-1e6, 1e6), uni(-1e6, 1e6), uni(-3, 3));
+      const Page_Reach reach;
+      for (int i = 0; i < 400; ++i) {
+        const Uvec p = random_point();
+        if (DRind_InOut(p) != 'I') continue;
+        const double arc = std::pow(10.0, uni(-9, -0.05));
+        double x, y, px, py;
+        DUvec_to_L3(p, x, y);
+        DL3_to_Page(x, y, px, py);
+        const double bound = reach(p, arc, x, y, px, py);
+        if (number >= 3 && number <= 5) {
+          EXPECT_EQ(bound, std::numeric_limits<double>::infinity()) << number;
+          continue;
+        }
+        if (bound == std::numeric_limits<double>::infinity()) continue;
+        ++bounded;
+        double farthest = 0.0;
+        for (int j = 0; j < 24; ++j) {
+          Uvec q;
+          DTravel_Uvec(uni(-4, 4), p, arc * (j < 8 ? 1.0 : uni(0, 1)), pole, q);
+          double qx, qy;
+          page(unit(q), &p, qx, qy);
+          farthest = std::max(farthest, std::hypot(qx - px, qy - py));
+        }
+        ASSERT_LE(farthest, bound) << number << " arc " << arc << " setup " << setup;
+        if (arc < 1e-3 && farthest > 1e-3 * bound && farthest > bound / 4) ++tight;
+      }
+    }
+    if (number >= 3 && number <= 5) continue;
+    EXPECT_GT(bounded, 1000) << number;
+    EXPECT_GT(tight, 50) << number;
   }
 }
 
