@@ -266,6 +266,15 @@ void split_curve(Clip_State& st, Point& current, const std::array<double, 6>& c)
   current = p3;
 }
 
+// Whether the segment a-q lies beyond one edge line of the window by far
+// more than the rounding of edge_line_crossings, which then finds nothing.
+bool clearly_beyond_an_edge(const Window& w, Point a, Point q) {
+  const double m = 1e-9 * (1.0 + std::fabs(a.x) + std::fabs(a.y) + std::fabs(q.x) + std::fabs(q.y) +
+                           std::fabs(w.l) + std::fabs(w.r) + std::fabs(w.b) + std::fabs(w.t));
+  return (a.x < w.l - m && q.x < w.l - m) || (a.x > w.r + m && q.x > w.r + m) ||
+         (a.y < w.b - m && q.y < w.b - m) || (a.y > w.t + m && q.y > w.t + m);
+}
+
 // A straight segment from the current point to q.
 void split_line(Clip_State& st, Point& current, Point q) {
   if (q == current) return;
@@ -278,6 +287,11 @@ void split_line(Clip_State& st, Point& current, Point q) {
     return;
   }
   st.inside = false;
+  if (clearly_beyond_an_edge(w, current, q)) {
+    append_piece(st, line_piece(current, q, e));
+    current = q;
+    return;
+  }
   st.crossings.clear();
   edge_line_crossings(st, current, q, false, w.b, w.l, w.r);
   edge_line_crossings(st, current, q, true, w.r, w.b, w.t);

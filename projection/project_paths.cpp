@@ -113,6 +113,14 @@ void great_step_azimuths(Step_Plan& s, const Uvec& C) {
   s.aE = s.aC - s.L;
 }
 
+// How far from E the control points of a one-piece step may lie, in
+// radians: those of a great step lie on its arc, 0.3516 and 0.6484 of the
+// way from E; those of a small step 0.3516 L from its ends along their
+// tangents, so within 1.3516 L of E.  The slack covers the rounding.
+double control_reach(const Step_Plan& plan, bool small) {
+  return (small ? 1.36 : 0.65) * plan.L + 1e-12;
+}
+
 // Whether a one-piece step to E (map-plane point x3, y3) may be drawn as a
 // straight step without its control points, leaving the page as it would
 // be with them: they lie within `reach` page points of E's page point, so
@@ -147,8 +155,7 @@ void project_step(const Step_Shortcut& cut, const Uvec& C, const Uvec& E, bool s
   if (plan.b == 1) {
     double x3 = 0.0, y3 = 0.0;
     DUvec_to_L3(E, x3, y3);
-    // The control points lie within 1.36 L of E.
-    if (controls_unneeded(cut, E, x3, y3, 1.5 * plan.L)) {
+    if (controls_unneeded(cut, E, x3, y3, control_reach(plan, small))) {
       DLine_To_L3(x3, y3);
       return;
     }

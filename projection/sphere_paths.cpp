@@ -1,5 +1,6 @@
 #include "projection/sphere_paths.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -61,6 +62,34 @@ void check_opening(const char* routine) {
   if (ai_paths().path_open()) Traceback_With(" ERROR: Cannot " + name + " with a path open.");
 }
 
+// Whether the angular radii of `from` and `to` about `pole` surely differ by
+// no more than the tolerance, from the cosines alone: two angles differ by
+// at most the difference of their cosines over the least sine between them.
+// Vectors off unit length by more than rounding are left to the full check;
+// the slack covers the rounding of the cosines and of the lengths.
+bool radii_surely_agree(const Uvec& from, const Uvec& pole, const Uvec& to) {
+  for (const Uvec* v : {&from, &pole, &to}) {
+    if (!(std::fabs(dot(*v, *v) - 1.0) < 1e-12)) return false;
+  }
+  const double c1 = dot(from, pole), c2 = dot(pole, to);
+  const double largest = std::max(std::fabs(c1), std::fabs(c2)) + 1e-12;
+  if (!(largest < 1.0)) return false;
+  return (std::fabs(c1 - c2) + 1e-12) / std::sqrt((1.0 - largest) * (1.0 + largest)) <=
+         kSmallRadiusTolerance - 1e-9;
+}
+
+// Stops when the angular radii of `from` and `to` about `pole` differ by
+// more than the tolerance.
+void check_small_radii(const Uvec& from, const Uvec& pole, const Uvec& to) {
+  const double r1 = DArc_Distance(from, pole);
+  const double r2 = DArc_Distance(pole, to);
+  if (std::fabs(r1 - r2) > kSmallRadiusTolerance) {
+    rt::write_record(" ERROR: Initial and final radii of small circle in DSmall_To_L45");
+    rt::write_record(ff::format("(' are ',F6.4,' and ',F6.4,', which disagree by more than')", {r1, r2}));
+    Traceback_With(ff::format("(' the permitted tolerance of ',F6.4,' radians.')", {kSmallRadiusTolerance}));
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ levels 4, 5 --
@@ -86,13 +115,7 @@ void DGreat_To_L45(const Uvec& end) {
 void DSmall_To_L45(const Uvec& pole, const Uvec& end) {
   check_step("DSmall_To_L45", "DNew_L45_Path", 4);
   Uvec& current = mp_state().mp_current_uvec;
-  const double r1 = DArc_Distance(current, pole);
-  const double r2 = DArc_Distance(pole, end);
-  if (std::fabs(r1 - r2) > kSmallRadiusTolerance) {
-    rt::write_record(" ERROR: Initial and final radii of small circle in DSmall_To_L45");
-    rt::write_record(ff::format("(' are ',F6.4,' and ',F6.4,', which disagree by more than')", {r1, r2}));
-    Traceback_With(ff::format("(' the permitted tolerance of ',F6.4,' radians.')", {kSmallRadiusTolerance}));
-  }
+  if (!radii_surely_agree(current, pole, end)) check_small_radii(current, pole, end);
   ai_paths().append_point({pole.x, pole.y, pole.z, end.x, end.y, end.z}, true);
   current = end;
 }
