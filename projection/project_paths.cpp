@@ -148,18 +148,35 @@ bool controls_unneeded(const Step_Shortcut& cut, const Uvec& E, double x3, doubl
          (py > w.ai_window_top + reach + kClear && my > w.ai_window_top + kClear);
 }
 
+// Draws a one-piece step to E straight when its control points, within
+// `arc` radians of E, are not needed (controls_unneeded); else nothing.
+bool drawn_straight(const Step_Shortcut& cut, const Uvec& E, double arc) {
+  double x3 = 0.0, y3 = 0.0;
+  DUvec_to_L3(E, x3, y3);
+  if (!controls_unneeded(cut, E, x3, y3, arc)) return false;
+  DLine_To_L3(x3, y3);
+  return true;
+}
+
+// How far from E the control points of a great step from C to E may lie,
+// when the step is surely one piece (its plan would find b = 1): less than
+// 0.65 times the tangent of its length; 0 when that is not sure.
+double short_great_step_reach(const Uvec& C, const Uvec& E) {
+  const Uvec n = great_circle_normal(C, E);
+  const double sine = DVec_Length(n), cosine = dot(C, E);
+  if (!(sine > 0.0 && cosine > 0.0 && sine <= 0.1 * cosine)) return 0.0;   // below 6 degrees
+  return 0.65 * (sine / cosine) * (1.0 + 1e-9) + 1e-12;
+}
+
 // One step of a level-4 path, from C to E, as Bezier pieces on level 3.
 void project_step(const Step_Shortcut& cut, const Uvec& C, const Uvec& E, bool small, const Uvec& small_pole) {
+  if (!small) {
+    const double reach = short_great_step_reach(C, E);
+    if (reach > 0.0 && drawn_straight(cut, E, reach)) return;
+  }
   Step_Plan plan = small ? small_step_plan(C, E, small_pole) : great_step_plan(C, E);
   if (plan.b == 0) return;
-  if (plan.b == 1) {
-    double x3 = 0.0, y3 = 0.0;
-    DUvec_to_L3(E, x3, y3);
-    if (controls_unneeded(cut, E, x3, y3, control_reach(plan, small))) {
-      DLine_To_L3(x3, y3);
-      return;
-    }
-  }
+  if (small && plan.b == 1 && drawn_straight(cut, E, control_reach(plan, small))) return;
   if (!small) great_step_azimuths(plan, C);
   const Uvec& P = plan.P;
   const double r = plan.r, turn = plan.turn, L = plan.L, aC = plan.aC, aE = plan.aE;

@@ -132,3 +132,12 @@ char DRind_InOut(const Uvec& p) {
   }
   return code;
 }
+
+bool DGreat_Arc_Clear_of_Walls(const Uvec& S, const Uvec& E) {
+  const ArcCap cap = great_arc_cap(S, E);
+  if (!(cap.cos_reach > 0.0)) return false;
+  for (const mp_Rind_Wall& w : mp_state().mp_rind_walls) {
+    if (w.used && !arc_clear_of_circle(cap, w.A, w.maxdot)) return false;
+  }
+  return true;
+}

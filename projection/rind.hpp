@@ -14,3 +14,8 @@ void DFinish_Rind(const Uvec& P);
 
 // 'I' inside the rind, 'B' on a wall, 'O' outside.
 char DRind_InOut(const Uvec& p);
+
+// Whether the shorter great arc from S to E lies clearly clear of the circle
+// of every wall in use (great_arc_cap, arc_clear_of_circle), so that
+// DCircles_Intersect finds no crossing of it with any wall.
+bool DGreat_Arc_Clear_of_Walls(const Uvec& S, const Uvec& E);

@@ -733,6 +733,12 @@ void sort_along_step(std::vector<Crossing>& found) {
 StepCircle wall_crossings(const Uvec& S, const Uvec& E, bool small, const Uvec& pole, const WallArcs& wall_arc,
                           std::vector<Crossing>& found) {
   mp_State& m = mp_state();
+  // A great step far from every wall's circle, the most common, costs a few
+  // products.
+  if (!small && DGreat_Arc_Clear_of_Walls(S, E)) {
+    found.clear();
+    return StepCircle{};
+  }
   // Most steps lie clear of every wall: they are passed over cheaply, and
   // the angles along a step are only worked out when it comes near one.
   const ArcCap cap = arc_cap(pole, small ? dot(pole, E) : 0.0, S, E);

@@ -402,6 +402,15 @@ ArcCap arc_cap(const Uvec& pole, double cos_radius, const Uvec& start, const Uve
   return {centre, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
 }
 
+ArcCap great_arc_cap(const Uvec& start, const Uvec& end) {
+  // Along a great arc the chord from its start grows with the distance.
+  const Uvec d = end - start;
+  const double chord2 = dot(d, d);
+  if (!(chord2 >= 1e-16 && chord2 < 0.5)) return {};
+  const double cb = 1.0 - chord2 / 2.0, sb = std::sqrt(chord2 * (1.0 - chord2 / 4.0));
+  return {start, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
+}
+
 bool arc_clear_of_circle(const ArcCap& cap, const Uvec& pole, double cos_radius) {
   const double c = cos_radius;
   if (!(c > -1.0 && c < 1.0)) return true;   // no circle: DCircles_Intersect finds nothing

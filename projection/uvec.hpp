@@ -115,5 +115,11 @@ struct ArcCap {
   double sin_reach = 0.0;
 };
 ArcCap arc_cap(const Uvec& pole, double cos_radius, const Uvec& start, const Uvec& end);
+// The cap about `start` that reaches `end`, widened by the same slack: it
+// holds the shorter great arc between them as DCircles_Intersect takes it
+// when their chord is far above the rounding of its angles (1e-8 or more)
+// and below 45 degrees' worth; otherwise the default cap.  Cheaper than
+// arc_cap for a great step.
+ArcCap great_arc_cap(const Uvec& start, const Uvec& end);
 bool arc_clear_of_circle(const ArcCap& cap, const Uvec& pole, double cos_radius);
 bool arcs_apart(const ArcCap& a, const ArcCap& b);
