@@ -9,3 +9,7 @@ bash scripts/setup.sh
 if ! dpkg-query -W -f='${Status}' libproj-dev 2>/dev/null | grep -q "install ok installed"; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libproj-dev
 fi
+# Valgrind, whose callgrind counts the instructions of the example run.
+if ! dpkg-query -W -f='${Status}' valgrind 2>/dev/null | grep -q "install ok installed"; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends valgrind
+fi

@@ -113,12 +113,16 @@ void great_step_azimuths(Step_Plan& s, const Uvec& C) {
   s.aE = s.aC - s.L;
 }
 
-// How far from E the control points of a one-piece step may lie, in
-// radians: those of a great step lie on its arc, 0.3516 and 0.6484 of the
-// way from E; those of a small step 0.3516 L from its ends along their
-// tangents, so within 1.3516 L of E.  The slack covers the rounding.
-double control_reach(const Step_Plan& plan, bool small) {
-  return (small ? 1.36 : 0.65) * plan.L + 1e-12;
+// How far from E the control points of a one-piece step from C may lie,
+// in radians, for a step length of at most L: those of a great step lie on
+// its arc, 0.3516 and 0.6484 of the way from E; those of a small step
+// 0.3516 L from its ends along their tangents, where C may lie off E's
+// circle (its radius agrees to 0.04 radian) but within 1.05 chords of E.
+// The slack covers the rounding.
+double control_reach(const Uvec& C, const Uvec& E, bool small, double L) {
+  if (!small) return 0.65 * L * (1.0 + 1e-9) + 1e-12;
+  const Uvec chord = E - C;
+  return 0.36 * L + 1.05 * DVec_Length(chord) + 1e-12;
 }
 
 // Whether a one-piece step to E (map-plane point x3, y3) may be drawn as a
@@ -148,40 +152,63 @@ bool controls_unneeded(const Step_Shortcut& cut, const Uvec& E, double x3, doubl
          (py > w.ai_window_top + reach + kClear && my > w.ai_window_top + kClear);
 }
 
+// The level-3 point of a step's end, once worked out.
+struct End_Point {
+  bool known = false;
+  double x = 0.0, y = 0.0;
+};
+
+void project_end(const Uvec& E, End_Point& end) {
+  if (!end.known) DUvec_to_L3(E, end.x, end.y);
+  end.known = true;
+}
+
 // Draws a one-piece step to E straight when its control points, within
 // `arc` radians of E, are not needed (controls_unneeded); else nothing.
-bool drawn_straight(const Step_Shortcut& cut, const Uvec& E, double arc) {
-  double x3 = 0.0, y3 = 0.0;
-  DUvec_to_L3(E, x3, y3);
-  if (!controls_unneeded(cut, E, x3, y3, arc)) return false;
-  DLine_To_L3(x3, y3);
+bool drawn_straight(const Step_Shortcut& cut, const Uvec& E, double arc, End_Point& end) {
+  project_end(E, end);
+  if (!controls_unneeded(cut, E, end.x, end.y, arc)) return false;
+  DLine_To_L3(end.x, end.y);
   return true;
 }
 
-// How far from E the control points of a great step from C to E may lie,
-// when the step is surely one piece (its plan would find b = 1): less than
-// 0.65 times the tangent of its length; 0 when that is not sure.
-double short_great_step_reach(const Uvec& C, const Uvec& E) {
-  const Uvec n = great_circle_normal(C, E);
-  const double sine = DVec_Length(n), cosine = dot(C, E);
-  if (!(sine > 0.0 && cosine > 0.0 && sine <= 0.1 * cosine)) return 0.0;   // below 6 degrees
-  return 0.65 * (sine / cosine) * (1.0 + 1e-9) + 1e-12;
+// Whether every vector has unit length to within rounding.
+bool unit_length(std::initializer_list<Uvec> vectors) {
+  for (const Uvec& v : vectors) {
+    if (!(std::fabs(dot(v, v) - 1.0) < 1e-12)) return false;
+  }
+  return true;
 }
 
-// One step of a level-4 path, from C to E, as Bezier pieces on level 3.
-void project_step(const Step_Shortcut& cut, const Uvec& C, const Uvec& E, bool small, const Uvec& small_pole) {
-  if (!small) {
-    const double reach = short_great_step_reach(C, E);
-    if (reach > 0.0 && drawn_straight(cut, E, reach)) return;
+// A bound on the length of a step from C to E (about `pole` when small)
+// that is surely one piece, as its plan would find (a turn of more than a
+// nanoradian and at most 8.5 degrees, so that the rounded azimuths cannot
+// take it for a whole turn); 0 when that is not sure.  The sine and cosine
+// of the turn, each times the distances of C and E off the axis of the
+// step's circle, bound it through its tangent.
+double short_step_length(const Uvec& C, const Uvec& E, bool small, const Uvec& pole) {
+  double sine = 0.0, cosine = 0.0, radius = 1.0;
+  if (small) {
+    if (!unit_length({C, E, pole})) return 0.0;
+    const double pc = dot(C, pole), pe = dot(E, pole);
+    const double c2 = 1.0 - pc * pc, e2 = 1.0 - pe * pe;
+    if (!(c2 > 1e-6 && e2 > 1e-6)) return 0.0;
+    sine = dot(pole, cross(C, E));
+    cosine = dot(C, E) - pc * pe;
+    radius = std::sqrt(e2);
+  } else {
+    sine = DVec_Length(great_circle_normal(C, E));
+    cosine = dot(C, E);
   }
-  Step_Plan plan = small ? small_step_plan(C, E, small_pole) : great_step_plan(C, E);
-  if (plan.b == 0) return;
-  if (small && plan.b == 1 && drawn_straight(cut, E, control_reach(plan, small))) return;
-  if (!small) great_step_azimuths(plan, C);
+  if (!(sine > 1e-9 * cosine && cosine > 0.0 && sine <= 0.15 * cosine)) return 0.0;
+  return radius * (sine / cosine) * (1.0 + 1e-9);
+}
+
+// The pieces of a step as planned, on level 3; `end` serves for the last.
+void draw_pieces(const Step_Plan& plan, const Uvec& C, const Uvec& E, bool small, End_Point& end) {
   const Uvec& P = plan.P;
   const double r = plan.r, turn = plan.turn, L = plan.L, aC = plan.aC, aE = plan.aE;
   const std::int32_t b = plan.b;
-
   Uvec start = C;
   double a_start = aC;
   for (std::int32_t w = 1; w <= b; ++w) {
@@ -189,7 +216,13 @@ void project_step(const Step_Shortcut& cut, const Uvec& C, const Uvec& E, bool s
     const double a_end = last ? aE : aC - w * turn / b;
     const Uvec Q = last ? E : travel(a_end, P, r);
     double x3 = 0.0, y3 = 0.0;
-    DUvec_to_L3(Q, x3, y3);
+    if (last) {
+      project_end(E, end);
+      x3 = end.x;
+      y3 = end.y;
+    } else {
+      DUvec_to_L3(Q, x3, y3);
+    }
     Uvec c1, c2;
     if (small) {
       const double h = kControlNear * L / b;
@@ -207,6 +240,18 @@ void project_step(const Step_Shortcut& cut, const Uvec& C, const Uvec& E, bool s
     start = Q;
     a_start = a_end;
   }
+}
+
+// One step of a level-4 path, from C to E, as Bezier pieces on level 3.
+void project_step(const Step_Shortcut& cut, const Uvec& C, const Uvec& E, bool small, const Uvec& small_pole) {
+  End_Point end;
+  const double L = short_step_length(C, E, small, small_pole);
+  if (L > 0.0 && drawn_straight(cut, E, control_reach(C, E, small, L), end)) return;
+  Step_Plan plan = small ? small_step_plan(C, E, small_pole) : great_step_plan(C, E);
+  if (plan.b == 0) return;
+  if (L == 0.0 && plan.b == 1 && drawn_straight(cut, E, control_reach(C, E, small, plan.L), end)) return;
+  if (!small) great_step_azimuths(plan, C);
+  draw_pieces(plan, C, E, small, end);
 }
 
 }  // namespace
