@@ -207,6 +207,22 @@ void sort_crossings(Clip_State& st) {
                    [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
 }
 
+// Whether the Bezier from p0 with controls and end c lies, with its control
+// points, well inside the window or well beyond one edge line, so that it
+// meets no edge.  "Well" is far beyond what DBezier_Segment_Intersect may
+// make of a curve that does not meet an edge (the cubic term it drops as
+// too small is below a millionth of the others).
+bool curve_clear_of_edges(const Window& w, Point p0, const std::array<double, 6>& c) {
+  const double xs[4] = {p0.x, c[0], c[2], c[4]}, ys[4] = {p0.y, c[1], c[3], c[5]};
+  double m = 1.0 + std::fabs(w.l) + std::fabs(w.r) + std::fabs(w.b) + std::fabs(w.t);
+  for (int i = 0; i < 4; ++i) m += std::fabs(xs[i]) + std::fabs(ys[i]);
+  m *= 1e-4;
+  const auto [x0, x1] = std::minmax({xs[0], xs[1], xs[2], xs[3]});
+  const auto [y0, y1] = std::minmax({ys[0], ys[1], ys[2], ys[3]});
+  const bool inside = x0 > w.l + m && x1 < w.r - m && y0 > w.b + m && y1 < w.t - m;
+  return inside || x1 < w.l - m || x0 > w.r + m || y1 < w.b - m || y0 > w.t + m;
+}
+
 // A Bezier segment from the current point with controls c1, c2 and end c3.
 void split_curve(Clip_State& st, Point& current, const std::array<double, 6>& c) {
   const Window& w = st.win;
@@ -216,6 +232,11 @@ void split_curve(Clip_State& st, Point& current, const std::array<double, 6>& c)
   if (e == 'O') st.inside = false;
 
   st.crossings.clear();
+  if (curve_clear_of_edges(w, p0, c)) {
+    append_piece(st, curve_piece(p0, c, e));
+    current = p3;
+    return;
+  }
   const std::array<std::array<double, 4>, 4> edges = {{{w.l, w.b, w.r, w.b},
                                                        {w.r, w.b, w.r, w.t},
                                                        {w.r, w.t, w.l, w.t},

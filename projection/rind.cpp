@@ -133,11 +133,21 @@ char DRind_InOut(const Uvec& p) {
   return code;
 }
 
-bool DGreat_Arc_Clear_of_Walls(const Uvec& S, const Uvec& E) {
-  const ArcCap cap = great_arc_cap(S, E);
+namespace {
+
+// Whether the cap lies clear of the circle of every wall in use.
+bool clear_of_walls(const ArcCap& cap) {
   if (!(cap.cos_reach > 0.0)) return false;
   for (const mp_Rind_Wall& w : mp_state().mp_rind_walls) {
     if (w.used && !arc_clear_of_circle(cap, w.A, w.maxdot)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool DGreat_Arc_Clear_of_Walls(const Uvec& S, const Uvec& E) { return clear_of_walls(great_arc_cap(S, E)); }
+
+bool DSmall_Arc_Clear_of_Walls(const Uvec& pole, const Uvec& S, const Uvec& E) {
+  return clear_of_walls(short_small_arc_cap(pole, S, E));
 }

@@ -19,3 +19,6 @@ char DRind_InOut(const Uvec& p);
 // of every wall in use (great_arc_cap, arc_clear_of_circle), so that
 // DCircles_Intersect finds no crossing of it with any wall.
 bool DGreat_Arc_Clear_of_Walls(const Uvec& S, const Uvec& E);
+// The same for a short step from S to E along the circle about `pole`
+// through E (short_small_arc_cap).
+bool DSmall_Arc_Clear_of_Walls(const Uvec& pole, const Uvec& S, const Uvec& E);

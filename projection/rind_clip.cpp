@@ -733,9 +733,9 @@ void sort_along_step(std::vector<Crossing>& found) {
 StepCircle wall_crossings(const Uvec& S, const Uvec& E, bool small, const Uvec& pole, const WallArcs& wall_arc,
                           std::vector<Crossing>& found) {
   mp_State& m = mp_state();
-  // A great step far from every wall's circle, the most common, costs a few
+  // A short step far from every wall's circle, the most common, costs a few
   // products.
-  if (!small && DGreat_Arc_Clear_of_Walls(S, E)) {
+  if (small ? DSmall_Arc_Clear_of_Walls(pole, S, E) : DGreat_Arc_Clear_of_Walls(S, E)) {
     found.clear();
     return StepCircle{};
   }

@@ -411,6 +411,29 @@ ArcCap great_arc_cap(const Uvec& start, const Uvec& end) {
   return {start, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
 }
 
+ArcCap short_small_arc_cap(const Uvec& pole, const Uvec& start, const Uvec& end) {
+  for (const Uvec* v : {&pole, &start, &end}) {
+    if (!(std::fabs(dot(*v, *v) - 1.0) < 1e-12)) return {};
+  }
+  const double ps = dot(pole, start), pe = dot(pole, end);
+  const double largest = std::max(std::fabs(ps), std::fabs(pe)) + 1e-12;
+  if (!(largest < 1.0 - 1e-6)) return {};   // an end next to the pole's axis
+  // The turn's sine and cosine, times the distances of the ends off the
+  // axis; the sense of a turn above a nanoradian is certain.
+  const double sine = dot(pole, cross(start, end)), cosine = dot(start, end) - ps * pe;
+  if (!(cosine > 0.0 && sine > 1e-9 * cosine)) return {};
+  // Start's place on the circle lies within the difference of the two
+  // radii of start, which the cosines bound; along a circle the distance
+  // from end grows with the turn away from it, up to half a turn.
+  const double off = (std::fabs(ps - pe) + 1e-12) / std::sqrt((1.0 - largest) * (1.0 + largest));
+  const Uvec d = end - start;
+  const double chord = std::sqrt(dot(d, d)) + off;
+  const double chord2 = chord * chord;
+  if (!(chord2 < 0.5)) return {};
+  const double cb = 1.0 - chord2 / 2.0, sb = std::sqrt(chord2 * (1.0 - chord2 / 4.0));
+  return {end, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
+}
+
 bool arc_clear_of_circle(const ArcCap& cap, const Uvec& pole, double cos_radius) {
   const double c = cos_radius;
   if (!(c > -1.0 && c < 1.0)) return true;   // no circle: DCircles_Intersect finds nothing

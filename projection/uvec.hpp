@@ -121,5 +121,11 @@ ArcCap arc_cap(const Uvec& pole, double cos_radius, const Uvec& start, const Uve
 // and below 45 degrees' worth; otherwise the default cap.  Cheaper than
 // arc_cap for a great step.
 ArcCap great_arc_cap(const Uvec& start, const Uvec& end);
+// The same for the arc from start to end of the circle about `pole`
+// through end, counter-clockwise, when that turn is surely between a
+// nanoradian and a quarter turn (start may lie off the circle): the cap
+// about end that reaches start's place on the circle; otherwise the
+// default cap.  Cheaper than arc_cap for a short small-circle step.
+ArcCap short_small_arc_cap(const Uvec& pole, const Uvec& start, const Uvec& end);
 bool arc_clear_of_circle(const ArcCap& cap, const Uvec& pole, double cos_radius);
 bool arcs_apart(const ArcCap& a, const ArcCap& b);
