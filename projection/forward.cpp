@@ -59,7 +59,8 @@ void cylinder_or_cone_xy(const mp_State& s, mp_Projection number, double lon, do
     case mercator: {
       X = R * lon;
       const double t = lat / 2.0 + kPiOver4Forward;
-      const double T = std::abs(std::cos(t)) > mp::kMercatorCosLimit ? std::tan(t)
+      // Below 1.5 (latitudes up to 82 degrees) the cosine is surely above the limit.
+      const double T = (std::abs(t) < 1.5 || std::abs(std::cos(t)) > mp::kMercatorCosLimit) ? std::tan(t)
                        : t > 0.0                                      ? mp::kHuge
                                                                       : -mp::kHuge;
       Y = T > 0.0 ? R * std::log(T) : -mp::kHuge;
