@@ -51,18 +51,6 @@ void ai_Paths::reserve_point(std::int32_t s, std::int32_t k) {
   ai_curve[s].resize(size);
 }
 
-void ai_Paths::set_point(std::int32_t s, std::int32_t k, const std::array<double, 6>& p, bool curve) {
-  reserve_point(s, k);
-  ai_points[s][k] = p;
-  ai_curve[s][k] = curve;
-}
-
-void ai_Paths::push_point(std::int32_t s, const std::array<double, 6>& p, bool curve) {
-  const std::int32_t k = ai_point_count[s] + 1;
-  set_point(s, k, p, curve);
-  ai_point_count[s] = k;
-}
-
 std::int32_t ai_Paths::open_path(std::int32_t level, const std::array<double, 6>& start) {
   ai_path_open = true;
   const std::int32_t s = free_slot(*this);
@@ -78,19 +66,8 @@ std::int32_t ai_Paths::open_path(std::int32_t level, const std::array<double, 6>
   return s;
 }
 
-void ai_Paths::require_room() const {
-  if (ai_point_count[ai_open_slot] >= ai_longest) {
-    Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_longest}));
-  }
-}
-
-void ai_Paths::append_point(const std::array<double, 6>& p, bool curve) {
-  require_room();
-  push_point(ai_open_slot, p, curve);
-  if (page_level(ai_open_level)) {
-    ai_last_x = curve ? p[4] : p[0];
-    ai_last_y = curve ? p[5] : p[1];
-  }
+void ai_Paths::refuse_more_points() const {
+  Traceback_With(ff::format("(' ERROR: Increase ai_longest from current ',I6)", {ai_longest}));
 }
 
 void ai_Paths::end_path(bool closed, bool stroke, bool fill) {

@@ -67,10 +67,19 @@ class ai_Paths {
   // The longest-path check of the open path: stops with " ERROR: Increase
   // ai_longest from current 100000" when it already holds ai_longest points
   // after its start.  A routine whose step may add nothing checks first.
-  void require_room() const;
+  void require_room() const {
+    if (ai_point_count[ai_open_slot] >= ai_longest) refuse_more_points();
+  }
   // Appends point p to the open path, with its curve flag, after the
   // longest-path check; the point is stored as it is (no repeat is dropped).
-  void append_point(const std::array<double, 6>& p, bool curve);
+  void append_point(const std::array<double, 6>& p, bool curve) {
+    require_room();
+    push_point(ai_open_slot, p, curve);
+    if (ai_open_level == 1 || ai_open_level == 2) {   // a page level
+      ai_last_x = curve ? p[4] : p[0];
+      ai_last_y = curve ? p[5] : p[1];
+    }
+  }
   // Ends the open path with its flags.  It keeps its slot and level for the
   // routine that reduces, clips or writes it.
   void end_path(bool closed, bool stroke, bool fill);
@@ -89,7 +98,11 @@ class ai_Paths {
 
   // Rewrites point k (0 to point_count(s)) of slot s in place, as the
   // routines do that carry a path from one level to the next.
-  void set_point(std::int32_t s, std::int32_t k, const std::array<double, 6>& p, bool curve);
+  void set_point(std::int32_t s, std::int32_t k, const std::array<double, 6>& p, bool curve) {
+    if (static_cast<std::size_t>(k) >= ai_points[s].size()) reserve_point(s, k);
+    ai_points[s][k] = p;
+    ai_curve[s][k] = curve;
+  }
 
   // The only changes of a slot's level; each keeps the level counts and the
   // slots in use right.  A free slot takes a path of a level 1 to 7, or -1
@@ -103,7 +116,13 @@ class ai_Paths {
   // Makes room for point k (0 to ai_longest) of slot s.
   void reserve_point(std::int32_t s, std::int32_t k);
   // Stores p as the point after the last of slot s.
-  void push_point(std::int32_t s, const std::array<double, 6>& p, bool curve);
+  void push_point(std::int32_t s, const std::array<double, 6>& p, bool curve) {
+    const std::int32_t k = ai_point_count[s] + 1;
+    set_point(s, k, p, curve);
+    ai_point_count[s] = k;
+  }
+  // The stop of require_room.
+  [[noreturn]] void refuse_more_points() const;
 
   // Index 0 of the per-slot and per-level arrays is unused.
   std::array<std::int32_t, ai_max_paths + 1> ai_path_level{};
