@@ -38,7 +38,7 @@ class ai_Paths {
   bool path_fill(std::int32_t s) const { return ai_path_fill[s]; }
   std::int32_t point_count(std::int32_t s) const { return ai_point_count[s]; }
   const std::array<double, 6>& point(std::int32_t s, std::int32_t k) const { return ai_points[s][k]; }
-  bool curve(std::int32_t s, std::int32_t k) const { return ai_curve[s][k]; }
+  bool curve(std::int32_t s, std::int32_t k) const { return ai_curve[s][k] != 0; }
   // Points slot s holds room for without growing.
   std::size_t room(std::int32_t s) const { return ai_points[s].size(); }
 
@@ -101,7 +101,7 @@ class ai_Paths {
   void set_point(std::int32_t s, std::int32_t k, const std::array<double, 6>& p, bool curve) {
     if (static_cast<std::size_t>(k) >= ai_points[s].size()) reserve_point(s, k);
     ai_points[s][k] = p;
-    ai_curve[s][k] = curve;
+    ai_curve[s][k] = curve ? 1 : 0;
   }
 
   // The only changes of a slot's level; each keeps the level counts and the
@@ -131,7 +131,8 @@ class ai_Paths {
   std::array<bool, ai_max_paths + 1> ai_path_fill{};
   std::array<std::int32_t, ai_max_paths + 1> ai_point_count{};
   std::array<std::vector<std::array<double, 6>>, ai_max_paths + 1> ai_points;
-  std::array<std::vector<bool>, ai_max_paths + 1> ai_curve;
+  // 1 for a curve step: bytes rather than bits, read and written at every step.
+  std::array<std::vector<std::uint8_t>, ai_max_paths + 1> ai_curve;
 
   std::array<std::int32_t, 8> ai_level_count{};
   std::int32_t ai_paths_in_use = 0;
