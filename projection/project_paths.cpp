@@ -172,14 +172,6 @@ bool drawn_straight(const Step_Shortcut& cut, const Uvec& E, double arc, End_Poi
   return true;
 }
 
-// Whether every vector has unit length to within rounding.
-bool unit_length(std::initializer_list<Uvec> vectors) {
-  for (const Uvec& v : vectors) {
-    if (!(std::fabs(dot(v, v) - 1.0) < 1e-12)) return false;
-  }
-  return true;
-}
-
 // A bound on the length of a step from C to E (about `pole` when small)
 // that is surely one piece, as its plan would find (a turn of more than a
 // nanoradian and at most 8.5 degrees, so that the rounded azimuths cannot
@@ -189,7 +181,7 @@ bool unit_length(std::initializer_list<Uvec> vectors) {
 double short_step_length(const Uvec& C, const Uvec& E, bool small, const Uvec& pole) {
   double sine = 0.0, cosine = 0.0, radius = 1.0;
   if (small) {
-    if (!unit_length({C, E, pole})) return 0.0;
+    if (!unit_length(C) || !unit_length(E) || !unit_length(pole)) return 0.0;
     const double pc = dot(C, pole), pe = dot(E, pole);
     const double c2 = 1.0 - pc * pc, e2 = 1.0 - pe * pe;
     if (!(c2 > 1e-6 && e2 > 1e-6)) return 0.0;

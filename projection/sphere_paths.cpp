@@ -63,19 +63,11 @@ void check_opening(const char* routine) {
 }
 
 // Whether the angular radii of `from` and `to` about `pole` surely differ by
-// no more than the tolerance, from the cosines alone: two angles differ by
-// at most the difference of their cosines over the least sine between them.
-// Vectors off unit length by more than rounding are left to the full check;
-// the slack covers the rounding of the cosines and of the lengths.
+// no more than the tolerance, from the cosines alone (angle_difference_bound);
+// vectors off unit length by more than rounding are left to the full check.
 bool radii_surely_agree(const Uvec& from, const Uvec& pole, const Uvec& to) {
-  for (const Uvec* v : {&from, &pole, &to}) {
-    if (!(std::fabs(dot(*v, *v) - 1.0) < 1e-12)) return false;
-  }
-  const double c1 = dot(from, pole), c2 = dot(pole, to);
-  const double largest = std::max(std::fabs(c1), std::fabs(c2)) + 1e-12;
-  if (!(largest < 1.0)) return false;
-  return (std::fabs(c1 - c2) + 1e-12) / std::sqrt((1.0 - largest) * (1.0 + largest)) <=
-         kSmallRadiusTolerance - 1e-9;
+  if (!unit_length(from) || !unit_length(pole) || !unit_length(to)) return false;
+  return angle_difference_bound(dot(from, pole), dot(pole, to)) <= kSmallRadiusTolerance - 1e-9;
 }
 
 // Stops when the angular radii of `from` and `to` about `pole` differ by

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "projection/mp_constants.hpp"
 #include "console/stops.hpp"
@@ -249,6 +250,16 @@ void DUvec_to_ThetaPhi(const Uvec& u, double& theta, double& phi) {
   theta = t;
 }
 
+bool unit_length(const Uvec& v) { return std::fabs(dot(v, v) - 1.0) < 1e-12; }
+
+double angle_difference_bound(double cos1, double cos2) {
+  // Two angles differ by at most the difference of their cosines over the
+  // least sine between them.
+  const double largest = std::max(std::fabs(cos1), std::fabs(cos2)) + 1e-12;
+  if (!(largest < 1.0 - 1e-6)) return std::numeric_limits<double>::infinity();
+  return (std::fabs(cos1 - cos2) + 1e-12) / std::sqrt((1.0 - largest) * (1.0 + largest));
+}
+
 // ------------------------------------------------------ small numerics --
 
 double DMod_360(const double& x) { return std::fmod(x + 720.0, 360.0); }
@@ -402,36 +413,41 @@ ArcCap arc_cap(const Uvec& pole, double cos_radius, const Uvec& start, const Uve
   return {centre, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
 }
 
+namespace {
+
+// The cap about `centre` whose chord radius squared is chord2 (below 0.5),
+// widened by the slack.
+ArcCap cap_reaching(const Uvec& centre, double chord2) {
+  const double cb = 1.0 - chord2 / 2.0, sb = std::sqrt(chord2 * (1.0 - chord2 / 4.0));
+  return {centre, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
+}
+
+}  // namespace
+
 ArcCap great_arc_cap(const Uvec& start, const Uvec& end) {
   // Along a great arc the chord from its start grows with the distance.
   const Uvec d = end - start;
   const double chord2 = dot(d, d);
   if (!(chord2 >= 1e-16 && chord2 < 0.5)) return {};
-  const double cb = 1.0 - chord2 / 2.0, sb = std::sqrt(chord2 * (1.0 - chord2 / 4.0));
-  return {start, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
+  return cap_reaching(start, chord2);
 }
 
 ArcCap short_small_arc_cap(const Uvec& pole, const Uvec& start, const Uvec& end) {
-  for (const Uvec* v : {&pole, &start, &end}) {
-    if (!(std::fabs(dot(*v, *v) - 1.0) < 1e-12)) return {};
-  }
+  if (!unit_length(pole) || !unit_length(start) || !unit_length(end)) return {};
   const double ps = dot(pole, start), pe = dot(pole, end);
-  const double largest = std::max(std::fabs(ps), std::fabs(pe)) + 1e-12;
-  if (!(largest < 1.0 - 1e-6)) return {};   // an end next to the pole's axis
+  // Start's place on the circle lies within the difference of its radius
+  // and end's (infinite for an end next to the pole's axis).
+  const double off = angle_difference_bound(ps, pe);
   // The turn's sine and cosine, times the distances of the ends off the
   // axis; the sense of a turn above a nanoradian is certain.
   const double sine = dot(pole, cross(start, end)), cosine = dot(start, end) - ps * pe;
   if (!(cosine > 0.0 && sine > 1e-9 * cosine)) return {};
-  // Start's place on the circle lies within the difference of the two
-  // radii of start, which the cosines bound; along a circle the distance
-  // from end grows with the turn away from it, up to half a turn.
-  const double off = (std::fabs(ps - pe) + 1e-12) / std::sqrt((1.0 - largest) * (1.0 + largest));
+  // Along a circle the distance from end grows with the turn away from it,
+  // up to half a turn.
   const Uvec d = end - start;
   const double chord = std::sqrt(dot(d, d)) + off;
-  const double chord2 = chord * chord;
-  if (!(chord2 < 0.5)) return {};
-  const double cb = 1.0 - chord2 / 2.0, sb = std::sqrt(chord2 * (1.0 - chord2 / 4.0));
-  return {end, cb * kClearCos - sb * kClearSin, sb * kClearCos + cb * kClearSin};
+  if (!(chord * chord < 0.5)) return {};
+  return cap_reaching(end, chord * chord);
 }
 
 bool arc_clear_of_circle(const ArcCap& cap, const Uvec& pole, double cos_radius) {

@@ -82,6 +82,13 @@ void DThetaPhi_to_LonLat(const double& theta, const double& phi, double& lon, do
 void DThetaPhi_to_Uvec(const double& theta, const double& phi, Uvec& u);
 void DUvec_to_ThetaPhi(const Uvec& u, double& theta, double& phi);
 
+// Whether v has unit length to within rounding (|v.v - 1| below 1e-12).
+bool unit_length(const Uvec& v);
+// An upper bound on the difference of two angles in [0, pi] from their
+// cosines (computed ones: their rounding is included); +infinity when
+// either lies within 1e-6 of 1 in size, where the angles are ill-defined.
+double angle_difference_bound(double cos1, double cos2);
+
 // ------------------------------------------------------ small numerics --
 // Truncating remainder of (x + 720) / 360: negative for x below -720.
 double DMod_360(const double& x);
