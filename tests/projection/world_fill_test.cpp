@@ -517,73 +517,79 @@ void judge_against_mask(const rendered_test::Drawing& ahead, const rendered_test
   EXPECT_EQ(mask_test::differing(ahead.page, back.page, mask), 0) << "reversing the rings changed the page";
 }
 
+// The generator of a test's regions: seeded from the environment's
+// `variable` when it is set (to draw another set), else from `fallback`.
+Rng seeded(const char* variable, std::uint64_t fallback) {
+  const char* seed = std::getenv(variable);
+  return Rng(seed != nullptr ? std::strtoull(seed, nullptr, 10) : fallback);
+}
+
+// On every world map, the regions `make` gives once the map is set up (they
+// may depend on its walls), filled ahead and with every ring reversed;
+// `check` sees them, then both pages are judged against their mask.
+void fill_every_world_map(const std::function<std::vector<Shape>()>& make,
+                          const std::function<void(const std::vector<Shape>&)>& check = nullptr) {
+  for (const WorldMap& map : kMaps) {
+    SCOPED_TRACE(map.name);
+    std::vector<Shape> shapes;
+    const rendered_test::Drawing ahead = rendered_test::render(map.set_up, [&] {
+      shapes = make();
+      mask_test::draw(shapes);
+    }, kDpi, kModel);
+    const rendered_test::Drawing back =
+        rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
+    if (check) check(shapes);
+    judge_against_mask(ahead, back, shapes);
+  }
+}
+
 TEST(WorldFill, RegionsOnWorldMapsMatchTheirMask) {
   RT_REQUIRE_GHOSTSCRIPT();
   // RIND_WORLD_SEED draws another set of regions.
-  const char* seed = std::getenv("RIND_WORLD_SEED");
-  Rng g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20280128);
+  Rng g = seeded("RIND_WORLD_SEED", 20280128);
   std::vector<Shape> shared;
   for (int i = 0; i < 40; ++i) shared.push_back(island(g));
   shared.push_back(south_polar(g));
   shared.push_back(north_cap(g));
   for (const Shape& s : date_line_islands(g)) shared.push_back(s);
 
-  for (const WorldMap& map : kMaps) {
-    SCOPED_TRACE(map.name);
-    // The regions that go with this map's walls are made once it is set up.
-    std::vector<Shape> shapes;
-    const rendered_test::Drawing ahead = rendered_test::render(map.set_up, [&] {
-      shapes = regions_for(shared, g);
-      mask_test::draw(shapes);
-    }, kDpi, kModel);
-    const rendered_test::Drawing back =
-        rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
-    judge_against_mask(ahead, back, shapes);
-  }
+  // The regions that go with a map's walls are made once it is set up.
+  fill_every_world_map([&] { return regions_for(shared, g); });
 }
 
 TEST(WorldFill, RegionsAtTheWallsMatchTheirMask) {
   RT_REQUIRE_GHOSTSCRIPT();
   // RIND_WALL_SEED draws another set of regions.
-  const char* seed = std::getenv("RIND_WALL_SEED");
-  Rng g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20280228);
-  for (const WorldMap& map : kMaps) {
-    SCOPED_TRACE(map.name);
-    std::vector<Shape> shapes;
-    const rendered_test::Drawing ahead = rendered_test::render(map.set_up, [&] {
-      for (int i = 0; i < 3; ++i) {
-        for (const Shape& s : at_the_walls(g)) shapes.push_back(s);
-      }
-      for (const Shape& s : at_the_corners(g)) shapes.push_back(s);
-      mask_test::draw(shapes);
-    }, kDpi, kModel);
-    const rendered_test::Drawing back =
-        rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
-    // The generators make regions smaller than half the sphere: none holds
-    // the far side of the point it is drawn about.
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-      const Uvec far = -*shapes[i].holds;
-      EXPECT_FALSE(mask_test::Containment({shapes[i]}).held(lon_of(far), lat_of(far))) << "region " << i;
-    }
-    judge_against_mask(ahead, back, shapes);
-  }
+  Rng g = seeded("RIND_WALL_SEED", 20280228);
+  fill_every_world_map(
+      [&] {
+        std::vector<Shape> shapes;
+        for (int i = 0; i < 3; ++i) {
+          for (const Shape& s : at_the_walls(g)) shapes.push_back(s);
+        }
+        for (const Shape& s : at_the_corners(g)) shapes.push_back(s);
+        return shapes;
+      },
+      [](const std::vector<Shape>& shapes) {
+        // The generators make regions smaller than half the sphere: none
+        // holds the far side of the point it is drawn about.
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+          const Uvec far = -*shapes[i].holds;
+          EXPECT_FALSE(mask_test::Containment({shapes[i]}).held(lon_of(far), lat_of(far))) << "region " << i;
+        }
+      });
 }
 
 TEST(WorldFill, SimplePolygonsAndDegenerateOutlinesMatchTheirMask) {
   RT_REQUIRE_GHOSTSCRIPT();
   // RIND_SIMPLE_SEED draws another set of regions.
-  const char* seed = std::getenv("RIND_SIMPLE_SEED");
-  Rng g(seed != nullptr ? std::strtoull(seed, nullptr, 10) : 20280328);
-  for (const WorldMap& map : kMaps) {
-    SCOPED_TRACE(map.name);
+  Rng g = seeded("RIND_SIMPLE_SEED", 20280328);
+  fill_every_world_map([&] {
     std::vector<Shape> shapes;
     for (int i = 0; i < 6; ++i) shapes.push_back(simple_polygon(g));
     for (const Shape& s : degenerate_outlines(g)) shapes.push_back(s);
-    const rendered_test::Drawing ahead = rendered_test::render(map.set_up, [&] { mask_test::draw(shapes); }, kDpi, kModel);
-    const rendered_test::Drawing back =
-        rendered_test::render(map.set_up, [&] { mask_test::draw(shapes, true); }, kDpi, kModel);
-    judge_against_mask(ahead, back, shapes);
-  }
+    return shapes;
+  });
 }
 
 }  // namespace
