@@ -4,7 +4,6 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -20,6 +19,7 @@
 #include "analysis/huge_pages.hpp"
 #include "analysis/parallel.hpp"
 #include "console/free_format.hpp"
+#include "console/number.hpp"
 #include "console/text_file.hpp"
 
 namespace triage {
@@ -62,11 +62,7 @@ inline bool plain_real(const char*& p, const char* end, double& v) {
                      *p == '+'))
     ++p;
   if (p == b || !value_end(p, end) || *b == '+') return false;
-  double x = 0;
-  auto r = std::from_chars(b, p, x);
-  if (r.ec != std::errc() || r.ptr != p) return false;
-  v = x;
-  return true;
+  return fnum::read_decimal(std::string_view(b, static_cast<std::size_t>(p - b)), v);
 }
 
 // The fast path: "i j value" with blank or single-comma separators; what
@@ -215,6 +211,27 @@ class Line_Cursor {
   long line_ = 0;
 };
 
+// Chunk text is read into before it is looked at, so its growth leaves the
+// new bytes as they are instead of zeroing them.
+template <class T>
+struct Unzeroed_Allocator : Huge_Page_Allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Unzeroed_Allocator<U>;
+  };
+  Unzeroed_Allocator() noexcept = default;
+  template <class U>
+  Unzeroed_Allocator(const Unzeroed_Allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A stored value and its place in the matrix.
 struct Entry {
   std::size_t at;
@@ -227,7 +244,7 @@ struct Entry {
 // the read, whichever thread made them grow.
 struct Chunk {
   enum State { Queued, Taken, Done };
-  std::vector<char, Huge_Page_Allocator<char>> text;
+  std::vector<char, Unzeroed_Allocator<char>> text;
   std::size_t size = 0;          // the bytes of text that belong to the chunk
   bool first = false;            // the file's first chunk
   std::atomic<int> state{Done};
