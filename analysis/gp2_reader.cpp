@@ -1,6 +1,7 @@
 #include "analysis/gp2_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -56,11 +57,15 @@ inline bool plain_index(const char*& p, const char* end, std::int32_t& v) {
 // A real that std::from_chars reads in full and that holds only digits, a
 // point, an exponent letter e/E and signs (no inf, nan or hex forms, and no
 // Fortran-only forms such as D exponents, which go the full way).
+constexpr std::array<bool, 256> real_characters = [] {
+  std::array<bool, 256> r{};
+  for (const char c : std::string_view("0123456789.eE-+")) r[static_cast<unsigned char>(c)] = true;
+  return r;
+}();
+
 inline bool plain_real(const char*& p, const char* end, double& v) {
   const char* b = p;
-  while (p < end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' ||
-                     *p == '+'))
-    ++p;
+  while (p < end && real_characters[static_cast<unsigned char>(*p)]) ++p;
   if (p == b || !value_end(p, end) || *b == '+') return false;
   return fnum::read_decimal(std::string_view(b, static_cast<std::size_t>(p - b)), v);
 }
