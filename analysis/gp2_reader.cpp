@@ -46,9 +46,10 @@ inline bool value_end(const char* p, const char* end) {
 
 // An unsigned index of at most nine digits.
 inline bool plain_index(const char*& p, const char* end, std::int32_t& v) {
-  const char* b = p;
+  const char* const b = p;
+  const char* const stop = end - b > 9 ? b + 9 : end;
   std::int32_t x = 0;
-  while (p < end && *p >= '0' && *p <= '9' && p - b < 9) x = x * 10 + (*p++ - '0');
+  while (p < stop && *p >= '0' && *p <= '9') x = x * 10 + (*p++ - '0');
   if (p == b || !value_end(p, end)) return false;
   v = x;
   return true;

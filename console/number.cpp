@@ -1,6 +1,7 @@
 #include "console/number.hpp"
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -149,21 +150,29 @@ bool read_decimal(std::string_view token, double& out) {
   p += negative;
   // The digits as one integer m and the value as m * 10^e.
   std::uint64_t m = 0;
-  int digits = 0, e = 0;
-  for (; p < end && is_digit(*p); ++p, ++digits) m = 10 * m + static_cast<unsigned>(*p - '0');
+  const auto digits_from = [&m, &p, end] {
+    const char* const first = p;
+    for (; p < end && is_digit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+    return p - first;
+  };
+  std::ptrdiff_t digits = digits_from(), e = 0;
   if (p < end && *p == '.') {
-    for (++p; p < end && is_digit(*p); ++p, ++digits, --e) m = 10 * m + static_cast<unsigned>(*p - '0');
+    ++p;
+    const std::ptrdiff_t decimals = digits_from();
+    digits += decimals;
+    e = -decimals;
   }
   bool short_form = digits > 0;
   if (short_form && p < end && (*p == 'e' || *p == 'E')) {
     ++p;
     bool e_negative = false;
     if (p < end && (*p == '-' || *p == '+')) e_negative = *p++ == '-';
-    int x = 0, x_digits = 0;
-    for (; p < end && is_digit(*p); ++p, ++x_digits) {
-      if (x_digits < 4) x = 10 * x + (*p - '0');
+    const char* const first = p;
+    int x = 0;
+    for (; p < end && is_digit(*p); ++p) {
+      if (p - first < 4) x = 10 * x + (*p - '0');
     }
-    short_form = x_digits > 0 && x_digits <= 4;
+    short_form = p > first && p - first <= 4;
     e += e_negative ? -x : x;
   }
   // Up to 19 digits make no more than a 64-bit integer.  A mantissa of at
