@@ -1,10 +1,10 @@
 #include "analysis/gp2_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -20,6 +20,7 @@
 #include "analysis/huge_pages.hpp"
 #include "analysis/parallel.hpp"
 #include "console/free_format.hpp"
+#include "console/number.hpp"
 #include "console/text_file.hpp"
 
 namespace triage {
@@ -45,9 +46,10 @@ inline bool value_end(const char* p, const char* end) {
 
 // An unsigned index of at most nine digits.
 inline bool plain_index(const char*& p, const char* end, std::int32_t& v) {
-  const char* b = p;
+  const char* const b = p;
+  const char* const stop = end - b > 9 ? b + 9 : end;
   std::int32_t x = 0;
-  while (p < end && *p >= '0' && *p <= '9' && p - b < 9) x = x * 10 + (*p++ - '0');
+  while (p < stop && *p >= '0' && *p <= '9') x = x * 10 + (*p++ - '0');
   if (p == b || !value_end(p, end)) return false;
   v = x;
   return true;
@@ -56,17 +58,17 @@ inline bool plain_index(const char*& p, const char* end, std::int32_t& v) {
 // A real that std::from_chars reads in full and that holds only digits, a
 // point, an exponent letter e/E and signs (no inf, nan or hex forms, and no
 // Fortran-only forms such as D exponents, which go the full way).
+constexpr std::array<bool, 256> real_characters = [] {
+  std::array<bool, 256> r{};
+  for (const char c : std::string_view("0123456789.eE-+")) r[static_cast<unsigned char>(c)] = true;
+  return r;
+}();
+
 inline bool plain_real(const char*& p, const char* end, double& v) {
   const char* b = p;
-  while (p < end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' ||
-                     *p == '+'))
-    ++p;
+  while (p < end && real_characters[static_cast<unsigned char>(*p)]) ++p;
   if (p == b || !value_end(p, end) || *b == '+') return false;
-  double x = 0;
-  auto r = std::from_chars(b, p, x);
-  if (r.ec != std::errc() || r.ptr != p) return false;
-  v = x;
-  return true;
+  return fnum::read_decimal(std::string_view(b, static_cast<std::size_t>(p - b)), v);
 }
 
 // The fast path: "i j value" with blank or single-comma separators; what
@@ -215,6 +217,27 @@ class Line_Cursor {
   long line_ = 0;
 };
 
+// Chunk text is read into before it is looked at, so its growth leaves the
+// new bytes as they are instead of zeroing them.
+template <class T>
+struct Unzeroed_Allocator : Huge_Page_Allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Unzeroed_Allocator<U>;
+  };
+  Unzeroed_Allocator() noexcept = default;
+  template <class U>
+  Unzeroed_Allocator(const Unzeroed_Allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A stored value and its place in the matrix.
 struct Entry {
   std::size_t at;
@@ -227,7 +250,7 @@ struct Entry {
 // the read, whichever thread made them grow.
 struct Chunk {
   enum State { Queued, Taken, Done };
-  std::vector<char, Huge_Page_Allocator<char>> text;
+  std::vector<char, Unzeroed_Allocator<char>> text;
   std::size_t size = 0;          // the bytes of text that belong to the chunk
   bool first = false;            // the file's first chunk
   std::atomic<int> state{Done};

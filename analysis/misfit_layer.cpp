@@ -56,6 +56,29 @@ Uvec travelled(const Uvec& from, double azimuth, double arc) {
   return end;
 }
 
+// An ellipse is drawn in 24 steps, each through its middle to its end: the
+// cosine and sine of the ellipse's parameter at its start (index 0) and at
+// the middle and end of step j (indices 2j - 1 and 2j), the same for every
+// ellipse.
+struct Parameter_Turn {
+  double cos = 0.0, sin = 0.0;
+};
+constexpr int ellipse_steps = 24;
+const std::array<Parameter_Turn, 2 * ellipse_steps + 1>& ellipse_turns() {
+  static const std::array<Parameter_Turn, 2 * ellipse_steps + 1> turns = [] {
+    std::array<Parameter_Turn, 2 * ellipse_steps + 1> t;
+    t[0] = {std::cos(0.0), std::sin(0.0)};
+    for (int j = 1; j <= ellipse_steps; ++j) {
+      const double t_mid = -15.0 * (j - 0.5) * radians_per_degree;
+      const double t_end = -15.0 * j * radians_per_degree;
+      t[2 * j - 1] = {std::cos(t_mid), std::sin(t_mid)};
+      t[2 * j] = {std::cos(t_end), std::sin(t_end)};
+    }
+    return t;
+  }();
+  return turns;
+}
+
 // The 95% ellipse about u, kk radians of arc per mm/a.
 void ellipse(const Uvec& u, double kk, double vEsig, double vNsig, double corre) {
   double l1, l2, e1x, e1y, e2x, e2y;
@@ -63,17 +86,14 @@ void ellipse(const Uvec& u, double kk, double vEsig, double vNsig, double corre)
   const double a = 1.96 * std::sqrt(std::max(l1, 0.0));
   const double b = 1.96 * std::sqrt(std::max(l2, 0.0));
   const double az0 = half_pi - DAtan2_or_Zero(e1y, e1x);
-  auto point = [&](double t) {
-    const double x = kk * a * std::cos(t);
-    const double y = kk * b * std::sin(t);
+  const auto& turns = ellipse_turns();
+  auto point = [&](int k) {
+    const double x = kk * a * turns[static_cast<std::size_t>(k)].cos;
+    const double y = kk * b * turns[static_cast<std::size_t>(k)].sin;
     return travelled(u, az0 + DAtan2_or_Zero(y, x), std::sqrt(x * x + y * y));
   };
-  DNew_L45_Path(5, point(0.0));
-  for (int j = 1; j <= 24; ++j) {
-    const double t_mid = -15.0 * (j - 0.5) * radians_per_degree;
-    const double t_end = -15.0 * j * radians_per_degree;
-    DSmall_Through_L45(point(t_mid), point(t_end));
-  }
+  DNew_L45_Path(5, point(0));
+  for (int j = 1; j <= ellipse_steps; ++j) DSmall_Through_L45(point(2 * j - 1), point(2 * j));
   DEnd_L45_Path(true, true, false);
 }
 

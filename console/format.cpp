@@ -160,17 +160,25 @@ Fixed_Value round_fixed(double v, int w, int d, bool plus) {
     m |= std::uint64_t{1} << 52;
     q = biased - 1075;
   }
-  const Wide product = static_cast<Wide>(m) * pow5[static_cast<std::size_t>(d)];
   const int shift = q + d;
   std::uint64_t units = 0;
-  if (shift >= 0) {
-    units = static_cast<std::uint64_t>(product << shift);
-  } else if (shift > -128) {
+  if (d <= 4 && shift < 0) {
+    // m < 2^53 and 5^d <= 625 < 2^10: the product fits 64 bits, and what is
+    // dropped is at least half a unit exactly when its top bit is set.
+    const std::uint64_t product = m * pow5[static_cast<std::size_t>(d)];
     const int dropped = -shift;
-    units = static_cast<std::uint64_t>(product >> dropped);
-    const Wide rest = product & ((Wide{1} << dropped) - 1);
-    if (rest >= (Wide{1} << (dropped - 1))) ++units;
-  }   // else below 2^-30: rounds to 0
+    if (dropped < 64) units = (product >> dropped) + ((product >> (dropped - 1)) & 1);
+  } else {
+    const Wide product = static_cast<Wide>(m) * pow5[static_cast<std::size_t>(d)];
+    if (shift >= 0) {
+      units = static_cast<std::uint64_t>(product << shift);
+    } else if (shift > -128) {
+      const int dropped = -shift;
+      units = static_cast<std::uint64_t>(product >> dropped);
+      const Wide rest = product & ((Wide{1} << dropped) - 1);
+      if (rest >= (Wide{1} << (dropped - 1))) ++units;
+    }   // else below 2^-30: rounds to 0
+  }
   if (units >= pow10_units[static_cast<std::size_t>(room)]) return f;
   f.units = units;
   f.sign = sign;

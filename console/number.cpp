@@ -1,6 +1,7 @@
 #include "console/number.hpp"
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,6 +11,10 @@ namespace fnum {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The powers of ten that a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Parses the real syntax of s (no blanks).  `implied` and `scale` apply the
 // fixed-field rules; a free-format read passes 0 for both.
@@ -137,6 +142,54 @@ bool squeeze(std::string_view field, bool blank_zero, std::string& s) {
 }  // namespace
 
 bool read_real(std::string_view token, double& out) { return parse_real(token, 0, 0, out); }
+
+bool read_decimal(std::string_view token, double& out) {
+  const char* p = token.data();
+  const char* const end = p + token.size();
+  const bool negative = p < end && *p == '-';
+  p += negative;
+  // The digits as one integer m and the value as m * 10^e.
+  std::uint64_t m = 0;
+  const auto digits_from = [&m, &p, end] {
+    const char* const first = p;
+    for (; p < end && is_digit(*p); ++p) m = 10 * m + static_cast<unsigned>(*p - '0');
+    return p - first;
+  };
+  std::ptrdiff_t digits = digits_from(), e = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    const std::ptrdiff_t decimals = digits_from();
+    digits += decimals;
+    e = -decimals;
+  }
+  bool short_form = digits > 0;
+  if (short_form && p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool e_negative = false;
+    if (p < end && (*p == '-' || *p == '+')) e_negative = *p++ == '-';
+    const char* const first = p;
+    int x = 0;
+    for (; p < end && is_digit(*p); ++p) {
+      if (p - first < 4) x = 10 * x + (*p - '0');
+    }
+    short_form = p > first && p - first <= 4;
+    e += e_negative ? -x : x;
+  }
+  // Up to 19 digits make no more than a 64-bit integer.  A mantissa of at
+  // most 2^53 and a power of ten of at most 10^22 are exact doubles, so one
+  // multiplication or division of them rounds as the exact value does.
+  if (short_form && p == end && digits <= 19 && m <= (std::uint64_t{1} << 53) && e >= -22 && e <= 22) {
+    const double x = static_cast<double>(m);
+    const double v = e < 0 ? x / exact_powers_of_ten[-e] : x * exact_powers_of_ten[e];
+    out = negative ? -v : v;
+    return true;
+  }
+  double v = 0;
+  const auto r = std::from_chars(token.data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end) return false;
+  out = v;
+  return true;
+}
 
 bool read_int(std::string_view token, std::int32_t& out) { return parse_int(token, out); }
 

@@ -13,6 +13,13 @@ namespace fnum {
 bool read_real(std::string_view token, double& out);
 bool read_int(std::string_view token, std::int32_t& out);
 
+// The whole token as std::from_chars reads a double (an optional minus,
+// digits with an optional point, an optional exponent with e or E), with the
+// same value to the last bit; false where from_chars would stop early or find
+// the value out of range.  Short decimals, as files of numbers hold them, are
+// converted without from_chars.
+bool read_decimal(std::string_view token, double& out);
+
 // A fixed-column field.  Blanks are ignored (or read as zeros with
 // blank_zero); an all-blank field reads as 0.  Without a point the last
 // `decimals` digits are decimals; without an exponent the value is divided by

@@ -35,7 +35,10 @@ bool TextFile::open(const std::string& path) {
     return false;
   }
   path_ = path;
-  buf_.resize(block);
+  if (size_ != block) {
+    buf_.reset(new char[block]);
+    size_ = block;
+  }
   begin_ = end_ = 0;
   eof_ = error_ = false;
   line_number_ = 0;
@@ -60,12 +63,17 @@ void TextFile::rewind() {
 bool TextFile::fill() {
   if (eof_ || error_) return false;
   if (begin_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-  std::size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+  if (end_ == size_) {   // a line longer than the buffer
+    std::unique_ptr<char[]> wider(new char[2 * size_]);
+    std::memcpy(wider.get(), buf_.get(), end_);
+    buf_ = std::move(wider);
+    size_ *= 2;
+  }
+  std::size_t got = std::fread(buf_.get() + end_, 1, size_ - end_, file_);
   end_ += got;
   if (got == 0) {
     if (std::ferror(file_)) error_ = true;
@@ -80,13 +88,13 @@ TextFile::Status TextFile::next(std::string_view& line) {
   if (!file_) return Status::Error;
   std::size_t scan = begin_;
   for (;;) {
-    const char* start = buf_.data() + scan;
+    const char* start = buf_.get() + scan;
     const void* nl = std::memchr(start, '\n', end_ - scan);
     if (nl) {
-      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data());
+      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.get());
       std::size_t len = stop - begin_;
       if (len > 0 && buf_[stop - 1] == '\r') --len;
-      line = std::string_view(buf_.data() + begin_, len);
+      line = std::string_view(buf_.get() + begin_, len);
       begin_ = stop + 1;
       ++line_number_;
       return Status::Ok;
@@ -98,7 +106,7 @@ TextFile::Status TextFile::next(std::string_view& line) {
       // A last line without its line end.
       std::size_t len = end_ - begin_;
       if (buf_[end_ - 1] == '\r') --len;
-      line = std::string_view(buf_.data() + begin_, len);
+      line = std::string_view(buf_.get() + begin_, len);
       begin_ = end_;
       ++line_number_;
       return Status::Ok;

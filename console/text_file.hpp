@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,9 @@ class TextFile {
 
   std::FILE* file_ = nullptr;
   std::string path_;
-  std::vector<char> buf_;
+  // Not zeroed when made: only the bytes read into it are ever looked at.
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_ = 0;             // the bytes buf_ holds
   std::size_t begin_ = 0, end_ = 0;   // unread bytes in buf_
   bool eof_ = false;
   bool error_ = false;

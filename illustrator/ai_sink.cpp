@@ -87,7 +87,8 @@ void AiSink::put(std::string_view text) {
     }
   }
   buffer_.append(text);
-  buffer_.append("\r\n");
+  buffer_.push_back('\r');
+  buffer_.push_back('\n');
 }
 
 void AiSink::flush_pending() {
@@ -96,7 +97,7 @@ void AiSink::flush_pending() {
 }
 
 void AiSink::line(std::string_view text) {
-  flush_pending();
+  if (!pending_.empty()) flush_pending();
   put(text);
   ai_Grouping& g = ai_grouping();
   g.ai_group_just_begun = false;

@@ -157,7 +157,8 @@ void DNew_L67_Path(const std::int32_t& level, const double& a, const double& b) 
     Traceback_With(ff::format("(' ERROR: Level ',I2,' not allowed in DNew_L67_Path.')", {level}));
   }
   check_opening("DNew_L67_Path");
-  ai_paths().open_path(level, {a, b, 0, 0, 0, 0});
+  ai_Paths& paths = ai_paths();
+  const std::int32_t s = paths.open_path(level, {a, b, 0, 0, 0, 0});
   mp_State& m = mp_state();
   if (level == 6) {
     if (!colatitude_ok(a)) Traceback_With(" ERROR: Illegal colatitude theta for DNew_L67_Path.");
@@ -166,7 +167,9 @@ void DNew_L67_Path(const std::int32_t& level, const double& a, const double& b) 
     if (!latitude_ok(b)) Traceback_With(" ERROR: Illegal latitude theta for DNew_L67_Path.");
     m.mp_current_l7 = {a, b};
   }
-  m.mp_current_uvec = to_uvec(level, a, b);
+  const Uvec u = to_uvec(level, a, b);
+  paths.set_point(s, 0, {a, b, u.x, u.y, u.z, 0}, false);
+  m.mp_current_uvec = u;
 }
 
 void DGreat_To_L67(const double& a, const double& b) {
@@ -179,7 +182,7 @@ void DGreat_To_L67(const double& a, const double& b) {
   if (a == current[0] && b == current[1]) return;
   const Uvec u = to_uvec(level, a, b);
   if (u == -m.mp_current_uvec) Traceback_With(" ERROR: Cannot DGreat_To_L67 to antipode.");
-  ai_paths().append_point({a, b, 0, 0, 0, 0}, false);
+  ai_paths().append_point({a, b, u.x, u.y, u.z, 0}, false);
   current = {a, b};
   m.mp_current_uvec = u;
 }
@@ -249,13 +252,13 @@ void DProcess_L6_Paths(std::optional<bool> region) {
     for (std::int32_t k = 0; k <= n; ++k) {
       const std::array<double, 6> v = a.point(s, k);
       const bool curve = a.curve(s, k);
-      Uvec first, second;
-      DThetaPhi_to_Uvec(v[0], v[1], first);
       if (k > 0 && curve) {
-        DThetaPhi_to_Uvec(v[2], v[3], second);
-        a.set_point(s, k, {first.x, first.y, first.z, second.x, second.y, second.z}, curve);
+        Uvec pole, end;
+        DThetaPhi_to_Uvec(v[0], v[1], pole);
+        DThetaPhi_to_Uvec(v[2], v[3], end);
+        a.set_point(s, k, {pole.x, pole.y, pole.z, end.x, end.y, end.z}, curve);
       } else {
-        a.set_point(s, k, {first.x, first.y, first.z, 0, 0, 0}, curve);
+        a.set_point(s, k, {v[2], v[3], v[4], 0, 0, 0}, curve);
       }
     }
     a.move_slot(s, 5);

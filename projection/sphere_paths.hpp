@@ -7,9 +7,12 @@
 // point (six reals; the curve flag marks a small-circle step):
 //   levels 4, 5  start (x, y, z, 0, 0, 0); great step end (x, y, z, 0, 0, 0);
 //                small step (pole x, y, z, end x, y, z)
-//   level 6      start (theta, phi, 0...); great step (theta, phi, 0...);
+//   level 6      start (theta, phi, x, y, z, 0); great step (theta, phi, x, y, z, 0);
 //                small step (pole theta, phi, end theta, phi, 0, 0)
 //   level 7      the same with (lon, lat) in degrees
+// where (x, y, z) is the point's unit vector, worked out once as the point
+// is given (it is needed then for the current point) and taken as it is on
+// level 6: the same vector that (theta, phi) gives.
 // A great step runs along the shorter arc; a small step runs counter-clockwise
 // about its pole seen from above it, a whole turn when it ends where it began.
 //

@@ -68,25 +68,7 @@ void shared_stretch(const Uvec& from, const Uvec& to, bool& overlap, std::int32_
 
 // ------------------------------------------------------ vector algebra --
 
-double DVec_Length(const Uvec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-void DMake_Uvec(const Uvec& v, Uvec& u) {
-  double length = DVec_Length(v);
-  if (!(length > 0.0)) Traceback_With(" ERROR: Cannot DMake_Uvec of (0.0D0, 0.0D0, 0.0D0).");
-  double r = 1.0 / length;
-  u = r * v;
-}
-
-Uvec unit(const Uvec& v) {
-  Uvec u;
-  DMake_Uvec(v, u);
-  return u;
-}
-
-Uvec great_circle_normal(const Uvec& a, const Uvec& b) {
-  const Uvec d = b - a;
-  return dot(d, d) < mp::kCloseChordSquared ? cross(a, d) : cross(a, b);
-}
+void refuse_zero_uvec() { Traceback_With(" ERROR: Cannot DMake_Uvec of (0.0D0, 0.0D0, 0.0D0)."); }
 
 void DCross(const Uvec& a, const Uvec& b, Uvec& c) { c = cross(a, b); }
 
@@ -249,8 +231,6 @@ void DUvec_to_ThetaPhi(const Uvec& u, double& theta, double& phi) {
   phi = std::atan2(u.y, u.x);
   theta = t;
 }
-
-bool unit_length(const Uvec& v) { return std::fabs(dot(v, v) - 1.0) < 1e-12; }
 
 double angle_difference_bound(double cos1, double cos2) {
   // Two angles differ by at most the difference of their cosines over the

@@ -9,7 +9,10 @@
 // " ERROR: " record and stop through Traceback.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include "projection/mp_constants.hpp"
 
 struct Uvec {
   double x = 0.0;
@@ -30,17 +33,33 @@ inline Uvec cross(const Uvec& a, const Uvec& b) {
 inline bool is_zero(const Uvec& a) { return a.x == 0.0 && a.y == 0.0 && a.z == 0.0; }
 
 // ------------------------------------------------------ vector algebra --
-double DVec_Length(const Uvec& v);
+// (The few lines of the routines taken at every step of a path are here, so
+// that they are compiled into their callers.)
+inline double DVec_Length(const Uvec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+// The refusal of DMake_Uvec.
+[[noreturn]] void refuse_zero_uvec();
 // u = v times the reciprocal of its length; a zero vector is refused.
-void DMake_Uvec(const Uvec& v, Uvec& u);
+inline void DMake_Uvec(const Uvec& v, Uvec& u) {
+  const double length = DVec_Length(v);
+  if (!(length > 0.0)) refuse_zero_uvec();
+  const double r = 1.0 / length;
+  u = r * v;
+}
 void DCross(const Uvec& a, const Uvec& b, Uvec& c);
 double DDot(const Uvec& a, const Uvec& b);
 // The unit vector of v (DMake_Uvec as a value).
-Uvec unit(const Uvec& v);
+inline Uvec unit(const Uvec& v) {
+  Uvec u;
+  DMake_Uvec(v, u);
+  return u;
+}
 // a x b, the normal of the great circle from a to b.  For points closer
 // than a micro-radian it is worked out as a x (b - a), whose direction the
 // rounding of the two vectors does not swamp.
-Uvec great_circle_normal(const Uvec& a, const Uvec& b);
+inline Uvec great_circle_normal(const Uvec& a, const Uvec& b) {
+  const Uvec d = b - a;
+  return dot(d, d) < mp::kCloseChordSquared ? cross(a, d) : cross(a, b);
+}
 
 // ---------------------------------------------------- local directions --
 // Local east and north at p.  Within the pole tolerance east comes from the
@@ -83,7 +102,7 @@ void DThetaPhi_to_Uvec(const double& theta, const double& phi, Uvec& u);
 void DUvec_to_ThetaPhi(const Uvec& u, double& theta, double& phi);
 
 // Whether v has unit length to within rounding (|v.v - 1| below 1e-12).
-bool unit_length(const Uvec& v);
+inline bool unit_length(const Uvec& v) { return std::fabs(dot(v, v) - 1.0) < 1e-12; }
 // An upper bound on the difference of two angles in [0, pi] from their
 // cosines (computed ones: their rounding is included); +infinity when
 // either lies within 1e-6 of 1 in size, where the angles are ill-defined.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -75,3 +81,56 @@ TEST(NumberSyntax, FixedFieldsImpliedDecimalsBlanksAndScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outcome of std::from_chars on the whole token, as read_decimal must give it.
+bool from_chars_whole(const std::string& token, double& v) {
+  double x = 0;
+  const auto r = std::from_chars(token.data(), token.data() + token.size(), x);
+  if (r.ec != std::errc() || r.ptr != token.data() + token.size()) return false;
+  v = x;
+  return true;
+}
+
+void expect_as_from_chars(const std::string& token) {
+  double want = -99, got = -99;
+  const bool ok = from_chars_whole(token, want);
+  ASSERT_EQ(fnum::read_decimal(token, got), ok) << token;
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << token;
+}
+
+}  // namespace
+
+TEST(NumberSyntax, DecimalsReadToTheBitAsFromChars) {
+  // The edges of the short conversion (19 digits, 2^53, 10^22, four exponent
+  // digits), signed zeros, and what from_chars refuses or stops early at.
+  const char* cases[] = {
+      "4.016810E+00", "-5.575215E-01", "0", "-0", "-0.000000E+00", "0e9999", "1e22", "1e23", "9007199254740992",
+      "9007199254740993", "9007199254740993e-5", "1234567890123456789", "12345678901234567890", "0.1", "0.3",
+      "1e-22", "1e-23", "123456789e-22", "2.2250738585072014e-308", "4.9e-324", "1e-400", "1e400", "1.7976931348623157e308",
+      "1.8e308", "5.", ".5", "-.5", "1.e5", "1e+05", "1E-0005", "1e00001", "", "-", ".", "-.", "e5", "1e", "1e+",
+      "1e5.", "1.5.", "1..5", "--1", "+1", "1-", "1e5e5", "1.5-3", "00000000000000000000001", "0.00000000000000000000000001",
+      "1234567890.123456789e-9",
+  };
+  for (const char* c : cases) expect_as_from_chars(c);
+  // Seeded random decimals of every length and exponent the files hold, and beyond.
+  std::mt19937_64 rng(20270104);
+  for (int k = 0; k < 200000; ++k) {
+    std::string t = rng() % 4 == 0 ? "-" : "";
+    const int before = static_cast<int>(rng() % 12), after = static_cast<int>(rng() % 14);
+    for (int d = 0; d < before; ++d) t += static_cast<char>('0' + rng() % 10);
+    if (after > 0 || rng() % 2) t += '.';
+    for (int d = 0; d < after; ++d) t += static_cast<char>('0' + rng() % 10);
+    if (rng() % 3) {
+      t += rng() % 2 ? 'E' : 'e';
+      const int sign = static_cast<int>(rng() % 3);
+      if (sign) t += sign == 1 ? '-' : '+';
+      char e[8];
+      std::snprintf(e, sizeof e, rng() % 2 ? "%02d" : "%d", static_cast<int>(rng() % 40));
+      t += e;
+    }
+    expect_as_from_chars(t);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
