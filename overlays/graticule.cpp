@@ -22,6 +22,7 @@
 #include "projection/mp_state.hpp"
 #include "projection/sphere_paths.hpp"
 #include "projection/uvec.hpp"
+#include "projection/window_miss.hpp"
 
 namespace {
 
@@ -136,6 +137,56 @@ std::string int_text(long v, int w) {
   return first == std::string::npos ? std::string() : f.substr(first);
 }
 
+
+// The graticule's lines run in steps of 5 degrees of longitude (parallels)
+// or latitude (meridians).
+constexpr double kStepDegrees = 5.0;
+constexpr int kParallelSteps = 72;
+// How far the drawing's points of a line may lie from its samples beyond
+// the line's own half step: a small-circle piece's control points lie 0.3516
+// of its length along its end tangents, a great-circle piece's on its arc.
+constexpr double kControlShare = 0.3516;
+constexpr double kSampleSlack = 1e-6;   // radians, for wall crossings and rounding
+
+Uvec lonlat_point(double lon, double lat) {
+  Uvec u;
+  DThetaPhi_to_Uvec((90.0 - lat) * kDegToRad, lon * kDegToRad, u);
+  return u;
+}
+
+// Whether the parallel at `lat` surely draws nothing in the window: one
+// sample at each step's start, standing for the half steps about it
+// (the control points of its pieces included).
+bool parallel_off_window(double lat) {
+  const double radius = std::sin((90.0 - lat) * kDegToRad);
+  const double step = kStepDegrees * kDegToRad;
+  const double arc = radius * step * (0.5 + kControlShare) * (1.0 + 1e-6) + kSampleSlack;
+  std::vector<Line_Sample> samples;
+  samples.reserve(kParallelSteps);
+  for (int j = 0; j < kParallelSteps; ++j) samples.push_back({lonlat_point(kStepDegrees * j, lat), arc});
+  return DLine_Surely_Off_Window(samples, true);
+}
+
+// The latitudes of a meridian's points, from `first` to `last`.
+std::vector<double> meridian_latitudes(double first, double last) {
+  std::vector<double> lats{first};
+  for (int i = 1; i <= 36; ++i) {
+    const double L = kStepDegrees * i - 90.0;
+    if (L > first) lats.push_back(std::min(L, last));
+  }
+  return lats;
+}
+
+// Whether the meridian at `lon` through `lats` surely draws nothing in the
+// window: one sample at each point, standing for the half steps next to it.
+bool meridian_off_window(double lon, const std::vector<double>& lats) {
+  const double arc = 0.5 * kStepDegrees * kDegToRad * (1.0 + 1e-6) + kSampleSlack;
+  std::vector<Line_Sample> samples;
+  samples.reserve(lats.size());
+  for (double lat : lats) samples.push_back({lonlat_point(lon, lat), arc});
+  return DLine_Surely_Off_Window(samples, false);
+}
+
 }  // namespace
 
 void DGraticule(const std::int32_t& minutes) {
@@ -144,23 +195,26 @@ void DGraticule(const std::int32_t& minutes) {
   DBegin_Group();
   const std::int32_t k_south = Int_Ceiling(-5399.0 / m);
   const std::int32_t k_north = Int_Floor(5399.0 / m);
+  // Lines that surely draw nothing in the window are left out (the pole
+  // crosses drawn after them leave the drawing state as it would be).
+  const bool crosses = 0.2 * m / 60.0 < 90.0;
   for (std::int32_t k = k_south; k <= k_north; ++k) {
     const double lat = static_cast<double>(k) * m / 60.0;
+    if (crosses && parallel_off_window(lat)) continue;
     DNew_L67_Path(7, 0.0, lat);
-    for (int j = 1; j <= 72; ++j) DSmall_To_L67(0.0, 90.0, 5.0 * j, lat);
+    for (int j = 1; j <= kParallelSteps; ++j) DSmall_To_L67(0.0, 90.0, kStepDegrees * j, lat);
     DEnd_L67_Path(true, true, false);
   }
   const double lat_first = static_cast<double>(k_south) * m / 60.0;
   const double lat_last = static_cast<double>(k_north) * m / 60.0;
+  const std::vector<double> lats = meridian_latitudes(lat_first, lat_last);
   const std::int32_t k_west = Int_Ceiling(-10800.0 / m);
   const std::int32_t k_east = Int_Floor(10800.0 / m);
   for (std::int32_t k = k_west; k <= k_east; ++k) {
     const double lon = static_cast<double>(k) * m / 60.0;
+    if (crosses && meridian_off_window(lon, lats)) continue;
     DNew_L67_Path(7, lon, lat_first);
-    for (int i = 1; i <= 36; ++i) {
-      const double L = 5.0 * i - 90.0;
-      if (L > lat_first) DGreat_To_L67(lon, std::min(L, lat_last));
-    }
+    for (std::size_t i = 1; i < lats.size(); ++i) DGreat_To_L67(lon, lats[i]);
     DEnd_L67_Path(false, true, false);
   }
   const ai_Style written = ai_style();
