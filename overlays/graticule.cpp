@@ -22,6 +22,7 @@
 #include "projection/mp_state.hpp"
 #include "projection/sphere_paths.hpp"
 #include "projection/uvec.hpp"
+#include "projection/window_miss.hpp"
 
 namespace {
 
@@ -136,6 +137,114 @@ std::string int_text(long v, int w) {
   return first == std::string::npos ? std::string() : f.substr(first);
 }
 
+
+// The graticule's lines run in steps of 5 degrees of longitude (parallels)
+// or latitude (meridians).
+constexpr double kStepDegrees = 5.0;
+constexpr int kParallelSteps = 72;
+// How far the drawing's points of a line may lie from its samples beyond
+// the line's own half step: a small-circle piece's control points lie 0.3516
+// of its length along its end tangents, a great-circle piece's on its arc.
+constexpr double kControlShare = 0.3516;
+constexpr double kSampleSlack = 1e-6;   // radians, for wall crossings and rounding
+
+// The cosine and sine of an angle in degrees.
+struct Turn {
+  double c, s;
+  explicit Turn(double degrees) : c(std::cos(degrees * kDegToRad)), s(std::sin(degrees * kDegToRad)) {}
+};
+
+// The point of longitude and latitude given by their cosines and sines.
+Uvec lonlat_point(const Turn& lon, const Turn& lat) { return {lat.c * lon.c, lat.c * lon.s, lat.s}; }
+
+// The longitudes of a parallel's step ends, once for every parallel.
+const std::vector<Turn>& parallel_longitudes() {
+  static const std::vector<Turn> turns = [] {
+    std::vector<Turn> t;
+    for (int j = 0; j < kParallelSteps; ++j) t.emplace_back(kStepDegrees * j);
+    return t;
+  }();
+  return turns;
+}
+
+// A line of `steps` steps, each at most `step_arc` long, whose drawn points
+// lie within `control_arc` of it beyond that.
+struct Line_Shape {
+  int steps;
+  bool closed;
+  double step_arc, control_arc;
+};
+
+// Samples at the line's points `point(i)` for the ascending step indices
+// `at` (from 0; an open line's last index is its end), each standing for
+// the half gaps to its neighbours and the control points there.
+template <class Point>
+std::vector<Line_Sample> line_samples(const Line_Shape& line, const std::vector<int>& at, Point point) {
+  std::vector<Line_Sample> samples;
+  samples.reserve(at.size());
+  const std::size_t n = at.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int wrap = line.closed ? at[0] + line.steps - at[n - 1] : 0;
+    const int before = i > 0 ? at[i] - at[i - 1] : wrap;
+    const int after = i + 1 < n ? at[i + 1] - at[i] : wrap;
+    const double half_gap = 0.5 * std::max(before, after) * line.step_arc;
+    samples.push_back({point(at[i]), (half_gap + line.control_arc) * (1.0 + 1e-6) + kSampleSlack});
+  }
+  return samples;
+}
+
+// Every `g`-th step index of a line (a closed one's from 0 to before its
+// end); an open one's from 0 to its end, every index for the first and last
+// `g` steps (a meridian's near the poles, where the reach grows fastest).
+std::vector<int> every_step(const Line_Shape& line, int g) {
+  std::vector<int> at;
+  if (line.closed) {
+    for (int i = 0; i < line.steps; i += g) at.push_back(i);
+    return at;
+  }
+  for (int i = 0; i <= line.steps; i += (i < g || i >= line.steps - g) ? 1 : g) at.push_back(i);
+  if (at.back() != line.steps) at.push_back(line.steps);
+  return at;
+}
+
+// Coarse samples decide the lines far from the window at little cost;
+// the rest are tried with a sample at every step.
+constexpr int kCoarseGap = 6;
+
+template <class Point>
+bool line_off_window(const Line_Shape& line, Point point, bool coarse_first) {
+  return (coarse_first &&
+          DLine_Surely_Off_Window(line_samples(line, every_step(line, kCoarseGap), point), line.closed)) ||
+         DLine_Surely_Off_Window(line_samples(line, every_step(line, 1), point), line.closed);
+}
+
+// Whether the parallel at `lat` surely draws nothing in the window.
+bool parallel_off_window(double lat) {
+  const double step = std::sin((90.0 - lat) * kDegToRad) * kStepDegrees * kDegToRad;
+  const Line_Shape line{kParallelSteps, true, step, kControlShare * step};
+  const Turn t(lat);
+  const std::vector<Turn>& lons = parallel_longitudes();
+  return line_off_window(line, [&](int j) { return lonlat_point(lons[j], t); }, true);
+}
+
+// The latitudes of a meridian's points, from `first` to `last`.
+std::vector<double> meridian_latitudes(double first, double last) {
+  std::vector<double> lats{first};
+  for (int i = 1; i <= 36; ++i) {
+    const double L = kStepDegrees * i - 90.0;
+    if (L > first) lats.push_back(std::min(L, last));
+  }
+  return lats;
+}
+
+// Whether the meridian at `lon` through the latitudes `lats` surely draws nothing in the
+// window (the control points of great-circle pieces lie on the line).
+bool meridian_off_window(double lon, const std::vector<Turn>& lats) {
+  const Line_Shape line{static_cast<int>(lats.size()) - 1, false, kStepDegrees * kDegToRad, 0.0};
+  const Turn t(lon);
+  return line_off_window(line, [&](int i) { return lonlat_point(t, lats[i]); }, false);
+}
+
 }  // namespace
 
 void DGraticule(const std::int32_t& minutes) {
@@ -144,23 +253,28 @@ void DGraticule(const std::int32_t& minutes) {
   DBegin_Group();
   const std::int32_t k_south = Int_Ceiling(-5399.0 / m);
   const std::int32_t k_north = Int_Floor(5399.0 / m);
+  // Lines that surely draw nothing in the window are left out (the pole
+  // crosses drawn after them leave the drawing state as it would be).
+  const bool crosses = 0.2 * m / 60.0 < 90.0;
   for (std::int32_t k = k_south; k <= k_north; ++k) {
     const double lat = static_cast<double>(k) * m / 60.0;
+    if (crosses && parallel_off_window(lat)) continue;
     DNew_L67_Path(7, 0.0, lat);
-    for (int j = 1; j <= 72; ++j) DSmall_To_L67(0.0, 90.0, 5.0 * j, lat);
+    for (int j = 1; j <= kParallelSteps; ++j) DSmall_To_L67(0.0, 90.0, kStepDegrees * j, lat);
     DEnd_L67_Path(true, true, false);
   }
   const double lat_first = static_cast<double>(k_south) * m / 60.0;
   const double lat_last = static_cast<double>(k_north) * m / 60.0;
+  const std::vector<double> lats = meridian_latitudes(lat_first, lat_last);
+  std::vector<Turn> lat_turns;
+  for (double lat : lats) lat_turns.emplace_back(lat);
   const std::int32_t k_west = Int_Ceiling(-10800.0 / m);
   const std::int32_t k_east = Int_Floor(10800.0 / m);
   for (std::int32_t k = k_west; k <= k_east; ++k) {
     const double lon = static_cast<double>(k) * m / 60.0;
+    if (crosses && meridian_off_window(lon, lat_turns)) continue;
     DNew_L67_Path(7, lon, lat_first);
-    for (int i = 1; i <= 36; ++i) {
-      const double L = 5.0 * i - 90.0;
-      if (L > lat_first) DGreat_To_L67(lon, std::min(L, lat_last));
-    }
+    for (std::size_t i = 1; i < lats.size(); ++i) DGreat_To_L67(lon, lats[i]);
     DEnd_L67_Path(false, true, false);
   }
   const ai_Style written = ai_style();
