@@ -342,8 +342,11 @@ void DCircles_Intersect(const Uvec& pole1, const double& cos1, const Uvec& start
 namespace {
 
 // The slack about an arc before it is compared with a circle, 1e-5 radians
-// (64 m on the Earth): the crossings DCircles_Intersect reports lie within
-// about 1e-7 of both circles, even where their poles count as one.
+// (64 m on the Earth).  The crossings DCircles_Intersect reports lie within
+// about 1e-8 of both arcs for circles meeting at an angle or touching, 1e-7
+// where their poles count as one (a step along a wall), and up to about
+// 1.2e-5 where a circle some 1e-7 across touches one a few milliradians
+// across; the wall tests fail for a slack of 7e-6 or less.
 constexpr double kClearSin = 1e-5;
 constexpr double kClearCos = 0.99999999995;   // sqrt(1 - kClearSin^2)
 // Below this a length (of the arc's circle, or of an end off the pole) is
