@@ -345,8 +345,9 @@ namespace {
 // (64 m on the Earth).  The crossings DCircles_Intersect reports lie within
 // about 1e-8 of both arcs for circles meeting at an angle or touching, 1e-7
 // where their poles count as one (a step along a wall), and up to about
-// 1.2e-5 where a circle some 1e-7 across touches one a few milliradians
-// across; the wall tests fail for a slack of 7e-6 or less.
+// 1.2e-5 off both circles where a circle some 1e-7 across touches one a few
+// milliradians across, which this slack still covers: the wall tests fail
+// for a slack of 7e-6 or less.
 constexpr double kClearSin = 1e-5;
 constexpr double kClearCos = 0.99999999995;   // sqrt(1 - kClearSin^2)
 // Below this a length (of the arc's circle, or of an end off the pole) is
