@@ -207,6 +207,12 @@ void sort_crossings(Clip_State& st) {
                    [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
 }
 
+// Whether the box [x0, x1] x [y0, y1] lies beyond one edge line of the
+// window by more than m.
+bool box_beyond_an_edge(const Window& w, double x0, double x1, double y0, double y1, double m) {
+  return x1 < w.l - m || x0 > w.r + m || y1 < w.b - m || y0 > w.t + m;
+}
+
 // Whether the Bezier from p0 with controls and end c lies, with its control
 // points, well inside the window or well beyond one edge line, so that it
 // meets no edge.  "Well" is far beyond what DBezier_Segment_Intersect may
@@ -220,7 +226,7 @@ bool curve_clear_of_edges(const Window& w, Point p0, const std::array<double, 6>
   const auto [x0, x1] = std::minmax({xs[0], xs[1], xs[2], xs[3]});
   const auto [y0, y1] = std::minmax({ys[0], ys[1], ys[2], ys[3]});
   const bool inside = x0 > w.l + m && x1 < w.r - m && y0 > w.b + m && y1 < w.t - m;
-  return inside || x1 < w.l - m || x0 > w.r + m || y1 < w.b - m || y0 > w.t + m;
+  return inside || box_beyond_an_edge(w, x0, x1, y0, y1, m);
 }
 
 // A Bezier segment from the current point with controls c1, c2 and end c3.
@@ -292,8 +298,7 @@ void split_curve(Clip_State& st, Point& current, const std::array<double, 6>& c)
 bool clearly_beyond_an_edge(const Window& w, Point a, Point q) {
   const double m = 1e-9 * (1.0 + std::fabs(a.x) + std::fabs(a.y) + std::fabs(q.x) + std::fabs(q.y) +
                            std::fabs(w.l) + std::fabs(w.r) + std::fabs(w.b) + std::fabs(w.t));
-  return (a.x < w.l - m && q.x < w.l - m) || (a.x > w.r + m && q.x > w.r + m) ||
-         (a.y < w.b - m && q.y < w.b - m) || (a.y > w.t + m && q.y > w.t + m);
+  return box_beyond_an_edge(w, std::min(a.x, q.x), std::max(a.x, q.x), std::min(a.y, q.y), std::max(a.y, q.y), m);
 }
 
 // A straight segment from the current point to q.

@@ -255,7 +255,10 @@ void DGraticule(const std::int32_t& minutes) {
   const std::int32_t k_north = Int_Floor(5399.0 / m);
   // Lines that surely draw nothing in the window are left out (the pole
   // crosses drawn after them leave the drawing state as it would be).
-  const bool crosses = 0.2 * m / 60.0 < 90.0;
+  // Arms of 90 degrees or more would end at antipodes (or past the other
+  // pole): a spacing that coarse gets no pole crosses.
+  const double arm = 0.2 * m / 60.0;
+  const bool crosses = arm < 90.0;
   for (std::int32_t k = k_south; k <= k_north; ++k) {
     const double lat = static_cast<double>(k) * m / 60.0;
     if (crosses && parallel_off_window(lat)) continue;
@@ -279,11 +282,8 @@ void DGraticule(const std::int32_t& minutes) {
   }
   const ai_Style written = ai_style();
   DSet_Line_Style(written.ai_written_width, false);
-  // Arms of 90 degrees or more would end at antipodes (or past the other
-  // pole): a spacing that coarse gets no pole crosses.
-  const double arm = 0.2 * m / 60.0;
   for (double lat : {-90.0 + arm, 90.0 - arm}) {
-    if (arm >= 90.0) break;
+    if (!crosses) break;
     DBegin_Group();
     DNew_L67_Path(7, 0.0, lat);
     DGreat_To_L67(180.0, lat);

@@ -5,13 +5,13 @@
 #include <initializer_list>
 
 #include "illustrator/ai_clip.hpp"
-#include "illustrator/ai_page.hpp"
 #include "illustrator/ai_paths.hpp"
 #include "projection/forward.hpp"
 #include "projection/l3_paths.hpp"
 #include "projection/mp_constants.hpp"
 #include "projection/mp_state.hpp"
 #include "projection/uvec.hpp"
+#include "projection/window_miss.hpp"
 
 namespace {
 
@@ -143,13 +143,7 @@ bool controls_unneeded(const Step_Shortcut& cut, const Uvec& E, double x3, doubl
   if (!tame({2.0 * mx, 2.0 * my, 2.0 * px, 2.0 * py})) return false;
   const double reach = cut.reach(E, arc, x3, y3, px, py);
   if (reach <= 0.49) return true;
-  if (!cut.outline_only) return false;
-  const ai_Page& w = ai_page();
-  constexpr double kClear = 1.0;   // page points
-  return (px < w.ai_window_left - reach - kClear && mx < w.ai_window_left - kClear) ||
-         (px > w.ai_window_right + reach + kClear && mx > w.ai_window_right + kClear) ||
-         (py < w.ai_window_bottom - reach - kClear && my < w.ai_window_bottom - kClear) ||
-         (py > w.ai_window_top + reach + kClear && my > w.ai_window_top + kClear);
+  return cut.outline_only && (DWindow_Edges_Clear(px, py, reach) & DWindow_Edges_Clear(mx, my, 0.0)) != 0;
 }
 
 // The level-3 point of a step's end, once worked out.

@@ -288,13 +288,18 @@ RegionSides region_sides(const ai_Paths& a, std::int32_t s, const Uvec& P) {
   return sides;
 }
 
+// Points this close (chord squared) are one to within rounding.
+bool within_rounding(const Uvec& p, const Uvec& q) {
+  const Uvec d = p - q;
+  return dot(d, d) <= kSpeckChordSquared;
+}
+
 // A step along a wall to `to`.  One that would end where the path already
 // is to within rounding (a crossing at a corner it has just reached) is a
 // hop, not a whole turn of the wall's circle.
 void along_wall(const Uvec& pole, const Uvec& to) {
   const Uvec here = mp_state().mp_current_uvec;
-  const Uvec d = to - here;
-  if (dot(d, d) > kSpeckChordSquared) {
+  if (!within_rounding(to, here)) {
     DSmall_To_L45(pole, to);
   } else if (!(to == here)) {
     DGreat_To_L45(to);
@@ -463,8 +468,7 @@ struct RindCrossings {
   // Entries i and k are at one place: the same position, or the same point
   // (a corner is the end of one side and the start of the next).
   bool same_place(std::int32_t i, std::int32_t k) const {
-    const Uvec d = point(i) - point(k);
-    return std::fabs(pos[i] - pos[k]) <= kSamePlace || dot(d, d) <= kSpeckChordSquared;
+    return std::fabs(pos[i] - pos[k]) <= kSamePlace || within_rounding(point(i), point(k));
   }
   void swap_entries(std::int32_t i, std::int32_t k) {
     for (std::vector<double>* v : {&pos, &x, &y, &z, &entering}) std::swap((*v)[i], (*v)[k]);
@@ -624,8 +628,7 @@ void drop_specks(const ai_Paths& a, std::int32_t w, std::vector<WorkStep>& work)
     for (; i <= d && work[(out - 1 + i) % d + 1].mc != 'O'; ++i) {
       last = (out - 1 + i) % d + 1;
       const Uvec to = vertex(a, w, last);
-      const Uvec chord = to - from;
-      if (!(dot(chord, chord) < kSpeckChordSquared)) speck = false;
+      if (!within_rounding(to, from)) speck = false;
       if (a.curve(w, last)) {
         // A small-circle step may come back round to its start.
         const StepCircle c = step_circle(vertex(a, w, last - 1), to, true, first_of(a.point(w, last)));
@@ -686,12 +689,6 @@ WallArcs wall_arcs() {
     wall_arc[side - 1] = arc_cap(wall.A, wall.maxdot, m.corner(side, 2), m.corner(side, 1));
   }
   return wall_arc;
-}
-
-// Points this close (chord squared) are one to within rounding.
-bool within_rounding(const Uvec& p, const Uvec& q) {
-  const Uvec d = p - q;
-  return dot(d, d) <= kSpeckChordSquared;
 }
 
 // The crossing of the wall of `side` at the point p of the step from S to E

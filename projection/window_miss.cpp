@@ -11,22 +11,8 @@
 
 namespace {
 
-// Page points a point must lie beyond an edge line by (the window clipper
-// then finds nothing of a piece whose points all lie there).
-constexpr double kClear = 1.0;
-
-// The edge lines of the window a point may lie clear beyond, as bits.
-enum : unsigned { kLeft = 1, kRight = 2, kBottom = 4, kTop = 8, kAnyEdge = 15 };
-
-unsigned edges_clear_of(const ai_Page& w, double px, double py, double reach) {
-  const double d = reach + kClear;
-  unsigned bits = 0;
-  if (px < w.ai_window_left - d) bits |= kLeft;
-  if (px > w.ai_window_right + d) bits |= kRight;
-  if (py < w.ai_window_bottom - d) bits |= kBottom;
-  if (py > w.ai_window_top + d) bits |= kTop;
-  return bits;
-}
+// All four edge lines, in the bits of DWindow_Edges_Clear.
+constexpr unsigned kAnyEdge = 15;
 
 // Whether every point within `arc` of p lies beyond the circle of a wall.
 bool ball_beyond_a_wall(const Uvec& p, double arc) {
@@ -83,20 +69,19 @@ std::array<double, 2> seam_shift(double x, double y, double px, double py) {
 // drawn there); none where the reach is unknown.
 unsigned sample_edges(const Line_Sample& s, const Page_Reach& reach, bool seam) {
   if (ball_beyond_a_wall(s.p, s.arc)) return kAnyEdge;
-  const ai_Page& w = ai_page();
   double x = 0.0, y = 0.0, px = 0.0, py = 0.0;
   DUvec_to_L3(s.p, x, y);
   DL3_to_Page(x, y, px, py);
   const double r = reach(s.p, s.arc, x, y, px, py);
   if (!std::isfinite(r)) return 0;
-  unsigned edges = edges_clear_of(w, px, py, r);
+  unsigned edges = DWindow_Edges_Clear(px, py, r);
   // The drawing projects a point near another of its piece, within three
   // of the sample's arcs of the sample (contract of the samples).
   if (seam && edges != 0 && !clear_of_seam(s.p, 3.5 * s.arc)) {
     const std::array<double, 2> v = seam_shift(x, y, px, py);
     for (double k : {-2.0, -1.0, 1.0, 2.0}) {
       const double rounding = 1e-9 * (std::fabs(k * v[0]) + std::fabs(k * v[1]));
-      edges &= edges_clear_of(w, px + k * v[0], py + k * v[1], r + rounding);
+      edges &= DWindow_Edges_Clear(px + k * v[0], py + k * v[1], r + rounding);
     }
   }
   return edges;

@@ -5,7 +5,20 @@
 
 #include <vector>
 
+#include "illustrator/ai_page.hpp"
 #include "projection/uvec.hpp"
+
+// The edge lines of the map window that the page point (px, py) lies clear
+// beyond by more than `reach` + 1 page points, as bits (left 1, right 2,
+// bottom 4, top 8): the window clipper finds nothing of a piece whose
+// points all lie beyond one of them.
+// Inline: the level-4 drawing asks it for steps of stroked paths.
+inline unsigned DWindow_Edges_Clear(double px, double py, double reach) {
+  const ai_Page& w = ai_page();
+  const double d = reach + 1.0;
+  return (px < w.ai_window_left - d ? 1u : 0u) | (px > w.ai_window_right + d ? 2u : 0u) |
+         (py < w.ai_window_bottom - d ? 4u : 0u) | (py > w.ai_window_top + d ? 8u : 0u);
+}
 
 // A point of a line and the radius (radians) of the ball about it that
 // holds the part of the line it stands for and every point the drawing
